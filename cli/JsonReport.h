@@ -1,0 +1,10 @@
+#pragma once
+
+#include "engine/SearchCommand.h"
+
+#include <string>
+
+// One search as a single-line JSON object (UTF-8): the target's path, size and md5,
+// each entry's name, type and value, and the result text or the error.
+std::string JsonReport(const std::string& targetPath, const SearchOutcome& outcome,
+                       const std::string& message);

@@ -1,0 +1,180 @@
+// wib2-cli: runs searches from the command line, for scripts and pipelines.
+#include "cli/CliOptions.h"
+#include "cli/JsonReport.h"
+#include "cli/OutputFile.h"
+#include "cli/PatternCheck.h"
+#include "cli/PrivateWorkDirectory.h"
+#include "cli/TerminalText.h"
+#include "engine/SearchCommand.h"
+#include "ui/platform/File.h"
+#include "ui/platform/MessageBox.h"
+#include "ui/platform/TextCodec.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+enum ExitStatus {
+    EXIT_OK = 0,
+    EXIT_FAILED = 1,
+    EXIT_BAD_DEFINITION = 2,
+    EXIT_NO_FILE = 3,
+    EXIT_USAGE = 64,
+};
+
+int ExitFor(SearchStatus status) {
+    switch (status) {
+    case SearchStatus::Ok:
+        return EXIT_OK;
+    case SearchStatus::PathNotFound:
+    case SearchStatus::OpenFailed:
+        return EXIT_NO_FILE;
+    case SearchStatus::BadDefinition:
+        return EXIT_BAD_DEFINITION;
+    case SearchStatus::RunFailed:
+        return EXIT_FAILED;
+    }
+    return EXIT_FAILED;
+}
+
+// Exit statuses ordered by how bad they are, for several targets.
+int Worst(int a, int b) {
+    auto rank = [](int status) { return status == EXIT_FAILED ? 1 : status; };
+    return rank(a) >= rank(b) ? a : b;
+}
+
+void PrintError(const std::string& text) {
+    std::string line = "wib2-cli: " + text + "\n";
+    WriteAll(STDERR_FILENO, line);
+}
+
+// Runs one search; the message it shows, if any, is returned through message.
+SearchOutcome Search(const std::string& definition, const std::string& target, bool details,
+                     std::string& message) {
+    CPrivateWorkDirectory workDirectory;
+    SearchRequest request;
+    request.definitionPath = definition;
+    request.targetPath = target;
+    request.workFilePath = workDirectory.WorkFilePath();
+    request.keepDetails = details;
+    message.clear();
+    MessageBoxSink previous = SetMessageBoxSink([&](const std::string& text) { message = text; });
+    struct Restore {
+        MessageBoxSink& sink;
+        ~Restore() { SetMessageBoxSink(sink); }
+    } restore{previous};
+    return RunSearchCommand(request);
+}
+
+bool Emit(const CCliOptions& options, std::string_view bytes) {
+    if (options.outputPath.empty()) {
+        if (!WriteAll(STDOUT_FILENO, bytes)) {
+            PrintError("cannot write standard output");
+            return false;
+        }
+        return true;
+    }
+    std::string error;
+    if (!WriteOutputFile(options.outputPath, bytes, error)) {
+        PrintError(error);
+        return false;
+    }
+    return true;
+}
+
+void ShowMessage(const std::string& message) {
+    WriteAll(STDERR_FILENO, ToTerminalText(message) + "\n");
+}
+
+int RunPlain(const CCliOptions& options, const std::string& target) {
+    std::string message;
+    SearchOutcome outcome = Search(options.definitionPath, target, false, message);
+    if (outcome.status != SearchStatus::Ok) {
+        ShowMessage(message);
+        return ExitFor(outcome.status);
+    }
+    const std::string text =
+        options.utf8 ? Cp932ToUtf8(outcome.resultText) : std::move(outcome.resultText);
+    return Emit(options, text) ? EXIT_OK : EXIT_FAILED;
+}
+
+int RunJson(const CCliOptions& options) {
+    int worst = EXIT_OK;
+    std::string lines;
+    for (const std::string& target : options.targetPaths) {
+        std::string message;
+        SearchOutcome outcome = Search(options.definitionPath, target, true, message);
+        if (outcome.status != SearchStatus::Ok)
+            ShowMessage(message);
+        lines += JsonReport(target, outcome, message);
+        worst = Worst(worst, ExitFor(outcome.status));
+    }
+    return Emit(options, lines) ? worst : Worst(worst, EXIT_FAILED);
+}
+
+int RunCheck(const CCliOptions& options) {
+    int worst = EXIT_OK;
+    std::string out;
+    const bool several = options.targetPaths.size() > 1;
+    for (const std::string& target : options.targetPaths) {
+        if (several)
+            out += "== " + target + "\n";
+        CPatternCheck check = CheckPatterns(options.definitionPath, target);
+        out += check.report;
+        if (check.ready && !check.allFound) {
+            worst = Worst(worst, EXIT_FAILED);
+            continue;
+        }
+        std::string message;
+        SearchOutcome outcome = Search(options.definitionPath, target, false, message);
+        if (outcome.status != SearchStatus::Ok) {
+            ShowMessage(message);
+            worst = Worst(worst, ExitFor(outcome.status));
+            continue;
+        }
+        out += options.utf8 ? Cp932ToUtf8(outcome.resultText) : outcome.resultText;
+        if (!check.allUnique)
+            worst = Worst(worst, EXIT_FAILED);
+    }
+    return Emit(options, out) ? worst : Worst(worst, EXIT_FAILED);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CCliOptions options;
+    std::string error;
+    if (!ParseCliOptions(argc, argv, options, error)) {
+        PrintError(error);
+        WriteAll(STDERR_FILENO, CliUsage());
+        return EXIT_USAGE;
+    }
+    if (options.help) {
+        WriteAll(STDOUT_FILENO, CliUsage());
+        return EXIT_OK;
+    }
+    if (options.version) {
+        WriteAll(STDOUT_FILENO, "wib2 Version 2.0b (" WIB2_VERSION_TEXT ")\n");
+        return EXIT_OK;
+    }
+
+    try {
+        if (options.json)
+            return RunJson(options);
+        if (options.check)
+            return RunCheck(options);
+        return RunPlain(options, options.targetPaths.front());
+    } catch (const CFileException& e) {
+        PrintError(e.what());
+    } catch (const std::bad_alloc&) {
+        PrintError("out of memory");
+    } catch (const std::exception& e) {
+        PrintError(e.what());
+    }
+    return EXIT_FAILED;
+}

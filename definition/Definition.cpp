@@ -1,0 +1,217 @@
+#include "definition/Definition.h"
+
+#include "definition/TextRules.h"
+#include "ui/platform/MessageBox.h"
+
+#include <string>
+
+namespace {
+
+// "行%dの指定が正しくありません。\r\n\"%s\""
+constexpr std::string_view BAD_LINE_HEAD = "\x8ds"; // 行
+constexpr std::string_view BAD_LINE_TAIL =
+    "\x82\xcc\x8ew\x92\xe8\x82\xaa\x90\xb3\x82\xb5\x82\xad\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82"
+    "\xf1\x81\x42\x0d\x0a\""; // の指定が正しくありません。\r\n"
+
+// Splits "key = value" at the first "=" (stepping over double-byte characters);
+// false when the line has none.
+bool SplitKeyValue(std::string_view line, std::string_view& key, std::string_view& value) {
+    size_t equals = FindCharacter(line, '=');
+    if (equals == std::string_view::npos)
+        return false;
+    key = Trim(line.substr(0, equals));
+    value = Trim(line.substr(equals + 1));
+    return true;
+}
+
+bool IsHeader(std::string_view line) {
+    return !line.empty() && line.front() == '[' && line.back() == ']';
+}
+
+} // namespace
+
+CDefinition::CDefinition() {
+    m_entries.reserve(64);
+    Reset();
+}
+
+CDefinition::~CDefinition() {
+    Reset();
+}
+
+void CDefinition::Reset() {
+    m_endian = 1;
+    m_format.clear();
+    if (!m_entries.empty())
+        ClearEntries();
+}
+
+void CDefinition::ClearEntries() {
+    m_entries.clear();
+}
+
+int CDefinition::AddEntry() {
+    if (m_entries.size() >= static_cast<size_t>(MAX_ENTRIES))
+        return 1;
+    m_entries.push_back(std::make_unique<CValueEntry>());
+    return 0;
+}
+
+int CDefinition::CopyEntries(CValueEntry* array, int capacity) const {
+    int count = GetEntryCount();
+    if (capacity < count)
+        return count;
+    for (int i = 0; i < count; ++i)
+        array[i] = *m_entries[i];
+    return 0;
+}
+
+int CDefinition::Parse(std::string_view text) {
+    m_state = BETWEEN_SECTIONS;
+    size_t nul = text.find('\0');
+    if (nul != std::string_view::npos)
+        text = text.substr(0, nul);
+
+    // Lines end at CR, and the byte after a CR is taken for its LF. A text written
+    // with LF line ends only (no CR at all) is split at LF instead.
+    char lineEnd = '\r';
+    size_t skipAfterEnd = 2;
+    if (text.find('\r') == std::string_view::npos && text.find('\n') != std::string_view::npos) {
+        lineEnd = '\n';
+        skipAfterEnd = 1;
+    }
+
+    int lineNumber = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find(lineEnd, pos);
+        bool last = end == std::string_view::npos;
+        std::string_view line = text.substr(pos, last ? std::string_view::npos : end - pos);
+        ++lineNumber;
+        if (line.size() > MAX_LINE_LENGTH) {
+            ReportBadLine(lineNumber, line.substr(0, MAX_LINE_LENGTH));
+            return 0;
+        }
+        if (ParseLine(line) != 0) {
+            ReportBadLine(lineNumber, line);
+            return 0;
+        }
+        if (last)
+            break;
+        pos = end + skipAfterEnd;
+    }
+    return 1;
+}
+
+void CDefinition::ReportBadLine(int lineNumber, std::string_view line) const {
+    std::string message;
+    message.reserve(line.size() + 64);
+    message.append(BAD_LINE_HEAD);
+    message.append(std::to_string(lineNumber));
+    message.append(BAD_LINE_TAIL);
+    message.append(line);
+    message.push_back('"');
+    AfxMessageBox(message);
+}
+
+int CDefinition::ParseLine(std::string_view line) {
+    if (m_state == IN_FORMAT) {
+        // A ";" starts a comment unless it is the first byte or follows a backslash.
+        size_t from = 1;
+        for (;;) {
+            size_t semicolon = FindCharacter(line, ';', from);
+            if (semicolon == std::string_view::npos)
+                break;
+            if (line[semicolon - 1] != '\\') {
+                line = line.substr(0, semicolon);
+                break;
+            }
+            from = semicolon + 1;
+        }
+    } else {
+        size_t semicolon = FindCharacter(line, ';');
+        if (semicolon != std::string_view::npos)
+            line = line.substr(0, semicolon);
+        line = Trim(line);
+        if (IsHeader(line))
+            m_state = BETWEEN_SECTIONS;
+    }
+
+    switch (m_state) {
+    case BETWEEN_SECTIONS:
+        return ParseSectionHeader(line);
+    case IN_SETTING:
+        return ParseSettingLine(line);
+    case IN_ENTRY:
+        return ParseEntryLine(line);
+    case IN_FORMAT:
+        if (line == ".") {
+            m_state = BETWEEN_SECTIONS;
+        } else {
+            m_format.append(line);
+            m_format.append("\r\n");
+        }
+        return 0;
+    }
+    return -1;
+}
+
+int CDefinition::ParseSectionHeader(std::string_view line) {
+    if (line.empty())
+        return 0;
+    if (!IsHeader(line) || line.size() < 2)
+        return -1;
+    std::string_view name = line.substr(1, line.size() - 2);
+    if (EqualsIgnoreCase(name, "SETTING")) {
+        m_state = IN_SETTING;
+        return 0;
+    }
+    if (EqualsIgnoreCase(name, "FORMAT")) {
+        m_state = IN_FORMAT;
+        return 0;
+    }
+    if (name.size() > MAX_NAME_LENGTH)
+        return -1;
+    m_state = IN_ENTRY;
+    if (AddEntry() != 0)
+        return -1;
+    m_entries.back()->SetProperty(EntryProperty::NAME, name);
+    return 0;
+}
+
+int CDefinition::ParseSettingLine(std::string_view line) {
+    if (line.empty())
+        return 0;
+    std::string_view key, value;
+    if (!SplitKeyValue(line, key, value) || !EqualsIgnoreCase(key, "ENDIAN"))
+        return -1;
+    if (EqualsIgnoreCase(value, "LITTLE")) {
+        m_endian = 1;
+    } else if (EqualsIgnoreCase(value, "BIG")) {
+        m_endian = 0;
+    } else {
+        return -1;
+    }
+    return 0;
+}
+
+int CDefinition::ParseEntryLine(std::string_view line) {
+    if (line.empty())
+        return 0;
+    std::string_view key, value;
+    if (!SplitKeyValue(line, key, value))
+        return -1;
+    static constexpr struct {
+        std::string_view key;
+        EntryProperty id;
+    } KEYS[] = {
+        {"TYPE", EntryProperty::TYPE},     {"VALUE", EntryProperty::VALUE},
+        {"START", EntryProperty::START},   {"FORWARD", EntryProperty::FORWARD},
+        {"LENGTH", EntryProperty::LENGTH},
+    };
+    for (const auto& known : KEYS) {
+        if (EqualsIgnoreCase(key, known.key))
+            return m_entries.back()->SetProperty(known.id, value) ? 0 : -1;
+    }
+    return -1;
+}

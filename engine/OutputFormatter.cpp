@@ -1,0 +1,170 @@
+// Output formatting: expands the [FORMAT] template into the result text, staged
+// through the work file.
+#include "definition/TextRules.h"
+#include "digest/MD5.h"
+#include "engine/PrintfDialect.h"
+#include "engine/SearchEngine.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr size_t OUTPUT_BUFFER_SIZE = 1048576;
+constexpr size_t MAX_PLACEHOLDER_PART = 256;
+
+// "[FORMAT]%d行目" and, with a name, "[FORMAT]%d行目:%s".
+std::string LineDetail(int line) {
+    return "[FORMAT]" + std::to_string(line) + "\x8ds\x96\xda"; // 行目
+}
+
+// Closes and deletes the work file on every way out, exceptions included.
+class CWorkFileGuard {
+public:
+    CWorkFileGuard(CFile& file, const std::string& path) : m_file(file), m_path(path) {}
+    ~CWorkFileGuard() {
+        if (m_armed)
+            Discard();
+    }
+    void Discard() {
+        m_armed = false;
+        m_file.Abort();
+        std::remove(m_path.c_str());
+    }
+    void Disarm() { m_armed = false; }
+
+private:
+    CFile& m_file;
+    const std::string& m_path;
+    bool m_armed = true;
+};
+
+// The staging buffer: written out to the work file whenever it is about to fill.
+class COutputStage {
+public:
+    explicit COutputStage(CFile& file) : m_file(file) { m_buffer.reserve(OUTPUT_BUFFER_SIZE); }
+
+    void Append(char c) {
+        m_buffer.push_back(c);
+        if (m_buffer.size() >= OUTPUT_BUFFER_SIZE - 1)
+            Flush();
+    }
+    void Append(std::string_view text) {
+        if (m_buffer.size() + text.size() >= OUTPUT_BUFFER_SIZE)
+            Flush();
+        m_buffer.append(text);
+        if (m_buffer.size() >= OUTPUT_BUFFER_SIZE - 1)
+            Flush();
+    }
+    void Flush() {
+        if (!m_buffer.empty())
+            m_file.Write(m_buffer.data(), m_buffer.size());
+        m_buffer.clear();
+    }
+
+private:
+    CFile& m_file;
+    std::string m_buffer;
+};
+
+} // namespace
+
+const std::string& CSearchEngine::Md5Text() {
+    if (!m_md5) {
+        MD5 digest(m_image, static_cast<size_t>(m_imageSize));
+        m_md5.emplace(digest.hex_digest().get());
+    }
+    return *m_md5;
+}
+
+// Formats the value that a placeholder names. False with the error reported.
+bool CSearchEngine::FormatPlaceholder(std::string_view name, std::string_view spec, int line,
+                                      std::string& text) {
+    if (EqualsIgnoreCase(name, "#md5")) {
+        text = Md5Text();
+        return true;
+    }
+    uint64_t value;
+    if (EqualsIgnoreCase(name, "#size")) {
+        value = m_imageSize;
+    } else {
+        int j = m_names.Find(name);
+        if (j < 0) {
+            std::string detail = LineDetail(line);
+            detail.push_back(':');
+            detail.append(name);
+            ReportError(SearchError::BadFormat, detail);
+            return false;
+        }
+        value = m_entries[j].GetValue();
+    }
+    std::string format = "%";
+    format.append(Trim(spec));
+    if (FormatTwoWords(format, static_cast<uint32_t>(value), static_cast<uint32_t>(value >> 32),
+                       text) != FormatStatus::Ok) {
+        ReportError(SearchError::BadFormat, LineDetail(line));
+        return false;
+    }
+    return true;
+}
+
+int CSearchEngine::FormatOutput() {
+    CFile work;
+    if (!work.Open(m_workFilePath, CFile::modeCreate | CFile::modeReadWrite)) {
+        ReportError(SearchError::WorkFileNotCreated);
+        return 0;
+    }
+    CWorkFileGuard guard(work, m_workFilePath);
+    COutputStage stage(work);
+
+    const std::string_view tpl = m_format;
+    int line = 1;
+    std::string text;
+    for (size_t p = 0; p < tpl.size(); ++p) {
+        const char c = tpl[p];
+        if (c == '(') {
+            const size_t colon = tpl.find(':', p + 1);
+            const size_t close = tpl.find(')', p + 1);
+            bool bad = colon == std::string_view::npos || close == std::string_view::npos ||
+                       colon - (p + 1) > MAX_PLACEHOLDER_PART || close < colon ||
+                       close - (colon + 1) > MAX_PLACEHOLDER_PART;
+            if (bad) {
+                guard.Discard();
+                ReportError(SearchError::BadFormat, LineDetail(line));
+                return 0;
+            }
+            if (!FormatPlaceholder(tpl.substr(p + 1, colon - (p + 1)),
+                                   tpl.substr(colon + 1, close - (colon + 1)), line, text)) {
+                guard.Discard();
+                return 0;
+            }
+            stage.Append(text);
+            p = close;
+        } else if (c == '\\') {
+            // "\(" and "\\" give the second byte; a backslash before anything else
+            // vanishes and the byte after it is handled as usual.
+            if (p + 1 < tpl.size() && (tpl[p + 1] == '(' || tpl[p + 1] == '\\')) {
+                stage.Append(tpl[p + 1]);
+                ++p;
+            }
+        } else if (IsLeadByte(c) && p + 1 < tpl.size()) {
+            // A double-byte character is copied whole: its second byte may be 0x5C.
+            stage.Append(tpl.substr(p, 2));
+            ++p;
+        } else {
+            stage.Append(c);
+            if (c == '\r')
+                ++line;
+        }
+    }
+    stage.Flush();
+
+    const uint64_t length = work.GetLength();
+    std::string result(static_cast<size_t>(length), '\0');
+    work.Seek(0, CFile::begin);
+    result.resize(static_cast<size_t>(work.Read(result.data(), length)));
+    work.Close();
+    guard.Disarm();
+    CFile::Remove(m_workFilePath);
+    m_result = std::move(result);
+    return 1;
+}

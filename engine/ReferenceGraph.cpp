@@ -1,0 +1,179 @@
+// Reference graph: which entry's value needs which other entry's value, recorded
+// before anything of the target is read, with every loop of references refused.
+#include "engine/SearchEngine.h"
+
+namespace {
+
+bool IsSeparator(char c) {
+    switch (c) {
+    case ' ':
+    case '!':
+    case '%':
+    case '&':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case '-':
+    case '/':
+    case '<':
+    case '>':
+    case '^':
+    case '|':
+    case '~':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool IsHexDigit(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Names are scanned into a 256-byte buffer: a name that would fill it is no name.
+constexpr size_t NAME_BUFFER_SIZE = 256;
+
+} // namespace
+
+int64_t CSearchEngine::ScanName(std::string_view text, int64_t pos, std::string& name) {
+    const int64_t length = static_cast<int64_t>(text.size());
+    if (pos < 0 || pos >= length)
+        return -1;
+    bool started = false;
+    int64_t p = pos;
+    while (p < length) {
+        char c = text[p];
+        if (IsSeparator(c)) {
+            if (started)
+                return p + 1;
+            ++p;
+        } else if (started || !IsDigit(c)) {
+            name.push_back(c);
+            started = true;
+            if (name.size() >= NAME_BUFFER_SIZE)
+                return -1;
+            ++p;
+        } else {
+            // A number: skipped, and so is the one character that ends it.
+            ++p;
+            if (p < length && (text[p] == 'x' || text[p] == 'X')) {
+                ++p;
+                while (p < length && IsHexDigit(text[p]))
+                    ++p;
+            } else {
+                while (p < length && IsDigit(text[p]))
+                    ++p;
+            }
+            if (p < length)
+                ++p;
+        }
+    }
+    return started ? length : -1;
+}
+
+int CSearchEngine::BuildReferenceGraph() {
+    if (m_entries == nullptr)
+        return 0;
+    m_matrix.Resize(m_entryCount);
+    m_closureOf = -1;
+    m_names.Build(m_entries, m_entryCount);
+
+    std::string name;
+    for (int i = 0; i < m_entryCount; ++i) {
+        const CValueEntry& entry = m_entries[i];
+        if (entry.GetType() == EntryType::PATTERN)
+            continue;
+        const std::string& text = entry.GetText();
+        int64_t pos = 0;
+        for (;;) {
+            name.clear();
+            int64_t next = ScanName(text, pos, name);
+            if (next < 0)
+                break;
+            int j = m_names.Find(name);
+            if (j < 0) {
+                ReportError(SearchError::NameNotFound, name);
+                return 0;
+            }
+            if (m_entries[j].GetType() != EntryType::PATTERN && !AddDependency(i, j))
+                return 0;
+            pos = next;
+        }
+    }
+    return 1;
+}
+
+// Records that from needs to, and extends that to every entry that already needs
+// from, directly or through recorded references. The recorded effect, and the
+// entry named when the new reference closes a loop, are those of propagating the
+// reference recursively along the used-by rows in index order; that recursion can
+// revisit entries exponentially often, so it is only replayed when a loop is certain.
+int CSearchEngine::AddDependency(int from, int to) {
+    if (AddDependencyFast(from, to))
+        return 1;
+    std::vector<uint8_t> done(static_cast<size_t>(m_entryCount), 0);
+    m_closureOf = -1;
+    return AddDependencyTraced(from, to, done);
+}
+
+bool CSearchEngine::AddDependencyFast(int from, int to) {
+    const size_t words = m_matrix.usedBy.WordsPerRow();
+    if (m_closureOf != from) {
+        // Every entry that needs from through recorded references, from included.
+        m_closure.assign(words, 0);
+        m_closureList.clear();
+        m_closure[static_cast<size_t>(from) >> 6] |= uint64_t{1} << (from & 63);
+        m_closureList.push_back(from);
+        for (size_t next = 0; next < m_closureList.size(); ++next) {
+            const uint64_t* users = m_matrix.usedBy.Row(m_closureList[next]);
+            for (size_t w = 0; w < words; ++w) {
+                uint64_t fresh = users[w] & ~m_closure[w];
+                m_closure[w] |= fresh;
+                for (; fresh != 0; fresh &= fresh - 1)
+                    m_closureList.push_back(static_cast<int>(w * 64 + std::countr_zero(fresh)));
+            }
+        }
+        m_closureOf = from;
+    }
+
+    // A loop exists when to is itself among them, or when to already needs one of them.
+    if ((m_closure[static_cast<size_t>(to) >> 6] >> (to & 63)) & 1)
+        return false;
+    const uint64_t* needsOfTo = m_matrix.dependsOn.Row(to);
+    for (size_t w = 0; w < words; ++w) {
+        if (needsOfTo[w] & m_closure[w])
+            return false;
+    }
+
+    // No loop: the closure cannot change, since only the used-by row of to grows.
+    for (int x : m_closureList)
+        m_matrix.dependsOn.Set(x, to);
+    uint64_t* usersOfTo = m_matrix.usedBy.Row(to);
+    for (size_t w = 0; w < words; ++w)
+        usersOfTo[w] |= m_closure[w];
+    return true;
+}
+
+// The recursive propagation itself. An entry whose propagation already completed
+// within this call is not entered again: its second visit would repeat the same
+// passing test and set the same flags.
+int CSearchEngine::AddDependencyTraced(int from, int to, std::vector<uint8_t>& done) {
+    if (m_matrix.usedBy.Test(from, to)) {
+        ReportError(SearchError::ReferenceLoop, m_entries[from].GetName());
+        return 0;
+    }
+    m_matrix.Set(from, to);
+    for (int k = 0; k < m_entryCount; ++k) {
+        if (!m_matrix.usedBy.Test(from, k) || done[static_cast<size_t>(k)])
+            continue;
+        if (!AddDependencyTraced(k, to, done))
+            return 0;
+    }
+    done[static_cast<size_t>(from)] = 1;
+    return 1;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "definition/ValueEntry.h"
+#include "engine/NameIndex.h"
+#include "engine/ReferenceMatrix.h"
+#include "engine/SearchError.h"
+#include "ui/platform/File.h"
+#include "ui/platform/FileImage.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// One search of one target file: builds the reference graph, loads the target,
+// finds the patterns, computes the values and formats the result text. The first
+// failure ends the run with one error text.
+class CSearchEngine {
+public:
+    static constexpr const char* DEFAULT_WORK_FILE = "wib.tmp";
+
+    CSearchEngine() = default;
+    CSearchEngine(const CSearchEngine&) = delete;
+    CSearchEngine& operator=(const CSearchEngine&) = delete;
+
+    int SetFormat(std::string_view format);
+    // Borrows the array; the engine writes nothing into it but values.
+    void SetEntries(CValueEntry* entries, int count);
+    // Where the output is staged while it is formatted ("wib.tmp" by default).
+    void SetWorkFilePath(std::string path) { m_workFilePath = std::move(path); }
+
+    // 1 when the result text is ready, 0 when the error text says why.
+    int Run(CFile& target);
+
+    std::string GetResultText() const { return m_result ? *m_result : std::string(); }
+    std::string GetErrorText() const { return m_errorText; }
+    void ReportError(SearchError code, std::string_view detail);
+    void ReportError(SearchError code) { ReportError(code, std::string_view()); }
+
+    // The phases, in the order Run calls them.
+    int BuildReferenceGraph();
+    int FindPatterns();
+    int ComputeValues();
+    int FormatOutput();
+
+    // Phase details, public for tests.
+    int ComputeEntry(int index);
+    int AddDependency(int from, int to);
+    // Copies the next name at or after pos into name; returns where the next scan
+    // begins, or -1 when no name follows.
+    static int64_t ScanName(std::string_view text, int64_t pos, std::string& name);
+    std::string RebuildExpression(std::string_view text) const;
+
+    // Lets tests and benchmarks run the later phases on an image already in memory.
+    void SetTargetImage(const unsigned char* data, uint64_t size) {
+        m_image = data;
+        m_imageSize = size;
+    }
+    const CReferenceMatrix& GetReferenceMatrix() const { return m_matrix; }
+    uint64_t GetTargetSize() const { return m_imageSize; }
+    // The MD5 digest of the target image, computed once per run.
+    std::string GetTargetMd5() { return Md5Text(); }
+
+private:
+    bool AddDependencyFast(int from, int to);
+    int AddDependencyTraced(int from, int to, std::vector<uint8_t>& done);
+    const std::string& Md5Text();
+    bool FormatPlaceholder(std::string_view name, std::string_view spec, int line,
+                           std::string& text);
+
+    std::string m_format;
+    bool m_hasFormat = false;
+    std::optional<std::string> m_result;
+    CValueEntry* m_entries = nullptr;
+    int m_entryCount = 0;
+    CReferenceMatrix m_matrix;
+    CNameIndex m_names;
+    CFileImage m_loaded;
+    const unsigned char* m_image = nullptr;
+    uint64_t m_imageSize = 0;
+    std::string m_errorText;
+    std::string m_workFilePath = DEFAULT_WORK_FILE;
+
+    // Users-closure of the entry whose references are being recorded.
+    int m_closureOf = -1;
+    std::vector<uint64_t> m_closure;
+    std::vector<int> m_closureList;
+    std::optional<std::string> m_md5;
+};

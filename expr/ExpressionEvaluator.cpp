@@ -1,0 +1,310 @@
+#include "expr/ExpressionEvaluator.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// One flag for the whole process: callers read it right after EvaluateExpression.
+int g_expressionFailed = 0;
+
+bool Fail() {
+    g_expressionFailed = 1;
+    return false;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool IsHexPrefix(std::string_view text) {
+    return text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+}
+
+ExprToken MakeToken(std::string_view text, int precedence) {
+    ExprToken token{};
+    token.precedence = precedence;
+    std::memcpy(token.text, text.data(), text.size());
+    return token;
+}
+
+std::string_view TextOf(const ExprToken& token) {
+    const void* end = std::memchr(token.text, '\0', sizeof token.text);
+    const size_t length = end ? static_cast<const char*>(end) - token.text : sizeof token.text;
+    return std::string_view(token.text, length);
+}
+
+// Precedence of an operator byte; 0 when the byte is no single-byte operator.
+int OperatorPrecedence(char c) {
+    switch (c) {
+    case '!':
+    case '~':
+        return 7;
+    case '*':
+    case '/':
+    case '%':
+        return 6;
+    case '+':
+    case '-':
+        return 5;
+    case '&':
+        return 3;
+    case '^':
+        return 2;
+    case '|':
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+constexpr int NUMBER_PRECEDENCE = 9;
+constexpr int SHIFT_PRECEDENCE = 4;
+
+uint64_t Shift(uint64_t value, uint64_t count, bool left) {
+    count &= 0xFF;
+    if (count >= 64)
+        return 0;
+    return left ? value << count : value >> count;
+}
+
+} // namespace
+
+int ExpressionFailed() {
+    return g_expressionFailed;
+}
+
+bool TokenizeExpression(std::string_view text, std::vector<ExprToken>& tokens) {
+    tokens.clear();
+    const size_t length = text.size();
+    tokens.reserve(std::min<size_t>(length, MAX_EXPR_TOKENS - 1) + 1);
+
+    auto failed = [&tokens] {
+        tokens.clear();
+        return Fail();
+    };
+
+    int depth = 0;
+    size_t i = 0;
+    while (i < length) {
+        const char c = text[i];
+        if (c == '\0') // the text ends at its first NUL byte
+            break;
+        // Stop at the first token beyond the limit rather than reading a long text to its end.
+        if (tokens.size() >= static_cast<size_t>(MAX_EXPR_TOKENS - 1))
+            return failed();
+        if (c == '(') {
+            tokens.push_back(MakeToken("(", 0));
+            ++depth;
+            ++i;
+        } else if (c == ')') {
+            if (depth == 0)
+                return failed();
+            tokens.push_back(MakeToken(")", 0));
+            --depth;
+            ++i;
+        } else if (c == '<' || c == '>') {
+            if (i + 1 >= length || text[i + 1] != c)
+                return failed();
+            tokens.push_back(MakeToken(text.substr(i, 2), SHIFT_PRECEDENCE));
+            i += 2;
+        } else if (const int precedence = OperatorPrecedence(c); precedence != 0) {
+            tokens.push_back(MakeToken(text.substr(i, 1), precedence));
+            ++i;
+        } else if (IsDigit(c)) {
+            size_t end = i + 1;
+            if (c == '0' && end < length && (text[end] == 'x' || text[end] == 'X')) {
+                ++end;
+                while (end < length && HexDigitValue(text[end]) >= 0 &&
+                       end - i <= MAX_EXPR_TOKEN_TEXT)
+                    ++end;
+            } else {
+                while (end < length && IsDigit(text[end]) && end - i <= MAX_EXPR_TOKEN_TEXT)
+                    ++end;
+            }
+            if (end - i > MAX_EXPR_TOKEN_TEXT)
+                return failed();
+            tokens.push_back(MakeToken(text.substr(i, end - i), NUMBER_PRECEDENCE));
+            i = end;
+        } else {
+            return failed();
+        }
+    }
+    // An unclosed "(" would otherwise reach the evaluation as a stray operand.
+    if (depth != 0)
+        return failed();
+
+    tokens.push_back(MakeToken("", -1));
+    return true;
+}
+
+bool ConvertToPostfix(const std::vector<ExprToken>& tokens,
+                      std::vector<std::string_view>& postfix) {
+    postfix.clear();
+
+    size_t count = 0;
+    while (count < tokens.size() && tokens[count].precedence != -1)
+        ++count;
+    if (count >= static_cast<size_t>(MAX_EXPR_TOKENS))
+        return Fail();
+
+    auto failed = [&postfix] {
+        postfix.clear();
+        return Fail();
+    };
+
+    postfix.reserve(count + 1);
+    std::vector<size_t> stack;
+    stack.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const ExprToken& token = tokens[i];
+        if (token.text[0] == '(') {
+            stack.push_back(i);
+        } else if (token.text[0] == ')') {
+            while (!stack.empty() && tokens[stack.back()].text[0] != '(') {
+                postfix.push_back(TextOf(tokens[stack.back()]));
+                stack.pop_back();
+            }
+            if (stack.empty())
+                return failed();
+            stack.pop_back();
+        } else {
+            // ">=" makes every operator left-associative.
+            while (!stack.empty() && tokens[stack.back()].precedence >= token.precedence) {
+                postfix.push_back(TextOf(tokens[stack.back()]));
+                stack.pop_back();
+            }
+            stack.push_back(i);
+        }
+    }
+    while (!stack.empty()) {
+        if (tokens[stack.back()].text[0] == '(')
+            return failed();
+        postfix.push_back(TextOf(tokens[stack.back()]));
+        stack.pop_back();
+    }
+    postfix.push_back(std::string_view());
+    return true;
+}
+
+bool EvaluatePostfix(const std::vector<std::string_view>& postfix, uint64_t& value) {
+    value = 0;
+
+    size_t count = 0;
+    while (count < postfix.size() && !postfix[count].empty())
+        ++count;
+    if (count >= static_cast<size_t>(MAX_EXPR_TOKENS))
+        return Fail();
+
+    uint64_t stack[MAX_EXPR_TOKENS];
+    size_t depth = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view text = postfix[i];
+        const char op = text[0];
+
+        if (op == '~' || op == '!') {
+            if (depth < 1)
+                return Fail();
+            uint64_t& top = stack[depth - 1];
+            top = op == '~' ? ~top : (top == 0 ? 1 : 0);
+            continue;
+        }
+
+        if (OperatorPrecedence(op) != 0 || op == '<' || op == '>') {
+            if (depth < 2)
+                return Fail();
+            const uint64_t right = stack[--depth];
+            uint64_t& left = stack[depth - 1];
+            switch (op) {
+            case '*':
+                left *= right;
+                break;
+            case '/':
+                if (right == 0)
+                    return Fail();
+                left /= right;
+                break;
+            case '%':
+                if (right == 0)
+                    return Fail();
+                left %= right;
+                break;
+            case '+':
+                left += right;
+                break;
+            case '-':
+                left -= right;
+                break;
+            case '<':
+                left = Shift(left, right, true);
+                break;
+            case '>':
+                left = Shift(left, right, false);
+                break;
+            case '&':
+                left &= right;
+                break;
+            case '^':
+                left ^= right;
+                break;
+            case '|':
+                left |= right;
+                break;
+            }
+            continue;
+        }
+
+        uint64_t number = 0;
+        if (IsHexPrefix(text)) {
+            size_t digits = 0;
+            for (size_t k = 2; k < text.size(); ++k) {
+                const int digit = HexDigitValue(text[k]);
+                if (digit < 0)
+                    break;
+                if (++digits > 16)
+                    return Fail();
+                number = (number << 4) | static_cast<uint64_t>(digit);
+            }
+        } else {
+            // Decimal, wrapping modulo 2^64; reading stops at the first non-digit.
+            for (const char c : text) {
+                if (!IsDigit(c))
+                    break;
+                number = number * 10 + static_cast<uint64_t>(c - '0');
+            }
+        }
+        stack[depth++] = number;
+    }
+
+    // No operand at all (an empty expression) has no value.
+    if (depth == 0)
+        return Fail();
+    // The bottom-most value is the result; any left above it are ignored.
+    value = stack[0];
+    return true;
+}
+
+uint64_t EvaluateExpression(std::string_view text) {
+    g_expressionFailed = 0;
+
+    std::vector<ExprToken> tokens;
+    if (!TokenizeExpression(text, tokens) || g_expressionFailed)
+        return 0;
+    std::vector<std::string_view> postfix;
+    if (!ConvertToPostfix(tokens, postfix) || g_expressionFailed)
+        return 0;
+    uint64_t value = 0;
+    if (!EvaluatePostfix(postfix, value) || g_expressionFailed)
+        return 0;
+    return value;
+}

@@ -1,0 +1,425 @@
+#include "ui/platform/File.h"
+#include "ui/platform/MessageBox.h"
+#include "ui/platform/PathUtil.h"
+#include "ui/platform/PrivateProfile.h"
+#include "ui/platform/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder per test, removed afterwards.
+class PlatformTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "wib2-platform-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
+
+    static void WriteText(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static std::string ReadText(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path m_dir;
+};
+
+constexpr unsigned kRead = CFile::modeRead | CFile::shareDenyNone;
+constexpr unsigned kCreateReadWrite = CFile::modeCreate | CFile::modeReadWrite;
+constexpr unsigned kCreateWrite = CFile::modeCreate | CFile::modeWrite;
+
+TEST_F(PlatformTest, OpenAcceptsOnlyWhatEachModeAllows) {
+    WriteText(PathOf("file"), "data");
+    fs::create_directory(PathOf("folder"));
+    ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        unsigned flags;
+        bool opens;
+    } cases[] = {
+        {PathOf("file"), kRead, true},
+        {PathOf("file"), CFile::modeRead, true},
+        {PathOf("missing"), kRead, false},
+        {PathOf("folder"), kRead, false},
+        {PathOf("fifo"), kRead, false}, // no writer: must neither hang nor open
+        {"/dev/zero", kRead, false},
+        {"", kRead, false},
+        {PathOf("new"), kCreateReadWrite, true},
+        {PathOf("folder"), kCreateWrite, false},
+        {PathOf("fifo"), kCreateWrite, false}, // no reader: must not hang
+        {PathOf("no/such/folder"), kCreateWrite, false},
+        {"/dev/null", kCreateWrite, true},
+    };
+    for (const Case& c : cases) {
+        CFile file;
+        EXPECT_EQ(file.Open(c.path, c.flags), c.opens) << c.path << " flags " << c.flags;
+        EXPECT_EQ(file.IsOpen(), c.opens) << c.path;
+    }
+    EXPECT_TRUE(fs::is_regular_file(PathOf("new")));
+}
+
+TEST_F(PlatformTest, CreateEmptiesAndHoldsTheFileExclusively) {
+    const std::string path = PathOf("wib.tmp");
+    WriteText(path, "old contents");
+    {
+        CFile first;
+        ASSERT_TRUE(first.Open(path, kCreateReadWrite));
+        EXPECT_EQ(first.GetLength(), 0u);
+        first.Write("first", 5);
+
+        for (unsigned flags : {kCreateReadWrite, kCreateWrite}) {
+            CFile second;
+            EXPECT_FALSE(second.Open(path, flags));
+        }
+        EXPECT_EQ(ReadText(path), "first"); // the refused openers emptied nothing
+
+        // Another process is kept out as well, and leaves the file alone.
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CFile other;
+            _exit(other.Open(path, kCreateWrite) ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child opened a held file";
+        EXPECT_EQ(ReadText(path), "first");
+    } // the destructor releases the file
+
+    CFile again;
+    ASSERT_TRUE(again.Open(path, kCreateWrite));
+    EXPECT_EQ(again.GetLength(), 0u);
+    again.Close();
+    EXPECT_FALSE(again.IsOpen());
+    ASSERT_TRUE(again.Open(path, kCreateReadWrite)); // after Close, too
+}
+
+TEST_F(PlatformTest, ReadWriteSeekAndLength) {
+    const std::string path = PathOf("data");
+    std::string data(200000, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 7 + i / 251);
+
+    CFile file;
+    ASSERT_TRUE(file.Open(path, kCreateReadWrite));
+    file.Write(data.data(), data.size());
+    EXPECT_EQ(file.GetLength(), data.size());
+    EXPECT_EQ(file.Seek(0, CFile::begin), 0u);
+
+    std::string back(data.size() + 100, 'x');
+    EXPECT_EQ(file.Read(back.data(), back.size()), data.size()); // stops at the end
+    back.resize(data.size());
+    EXPECT_EQ(back, data);
+    EXPECT_EQ(file.Read(back.data(), 10), 0u);
+
+    EXPECT_EQ(file.Seek(-10, CFile::end), data.size() - 10);
+    EXPECT_EQ(file.Seek(4, CFile::current), data.size() - 6);
+    char tail[6];
+    EXPECT_EQ(file.Read(tail, sizeof tail), sizeof tail);
+    EXPECT_EQ(std::string(tail, 6), data.substr(data.size() - 6));
+    file.Close();
+
+    CFile reader;
+    ASSERT_TRUE(reader.Open(path, kRead));
+    EXPECT_EQ(reader.GetLength(), data.size());
+    EXPECT_EQ(reader.GetFilePath(), path);
+}
+
+TEST_F(PlatformTest, FailuresRaiseWithPathAndErrorCode) {
+    const std::string readOnly = PathOf("read-only");
+    WriteText(readOnly, "abc");
+    CFile full, reader, closed;
+    ASSERT_TRUE(full.Open("/dev/full", kCreateWrite));
+    ASSERT_TRUE(reader.Open(readOnly, kRead));
+    char buffer[4] = {};
+
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+        std::string path;
+        std::string operation;
+        int error;
+    } cases[] = {
+        {"write to a full device", [&] { full.Write("x", 1); }, "/dev/full", "write", ENOSPC},
+        {"write to a file open for reading", [&] { reader.Write("x", 1); }, readOnly, "write",
+         EBADF},
+        {"seek before the start", [&] { reader.Seek(-1, CFile::begin); }, readOnly, "seek in",
+         EINVAL},
+        {"read from a closed file", [&] { closed.Read(buffer, 4); }, "", "read", EBADF},
+        {"length of a closed file", [&] { closed.GetLength(); }, "", "get the length of", EBADF},
+        {"remove a missing file", [&] { CFile::Remove(PathOf("missing")); }, PathOf("missing"),
+         "remove", ENOENT},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.action();
+            ADD_FAILURE() << c.name << ": nothing raised";
+        } catch (const CFileException& e) {
+            EXPECT_EQ(e.GetPath(), c.path) << c.name;
+            EXPECT_EQ(e.GetOperation(), c.operation) << c.name;
+            EXPECT_EQ(e.GetErrorCode(), c.error) << c.name;
+        }
+    }
+
+    try {
+        full.Write("x", 1);
+    } catch (const CFileException& e) {
+        EXPECT_STREQ(e.what(), "cannot write \"/dev/full\": No space left on device");
+    }
+
+    CFile::Remove(readOnly);
+    EXPECT_FALSE(fs::exists(readOnly));
+}
+
+TEST_F(PlatformTest, PathFileExistsAndModuleFileName) {
+    WriteText(PathOf("file"), "");
+    EXPECT_TRUE(PathFileExists(PathOf("file")));
+    EXPECT_TRUE(PathFileExists(m_dir.string()));
+    EXPECT_FALSE(PathFileExists(PathOf("missing")));
+    EXPECT_FALSE(PathFileExists(""));
+
+    std::string self = GetModuleFileName();
+    EXPECT_EQ(self, fs::canonical("/proc/self/exe").string());
+    EXPECT_EQ(fs::path(self).filename(), "platform_test");
+}
+
+TEST_F(PlatformTest, ProfileReadsLikeTheSystemFunction) {
+    const std::string ini = PathOf("wib2.ini");
+    WriteText(ini, "; comment=x\r\n"
+                   "[other]\r\n"
+                   "PATH_DEFINE=wrong section\r\n"
+                   "[ Wib ]\r\n"
+                   "  path_define  =  C:\\a b.wib  \r\n"
+                   "PATH_DEFINE=second key loses\r\n"
+                   "dq=\"quoted \"\r\n"
+                   "sq='single'\r\n"
+                   "half=\"open\r\n"
+                   "mixed=\"ab'\r\n"
+                   "one=\"\r\n"
+                   "empty=\r\n"
+                   "long=" +
+                       std::string(300, 'x') +
+                       "\r\n"
+                       "[wib]\r\n"
+                       "later=second section of that name is not read\r\n"
+                       "[\x83\x41]\n" // ア
+                       "jp=\x95\x5c\n"
+                       "[\x83\x5d]\n" // ゾ: its trail byte is "]"
+                       "zo=1\n");
+    struct Case {
+        std::string section, key, fallback, expected;
+    } cases[] = {
+        {"wib", "PATH_DEFINE", "", "C:\\a b.wib"},
+        {"WIB", "Path_Define", "", "C:\\a b.wib"},
+        {" wib ", " PATH_DEFINE ", "", "C:\\a b.wib"},
+        {"wib", "dq", "", "quoted "},
+        {"wib", "sq", "", "single"},
+        {"wib", "half", "", "\"open"},
+        {"wib", "mixed", "", "\"ab'"},
+        {"wib", "one", "", "\""},
+        {"wib", "empty", "def", ""},
+        {"wib", "long", "", std::string(259, 'x')},
+        {"wib", "later", "def", "def"},
+        {"wib", "PATH_TARGET", "def", "def"},
+        {"wib", "; comment", "def", "def"},
+        {"none", "PATH_DEFINE", "", ""},
+        {"wib", "", "def", "def"},
+        {"\x83\x41", "JP", "", "\x95\x5c"},
+        {"\x83\x61", "jp", "def", "def"}, // ヂ: same lead byte, trail differs only in ASCII case
+        {"\x83\x5d", "zo", "", "1"},
+        {"wib", "missing", "trailing spaces go  ", "trailing spaces go"},
+        {"wib", "missing", std::string(300, 'd'), std::string(259, 'd')},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, c.fallback, ini), c.expected)
+            << "[" << c.section << "] " << c.key;
+
+    EXPECT_EQ(GetPrivateProfileString("wib", "PATH_DEFINE", "def", PathOf("missing.ini")), "def");
+    EXPECT_EQ(GetPrivateProfileString("wib", "PATH_DEFINE", "def", m_dir.string()), "def");
+}
+
+TEST_F(PlatformTest, ProfileWriteChangesOnlyWhatItMust) {
+    struct Case {
+        const char* name;
+        std::string before, section, key, value, after;
+    } cases[] = {
+        {"new file", "", "wib", "PATH_DEFINE", "a.wib", "[wib]\r\nPATH_DEFINE=a.wib\r\n"},
+        {"replace in place, LF kept", "; head\n[Wib]\n Path_Define = old \n[x]\nk=v\n", "wib",
+         "PATH_DEFINE", "new", "; head\n[Wib]\n Path_Define = new\n[x]\nk=v\n"},
+        {"new key after the section's last line", "[wib]\r\na=1\r\n\r\n[x]\r\nk=v\r\n", "WIB",
+         "PATH_TARGET", "t", "[wib]\r\na=1\r\nPATH_TARGET=t\r\n\r\n[x]\r\nk=v\r\n"},
+        {"new key in an empty last section", "[x]\nk=v\n[wib]", "wib", "k", "v",
+         "[x]\nk=v\n[wib]\nk=v\n"},
+        {"new section at the end", "[x]\nk=v", "wib", "k", "v", "[x]\nk=v\n[wib]\nk=v\n"},
+        {"unknown lines kept", "junk\r\n[wib]\r\nnot a key\r\nk=1\r\n", "wib", "k", "2",
+         "junk\r\n[wib]\r\nnot a key\r\nk=2\r\n"},
+        {"CP932 bytes pass", "", "\x8c\x9f\x8d\xf5", "k", "C:\\\x95\x5c.wib",
+         "[\x8c\x9f\x8d\xf5]\r\nk=C:\\\x95\x5c.wib\r\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string ini = PathOf("wib2.ini");
+        fs::remove(ini);
+        if (!c.before.empty())
+            WriteText(ini, c.before);
+        EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, ini)) << c.name;
+        EXPECT_EQ(ReadText(ini), c.after) << c.name;
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "", ini), c.value) << c.name;
+        // Nothing but the settings file is left in the folder.
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1)
+            << c.name;
+    }
+}
+
+TEST_F(PlatformTest, ProfileWriteFailsWithoutHarm) {
+    const std::string ini = PathOf("wib2.ini");
+    const std::string before = "[wib]\r\nPATH_DEFINE=old\r\n";
+    WriteText(ini, before);
+    EXPECT_FALSE(WritePrivateProfileString("wib", "PATH_DEFINE", "two\nlines", ini));
+    EXPECT_FALSE(WritePrivateProfileString("wib", "", "v", ini));
+    EXPECT_EQ(ReadText(ini), before);
+
+    EXPECT_FALSE(WritePrivateProfileString("wib", "k", "v", PathOf("no/such/folder.ini")));
+    EXPECT_FALSE(WritePrivateProfileString("wib", "k", "v", m_dir.string()));
+    // What cannot be read is not replaced.
+    ASSERT_EQ(mkfifo(PathOf("fifo.ini").c_str(), 0600), 0);
+    EXPECT_FALSE(WritePrivateProfileString("wib", "k", "v", PathOf("fifo.ini")));
+    EXPECT_TRUE(fs::is_fifo(PathOf("fifo.ini")));
+
+    // The link stays a link; the file it names is updated.
+    fs::create_symlink(ini, PathOf("link.ini"));
+    EXPECT_TRUE(WritePrivateProfileString("wib", "PATH_DEFINE", "new", PathOf("link.ini")));
+    EXPECT_TRUE(fs::is_symlink(PathOf("link.ini")));
+    EXPECT_EQ(ReadText(ini), "[wib]\r\nPATH_DEFINE=new\r\n");
+}
+
+TEST(TextCodecTest, ConvertsJapaneseBothWays) {
+    struct Case {
+        std::string cp932, utf8;
+    } cases[] = {
+        {"", ""},
+        {"C:\\wib\\a~.wib", "C:\\wib\\a~.wib"},
+        {"\x95\x5c", "表"},
+        {"\x83\x74\x83\x40\x83\x43\x83\x8b", "ファイル"},
+        {"\xcc\xa7\xb2\xd9", "ﾌｧｲﾙ"},
+        {"\x8c\x9f\x8d\xf5\x92\xe8\x8b\x60\x83\x74\x83\x40\x83\x43\x83\x8b", "検索定義ファイル"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Cp932ToUtf8(c.cp932), c.utf8);
+        EXPECT_EQ(Utf8ToCp932(c.utf8), c.cp932);
+    }
+}
+
+TEST(TextCodecTest, InvalidCp932BecomesOneReplacementPerByte) {
+    const std::string bad = "\xEF\xBF\xBD"; // U+FFFD
+    struct Case {
+        std::string cp932, utf8;
+    } cases[] = {
+        {"\x81", bad},                                         // lead byte at the end
+        {"a\x95", "a" + bad},                                  // the same after text
+        {"\x80\xa0\xfd\xfe\xff", bad + bad + bad + bad + bad}, // bytes with no character
+        {"\x81\x0a"
+         "b",
+         bad + "\nb"},           // bad trail: resync at the next byte
+        {"\x85\x40", bad + "@"}, // unassigned code
+        {"\x95\x5c\xff\x95\x5c", "表" + bad + "表"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Cp932ToUtf8(c.cp932), c.utf8);
+}
+
+TEST(TextCodecTest, Utf8ThatCp932CannotHoldBecomesQuestionMarks) {
+    struct Case {
+        std::string utf8, cp932;
+    } cases[] = {
+        {"あ€い", "\x82\xa0?\x82\xa2"}, // no such character in CP932
+        {"😀x", "?x"},
+        {"\xff"
+         "a",
+         "?a"},             // not UTF-8
+        {"\xe3\x81", "??"}, // cut short at the end
+        {"\xe3\x81X", "??X"},
+        {"\xed\xa0\x80", "???"}, // surrogate
+        {"\xc0\xaf", "??"},      // overlong
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8ToCp932(c.utf8), c.cp932) << c.utf8;
+}
+
+// True when every lead byte of text has its continuation bytes.
+bool IsUtf8(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        if (n == 0 || i + n > text.size())
+            return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += n;
+    }
+    return true;
+}
+
+TEST(TextCodecTest, GarbageNeverStallsOrBreaksTheOutput) {
+    std::mt19937 random(932);
+    std::string garbage(1 << 16, '\0');
+    for (char& c : garbage)
+        c = static_cast<char>(random());
+    EXPECT_TRUE(IsUtf8(Cp932ToUtf8(garbage)));
+    EXPECT_FALSE(Utf8ToCp932(garbage).empty());
+
+    // Every pair of bytes, each also cut short at the end.
+    for (int pair = 0; pair < 0x10000; ++pair) {
+        std::string bytes{static_cast<char>(pair >> 8), static_cast<char>(pair)};
+        ASSERT_TRUE(IsUtf8(Cp932ToUtf8(bytes))) << pair;
+        ASSERT_TRUE(IsUtf8(Cp932ToUtf8(bytes.substr(0, 1)))) << pair;
+    }
+}
+
+TEST(MessageBoxTest, SinkReceivesTheTextAndCanBeRestored) {
+    std::vector<std::string> shown;
+    MessageBoxSink previous =
+        SetMessageBoxSink([&](const std::string& text) { shown.push_back(text); });
+    ASSERT_TRUE(previous);
+    EXPECT_EQ(AfxMessageBox("\x95\x5c"), 1);
+    EXPECT_EQ(AfxMessageBox("second"), 1);
+    EXPECT_EQ(shown, (std::vector<std::string>{"\x95\x5c", "second"}));
+
+    MessageBoxSink capture = SetMessageBoxSink(previous);
+    ASSERT_TRUE(capture);
+    capture("via the returned sink");
+    EXPECT_EQ(shown.back(), "via the returned sink");
+
+    // The default sink prints the text as UTF-8 with a line end.
+    testing::internal::CaptureStderr();
+    AfxMessageBox("\x83\x74\x83\x40\x83\x43\x83\x8b");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ファイル\n");
+    EXPECT_EQ(shown.size(), 2u + 1u);
+}
+
+} // namespace

@@ -1,0 +1,599 @@
+// Whole searches from two files on disk: definition text and target bytes in, the
+// result text or the exact error text out, and no work file left behind.
+#include "engine/SearchCommand.h"
+#include "ui/platform/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+// The engine's messages, each ending in CR LF so that the detail follows on its own line.
+const std::string kLoop =
+    "\x92l\x82\xcc\x8eQ\x8f\xc6\x82\xaa\x83\x8b\x81[\x83v\x82\xb5\x82\xc4"
+    "\x82\xa2\x82\xdc\x82\xb7\x81\x42\x0d\x0a"; // 値の参照がループしています。
+const std::string kNotComputable = "\x92l\x82\xaa\x8cv\x8eZ\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1"
+                                   "\x81\x42\x0d\x0a"; // 値が計算できません。
+const std::string kBadFormat =
+    "\x83t\x83H\x81[\x83}\x83\x62\x83g\x82\xcc\x8ew\x92\xe8\x82\xaa"
+    "\x95s\x90\xb3\x82\xc5\x82\xb7\x81\x42\x0d\x0a"; // フォーマットの指定が不正です。
+const std::string kBadPattern =
+    "\x83p\x83^\x81[\x83\x93\x82\xcc\x8ew\x92\xe8\x82\xaa\x95s\x90"
+    "\xb3\x82\xc5\x82\xb7\x81\x42\x0d\x0a"; // パターンの指定が不正です。
+const std::string kPatternNotFound =
+    "\x83p\x83^\x81[\x83\x93\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1"
+    "\x82\xc5\x82\xb5\x82\xbd\x81\x42\x0d\x0a"; // パターンが見つかりませんでした。
+const std::string kOutOfFile =
+    "\x92l\x82\xcc\x94\xcd\x88\xcd\x82\xaa\x83t\x83@\x83\x43\x83\x8b\x93\xe0\x82\xc9\x82\xa0"
+    "\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\x0d\x0a"; // 値の範囲がファイル内にありません。
+const std::string kWorkFile =
+    "\x8d\xec\x8b\xc6\x97p\x83t\x83@\x83\x43\x83\x8b\x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab"
+    "\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42\x0d\x0a"; // 作業用ファイルを作成できませんでした。
+const std::string kNameNotFound =
+    "\x92l\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82"
+    "\xbd\x81\x42\x0d\x0a"; // 値が見つかりませんでした。
+
+const std::string kHyo = "\x95\\"; // 表: its second byte is a backslash
+const std::string kPo = "\x83|";   // ポ: its second byte is "|"
+
+// "[FORMAT]%d行目", and the same with ":" and the name.
+std::string Short(int line) {
+    return kBadFormat + "[FORMAT]" + std::to_string(line) + "\x8ds\x96\xda"; // 行目
+}
+std::string Long(int line, const std::string& name) {
+    return Short(line) + ":" + name;
+}
+
+// The reader's message: "行%dの指定が正しくありません。\r\n\"%s\"".
+std::string BadLine(int line, const std::string& raw) {
+    return "\x8ds"s + std::to_string(line) + // 行
+           "\x82\xcc\x8ew\x92\xe8\x82\xaa\x90\xb3\x82\xb5\x82\xad\x82\xa0\x82\xe8\x82\xdc\x82\xb9"
+           "\x82\xf1\x81\x42\x0d\x0a" // の指定が正しくありません。\r\n
+           "\"" +
+           raw + "\"";
+}
+
+// Definition texts as an editor on Windows writes them: every line ends in CR LF.
+std::string Entry(const std::string& name, std::initializer_list<std::string> keys) {
+    std::string text = "[" + name + "]\r\n";
+    for (const std::string& key : keys)
+        text += key + "\r\n";
+    return text;
+}
+std::string Val(const std::string& name, const std::string& text) {
+    return Entry(name, {"TYPE=VALUE", "VALUE=" + text});
+}
+std::string Off(const std::string& name, const std::string& text) {
+    return Entry(name, {"TYPE=OFFSET", "VALUE=" + text});
+}
+std::string Ref(const std::string& name, const std::string& text, const std::string& length) {
+    return Entry(name, {"TYPE=REFERENCE", "VALUE=" + text, "LENGTH=" + length});
+}
+std::string Pat(const std::string& name, const std::string& text, const std::string& start = "",
+                bool forward = true) {
+    std::string body = Entry(name, {"TYPE=PATTERN", "VALUE=" + text});
+    if (!start.empty())
+        body += "START=" + start + "\r\n";
+    if (!forward)
+        body += "FORWARD=NO\r\n";
+    return body;
+}
+std::string Format(std::initializer_list<std::string> lines) {
+    std::string text = "[FORMAT]\r\n";
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text + ".\r\n";
+}
+// The result of a template: every body line followed by CR LF.
+std::string Out(std::initializer_list<std::string> lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+// 16 bytes; a little-endian 0x12345678 at 8 and 0x9ABCDEF0 at 12.
+const std::string kT16 = "MZ\x90\x00\x03\x00\x00\x00\x78\x56\x34\x12\xF0\xDE\xBC\x9A"s;
+const std::string kT16Md5 = "b5253806b3a55707844b13da85d237cd";
+
+// 300 bytes: 4D 5A at 0, CA FE at 100 and 200, BE EF in the last two bytes, zeros elsewhere.
+std::string PatternTarget() {
+    std::string t(300, '\0');
+    t[0] = '\x4D', t[1] = '\x5A';
+    t[100] = t[200] = '\xCA';
+    t[101] = t[201] = '\xFE';
+    t[298] = '\xBE', t[299] = '\xEF';
+    return t;
+}
+
+enum class Expect { Ok, RunFailed, BadDefinition };
+enum class WorkFile { Fresh, Stale, InMissingFolder };
+
+struct SearchCase {
+    std::string name;
+    std::string definition;
+    std::string target;
+    Expect expect;
+    std::string text; // the result, the error text or the reader's message
+    WorkFile workFile = WorkFile::Fresh;
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+SearchCase Ok(std::string name, std::string def, std::string target, std::string result) {
+    return {std::move(name), std::move(def), std::move(target), Expect::Ok, std::move(result)};
+}
+SearchCase Fails(std::string name, std::string def, std::string target, std::string error) {
+    return {std::move(name), std::move(def), std::move(target), Expect::RunFailed,
+            std::move(error)};
+}
+SearchCase Refused(std::string name, std::string def, std::string message) {
+    return {std::move(name), std::move(def), kT16, Expect::BadDefinition, std::move(message)};
+}
+
+// Byte comparison that stays readable for results of a megabyte.
+void ExpectBytes(const std::string& actual, const std::string& expected) {
+    if (actual.size() < 4096 && expected.size() < 4096) {
+        EXPECT_EQ(actual, expected);
+        return;
+    }
+    ASSERT_EQ(actual.size(), expected.size());
+    auto mismatch = std::mismatch(actual.begin(), actual.end(), expected.begin());
+    EXPECT_TRUE(mismatch.first == actual.end())
+        << "first difference at byte " << (mismatch.first - actual.begin());
+}
+
+class SearchTest : public testing::TestWithParam<SearchCase> {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "wib2-search-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        m_previousSink =
+            SetMessageBoxSink([this](const std::string& text) { m_messages.push_back(text); });
+    }
+    void TearDown() override {
+        SetMessageBoxSink(m_previousSink);
+        fs::remove_all(m_dir);
+    }
+
+    void Write(const fs::path& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    fs::path m_dir;
+    std::vector<std::string> m_messages;
+    MessageBoxSink m_previousSink;
+};
+
+TEST_P(SearchTest, GivesExactOutcome) {
+    const SearchCase& c = GetParam();
+    const fs::path definition = m_dir / "def.wib";
+    const fs::path target = m_dir / "target.bin";
+    Write(definition, c.definition);
+    Write(target, c.target);
+    fs::path work = m_dir / "wib.tmp";
+    if (c.workFile == WorkFile::Stale)
+        Write(work, "stale bytes of an earlier run\r\n");
+    if (c.workFile == WorkFile::InMissingFolder)
+        work = m_dir / "missing" / "wib.tmp";
+
+    SearchRequest request;
+    request.definitionPath = definition.string();
+    request.targetPath = target.string();
+    request.workFilePath = work.string();
+    const SearchOutcome outcome = RunSearchCommand(request);
+
+    switch (c.expect) {
+    case Expect::Ok:
+        EXPECT_EQ(outcome.status, SearchStatus::Ok);
+        ExpectBytes(outcome.resultText, c.text);
+        EXPECT_TRUE(m_messages.empty());
+        break;
+    case Expect::RunFailed:
+        EXPECT_EQ(outcome.status, SearchStatus::RunFailed);
+        EXPECT_EQ(outcome.errorText, c.text);
+        EXPECT_EQ(outcome.resultText, "");
+        EXPECT_EQ(m_messages, std::vector<std::string>{c.text});
+        break;
+    case Expect::BadDefinition:
+        EXPECT_EQ(outcome.status, SearchStatus::BadDefinition);
+        EXPECT_EQ(m_messages, std::vector<std::string>{c.text});
+        break;
+    }
+    // Nothing but the two input files is left, and no work file anywhere.
+    EXPECT_FALSE(fs::exists(work));
+    EXPECT_FALSE(fs::exists(m_dir / "missing"));
+    std::vector<std::string> left;
+    for (const auto& item : fs::directory_iterator(m_dir))
+        left.push_back(item.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"def.wib", "target.bin"}));
+}
+
+std::string CaseName(const testing::TestParamInfo<SearchCase>& info) {
+    return info.param.name;
+}
+
+// A run as a whole: empty definitions, the work file, how the text is split into lines.
+std::vector<SearchCase> RunCases() {
+    const std::string vz = Val("v", "0x1FFFFFFFE");
+    SearchCase stale =
+        Ok("StaleWorkFileIsReplacedAndRemoved", vz + Format({"(v:d)"}), kT16, Out({"-2"}));
+    stale.workFile = WorkFile::Stale;
+    SearchCase staleEmpty = Ok("EmptyTemplateStillCreatesAndRemovesWorkFile", "", kT16, "");
+    staleEmpty.workFile = WorkFile::Stale;
+    SearchCase missing = Fails("WorkFileNotCreatedShowsMessageAlone", "", kT16, kWorkFile);
+    missing.workFile = WorkFile::InMissingFolder;
+    SearchCase missingFull =
+        Fails("WorkFileNotCreatedAfterValues", vz + Format({"(v:d)"}), kT16, kWorkFile);
+    missingFull.workFile = WorkFile::InMissingFolder;
+    // A graph failure comes before the work file is ever needed.
+    SearchCase missingLoop =
+        Fails("LoopReportedBeforeWorkFile", Val("A", "B") + Val("B", "A"), kT16, kLoop + "B");
+    missingLoop.workFile = WorkFile::InMissingFolder;
+
+    const std::string lfOnly = "[A]\nTYPE=VALUE\nVALUE=1\n[FORMAT]\n(A:d)\n.\n";
+    return {
+        Ok("EmptyDefinition", "", kT16, ""),
+        Ok("EmptyDefinitionEmptyTarget", "", "", ""),
+        Ok("CommentsAndBlankLinesOnly", "; nothing here\r\n\r\n   ; still nothing\r\n", kT16, ""),
+        Ok("EntriesWithoutTemplate", Val("A", "1") + Pat("P", "4D 5A"), kT16, ""),
+        Ok("LastLineWithoutLineEnd", vz + "[FORMAT]\r\n(v:d)", kT16, Out({"-2"})),
+        Ok("LfInsideFormatLineStaysInLine", vz + Format({"a\nb(v:d)"}), kT16, Out({"a\nb-2"})),
+        Fails("LfInsideFormatLineIsNoLineEnd", vz + Format({"a\nb(zz:d)"}), kT16, Long(1, "zz")),
+        stale,
+        staleEmpty,
+        missing,
+        missingFull,
+        missingLoop,
+        // Without any CR the whole text is one line: it starts with "[" but ends with ".".
+        Refused("LfOnlyDefinitionIsOneBadLine", lfOnly, BadLine(1, lfOnly)),
+        Ok("LfOnlyCommentHidesEverythingAfterIt", "; all one line\n[FORMAT]\nx\n", kT16, ""),
+        Refused("BadLineNamedByNumber", "; c\r\n\r\n[A]\r\nTYPE=pattern\r\n",
+                BadLine(4, "TYPE=pattern")),
+    };
+}
+
+// The reference graph: built before the target is read, loops and unknown names refused.
+std::vector<SearchCase> GraphCases() {
+    return {
+        Fails("LoopOfTwoNamesSecond", Val("A", "B") + Val("B", "A"), kT16, kLoop + "B"),
+        Fails("LoopXVUNamesX", Val("X", "U") + Val("V", "X") + Val("U", "V"), kT16, kLoop + "X"),
+        Fails("LoopABCNamesC", Val("A", "B") + Val("B", "C") + Val("C", "A"), kT16, kLoop + "C"),
+        Fails("LoopOfFourNamesS", Val("P", "Q") + Val("Q", "R") + Val("R", "S") + Val("S", "P"),
+              kT16, kLoop + "S"),
+        Fails("LoopThroughDiamondNamesD",
+              Val("A", "B+C") + Val("B", "D") + Val("C", "D") + Val("D", "A"), kT16, kLoop + "D"),
+        Fails("LoopBehindChainNamesD",
+              Val("A", "B") + Val("B", "C") + Val("C", "D") + Val("D", "B"), kT16, kLoop + "D"),
+        Fails("LoopOfFiveNamesE2",
+              Val("E1", "E3") + Val("E2", "E1") + Val("E3", "E5") + Val("E4", "E2") +
+                  Val("E5", "E4"),
+              kT16, kLoop + "E2"),
+        Fails("SelfReference", Val("A", "A+1"), kT16, kLoop + "A"),
+        Fails("SelfReferenceOfOffset", Off("Here", "here"), kT16, kLoop + "Here"),
+        Fails("LoopNamesDeclaredName", Val("Alpha", "beta") + Val("Beta", "ALPHA"), kT16,
+              kLoop + "Beta"),
+        Fails("MissingBeforeSelfReference", Val("A", "Missing+A"), kT16, kNameNotFound + "Missing"),
+        Fails("MissingNameAsWritten", Val("Base", "1") + Val("V", "base+MiSSing"), kT16,
+              kNameNotFound + "MiSSing"),
+        Fails("MissingNameOfNoTypeEntry", Entry("N", {"VALUE=gone"}), kT16, kNameNotFound + "gone"),
+        Fails("LoopBeforeMissingPattern", Pat("P", "FF FF FF") + Val("A", "B") + Val("B", "A"), "",
+              kLoop + "B"),
+        Fails("MissingNameBeforeBadPattern", Pat("P", "4G") + Val("V", "nope"), kT16,
+              kNameNotFound + "nope"),
+        Fails("PatternNameMustExist", Val("V", "P+1"), kT16, kNameNotFound + "P"),
+        // DE and BC would be unknown names if the pattern text were scanned.
+        Ok("PatternTextIsNotScanned", Pat("P", "DE BC") + Val("V", "P+1") + Format({"(V:d)"}), kT16,
+           Out({"14"})),
+        Ok("NamesIgnoreCase",
+           Val("Base", "0x10") + Val("X1", "Base+4") + Val("X2", "Base + 4") + Val("X3", "BASE+4") +
+               Format({"(x1:d) (X2:d) (x3:d) (bAsE:X)"}),
+           kT16, Out({"20 20 20 10"})),
+        // The second "a" is never used: B needs the first, so no loop either.
+        Ok("FirstOfDuplicateNames",
+           Val("A", "1") + Val("B", "a+1") + Val("a", "B+1") + Format({"(A:d) (B:d) (a:d)"}), kT16,
+           Out({"1 2 1"})),
+        Ok("NumbersAreNotNames",
+           Val("Base", "2") + Val("Size", "5") + Val("V", "0x1F+Base") + Val("W", "10+Size") +
+               Format({"(V:d) (W:d)"}),
+           kT16, Out({"33 15"})),
+        // The graph sees b and c; the rebuild sees ab (no entry, dropped) and c.
+        Ok("NumberHidesNextCharacter",
+           Val("b", "5") + Val("c", "1") + Val("V", "12ab+c") + Format({"(V:d)"}), kT16,
+           Out({"13"})),
+        Fails("NumberHidesNextCharacterNameMissing", Val("c", "1") + Val("V", "12ab+c"), kT16,
+              kNameNotFound + "b"),
+        Ok("OneAWithoutEntryA", Val("V", "1a") + Format({"(V:d)"}), kT16, Out({"1"})),
+        // Rebuilt as 1 followed by the 18 characters of a's value: no expression.
+        Fails("OneAWithEntryA", Val("V", "1a") + Val("a", "7"), kT16, kNotComputable + "V"),
+        Ok("DoubleByteName", Val(kHyo, "3") + Val("V", kHyo + "*2") + Format({"(V:d)"}), kT16,
+           Out({"6"})),
+        Fails("TrailByteBarSplitsName", Val(kPo, "1") + Val("V", kPo), kT16,
+              kNameNotFound + "\x83"),
+    };
+}
+
+// The pattern search over the 300-byte target.
+std::vector<SearchCase> PatternCases() {
+    const std::string t = PatternTarget();
+    const std::string t4 = "\x01\x02\x03\x04";
+    const std::string max = "0xFFFFFFFFFFFFFFFF";
+    auto found = [&](std::string name, std::string def, std::string target, std::string value) {
+        return Ok(std::move(name), def + Format({"(P:I64u)"}), std::move(target),
+                  Out({std::move(value)}));
+    };
+    auto notFound = [&](std::string name, std::string def, std::string target) {
+        return Fails(std::move(name), def, std::move(target), kPatternNotFound + "P");
+    };
+    auto bad = [&](std::string name, std::string text) {
+        return Fails(std::move(name), Pat("P", text), t, kBadPattern + "P");
+    };
+    return {
+        found("AtOffsetZero", Pat("P", "4D 5A"), t, "0"),
+        Ok("EveryWritingGivesSameBytes",
+           Pat("P1", "4D 5A ?? 00") + Pat("P2", "4d5a??00") + Pat("P3", "4D5A ??00") +
+               Pat("P4", "4d 5a") + Format({"(P1:d) (P2:d) (P3:d) (P4:d)"}),
+           t, Out({"0 0 0 0"})),
+        found("ForwardFromZero", Pat("P", "CA FE"), t, "100"),
+        found("ForwardFromMatch", Pat("P", "CA FE", "100"), t, "100"),
+        found("ForwardFrom101", Pat("P", "CA FE", "101"), t, "200"),
+        found("ForwardFrom150", Pat("P", "CA FE", "150"), t, "200"),
+        found("BackwardFrom150", Pat("P", "CA FE", "150", false), t, "100"),
+        found("BackwardFrom200", Pat("P", "CA FE", "200", false), t, "200"),
+        found("BackwardFrom199", Pat("P", "CA FE", "0xC7", false), t, "100"),
+        found("Wildcard", Pat("P", "CA ?? 00", "101"), t, "200"),
+        found("ForwardBeyondEndExaminesLastOnly", Pat("P", "BE EF", max), t, "298"),
+        notFound("ForwardBeyondEndMissesEarlier", Pat("P", "CA FE", "1000"), t),
+        found("BackwardBeyondEndFindsLastOccurrence", Pat("P", "CA FE", max, false), t, "200"),
+        found("BackwardFromMinusOne", Pat("P", "CA FE", "-1", false), t, "200"),
+        notFound("BackwardWithoutStartExaminesZeroOnly", Pat("P", "CA FE", "", false), t),
+        found("BackwardWithoutStartAtZero", Pat("P", "4D 5A", "", false), t, "0"),
+        found("LastOffsetForward", Pat("P", "BE EF"), t, "298"),
+        found("LastOffsetBackwardClamped", Pat("P", "BE EF", "299", false), t, "298"),
+        found("ExactLengthForward", Pat("P", "01 02 03 04"), t4, "0"),
+        found("ExactLengthBackward", Pat("P", "01 02 03 04", "9", false), t4, "0"),
+        notFound("ExactLengthDiffers", Pat("P", "01 02 03 05"), t4),
+        notFound("LongerThanTargetForward", Pat("P", "01 02 03 04 05"), t4),
+        notFound("LongerThanTargetBackward", Pat("P", "01 02 03 04 05", "9", false), t4),
+        notFound("WildcardsLongerThanTarget", Pat("P", "?? ?? ?? ?? ??"), t4),
+        found("EmptyPatternGivesStart", Entry("P", {"TYPE=PATTERN", "START=7"}), t, "7"),
+        found("EmptyPatternClampedToSize", Entry("P", {"TYPE=PATTERN", "START=1000"}), t, "300"),
+        found("EmptyPatternBackwardClampedToSize",
+              Entry("P", {"TYPE=PATTERN", "START=1000", "FORWARD=NO"}), t, "300"),
+        found("BlankPatternIsEmpty", Pat("P", "   ", "5", false), t, "5"),
+        found("EmptyPatternEmptyTarget", Pat("P", "", max), "", "0"),
+        found("QuestionMarksAloneClamped", Pat("P", "??", "1000"), t, "299"),
+        found("QuestionMarksAloneBackward", Pat("P", "??", "5", false), t, "5"),
+        found("QuestionMarksAloneForward", Pat("P", "??", "5"), t, "5"),
+        notFound("QuestionMarksInEmptyTarget", Pat("P", "??"), ""),
+        notFound("ByteInEmptyTarget", Pat("P", "00"), ""),
+        bad("LoneDigit", "4"),
+        bad("DigitSpaceDigit", "4 D"),
+        bad("QuestionMarkBesideDigit", "?A"),
+        bad("DigitBesideQuestionMark", "A?"),
+        bad("LetterBeyondF", "4G"),
+        bad("TabBetweenPairs", "4D\t5A"),
+        bad("LoneDigitAtEnd", "4D 5"),
+        bad("SingleQuestionMark", "?"),
+        bad("DoubleByteCharacter", kHyo),
+        Fails("FirstNotFoundStopsSearch", Pat("P1", "FF FF FF") + Pat("P2", "4G"), t,
+              kPatternNotFound + "P1"),
+        Fails("FirstBadStopsSearch", Pat("P1", "4G") + Pat("P2", "FF FF FF"), t,
+              kBadPattern + "P1"),
+        Fails("LaterPatternNamed", Pat("P1", "4D") + Pat("P2", "77 77") + Pat("P3", "4G"), t,
+              kPatternNotFound + "P2"),
+        Fails("PatternsBeforeValues", Val("V", "1/0") + Pat("P", "4G"), t, kBadPattern + "P"),
+        Fails("DetailIsDeclaredName", Pat(kHyo, "4G"), t, kBadPattern + kHyo),
+    };
+}
+
+// Value computation over the 16-byte target.
+std::vector<SearchCase> ValueCases() {
+    std::string ones = "1";
+    for (int i = 1; i < 151; ++i)
+        ones += "+1";
+    std::string names = "A";
+    for (int i = 1; i < 20; ++i)
+        names += i % 2 ? "+a" : "+A";
+    return {
+        Ok("NeedsComputedFirst", Val("A", "B+1") + Val("B", "2") + Format({"(A:d) (B:d)"}), kT16,
+           Out({"3 2"})),
+        Ok("SharedNeed",
+           Val("C", "D*2") + Val("E", "D+D") + Val("D", "5") + Format({"(C:d) (E:d) (D:d)"}), kT16,
+           Out({"10 10 5"})),
+        // A needs C (index 1) and B (index 2): C comes first whatever the text's order.
+        Fails("NeedsInIndexOrder", Val("A", "B+C") + Val("C", "1/0") + Val("B", "1%0"), kT16,
+              kNotComputable + "C"),
+        Ok("OffsetLastByte", Off("O", "15") + Format({"(O:d)"}), kT16, Out({"15"})),
+        Fails("OffsetEqualToSize", Off("O", "16"), kT16, kOutOfFile + "O"),
+        Fails("OffsetWrapsAround", Off("O", "0-1"), kT16, kOutOfFile + "O"),
+        Fails("OffsetInEmptyTarget", Off("O", "0"), "", kOutOfFile + "O"),
+        Ok("OffsetFromPattern", Pat("P", "78 56") + Off("O", "P+2") + Format({"(O:d)"}), kT16,
+           Out({"10"})),
+        Ok("ReferenceLengths",
+           Entry("R0", {"TYPE=REFERENCE", "VALUE=8"}) + Ref("R1", "8", "1") + Ref("R4", "8", "4") +
+               Ref("R8", "8", "8") + Format({"(R0:X) (R1:X) (R4:X) (R8:I64X)"}),
+           kT16, Out({"78 78 12345678 9ABCDEF012345678"})),
+        Ok("ReferenceToLastBytes",
+           Ref("R1", "15", "1") + Ref("R4", "12", "4") + Format({"(R1:X) (R4:X)"}), kT16,
+           Out({"9A 9ABCDEF0"})),
+        Fails("ReferenceAtSize", Ref("R", "16", "1"), kT16, kOutOfFile + "R"),
+        Fails("ReferenceLengthPastEnd", Ref("R", "14", "4"), kT16, kOutOfFile + "R"),
+        Fails("ReferenceEightPastEnd", Ref("R", "9", "8"), kT16, kOutOfFile + "R"),
+        Ok("UsesSeeEachTypesValue",
+           Pat("P", "78 56 34 12") + Ref("R", "P", "4") + Val("V", "R+1") + Off("O", "P") +
+               Format({"(R:X) (V:X) (O:d)"}),
+           kT16, Out({"12345678 12345679 8"})),
+        Ok("ReferenceIgnoresBigEndian",
+           "[SETTING]\r\nENDIAN=BIG\r\n" + Ref("R", "8", "4") + Format({"(R:X)"}), kT16,
+           Out({"12345678"})),
+        Ok("ValueBeyondSize", Val("V", "0x123456789ABCDEF0") + Format({"(V:I64X)"}), kT16,
+           Out({"123456789ABCDEF0"})),
+        Ok("ValueOfAllOnesRebuilds", Val("M", "0-1") + Val("V", "M+2") + Format({"(M:I64X) (V:d)"}),
+           kT16, Out({"FFFFFFFFFFFFFFFF 1"})),
+        Ok("SpacesJoinNames",
+           Val("Base", "1") + Val("Size", "2") + Val("BaseSize", "40") + Val("V", "Base Size") +
+               Format({"(V:d)"}),
+           kT16, Out({"40"})),
+        // BaseSize is no need of V in the graph: V sees the value it holds so far.
+        Ok("SpacesJoinNamesValueSoFar",
+           Val("Base", "1") + Val("Size", "2") + Val("V", "Base Size") + Val("BaseSize", "40") +
+               Format({"(V:d) (BaseSize:d)"}),
+           kT16, Out({"0 40"})),
+        Fails("SpacesJoinNamesToNothing",
+              Val("Base", "1") + Val("Size", "2") + Val("V", "Base Size"), kT16,
+              kNotComputable + "V"),
+        Fails("NoTypeFailsWithoutText", Entry("N", {"VALUE=1"}), kT16, ""),
+        Fails("NoTypeBadExpressionNamed", Entry("N", {"VALUE=1+"}), kT16, kNotComputable + "N"),
+        Fails("NoTypeNoValue", Entry("N", {}), kT16, kNotComputable + "N"),
+        Fails("NeedOfNoTypeFailsWithoutText", Val("A", "N+1") + Entry("N", {"VALUE=1"}), kT16, ""),
+        Fails("EmptyValueText", Entry("V", {"TYPE=VALUE"}), kT16, kNotComputable + "V"),
+        Fails("BlankValueText", Val("V", "   "), kT16, kNotComputable + "V"),
+        Fails("EmptyOffsetText", Entry("O", {"TYPE=OFFSET"}), kT16, kNotComputable + "O"),
+        Fails("EmptyReferenceText", Entry("R", {"TYPE=REFERENCE", "LENGTH=4"}), kT16,
+              kNotComputable + "R"),
+        Fails("DivisionByZero", Val("V", "1/0"), kT16, kNotComputable + "V"),
+        Fails("RemainderByZero", Val("V", "5%0"), kT16, kNotComputable + "V"),
+        Fails("UnclosedParenthesis", Val("V", "(1+2"), kT16, kNotComputable + "V"),
+        Ok("ExpressionWithBlanks", Val("V", "( 1 + 2 ) * 3") + Format({"(V:d)"}), kT16, Out({"9"})),
+        Ok("ValueTextOf301Bytes", Val("V", ones) + Format({"(V:d)"}), kT16, Out({"151"})),
+        Ok("RebuildOver255Characters", Val("A", "1") + Val("V", names) + Format({"(V:d)"}), kT16,
+           Out({"20"})),
+        Fails("FailureNamesDeclaredName", Val("X", "bad+1") + Val("Bad", "1+"), kT16,
+              kNotComputable + "Bad"),
+        Fails("OutOfFileInsideNeeds", Off("X", "Y") + Off("Y", "100"), kT16, kOutOfFile + "Y"),
+        Fails("ValuesBeforeFormat", Val("V", "1/0") + Format({"(zz:d)"}), kT16,
+              kNotComputable + "V"),
+        Fails("DoubleByteNameInDetail", Val(kHyo, "1/0"), kT16, kNotComputable + kHyo),
+    };
+}
+
+// The template: escapes, placeholders, the printf dialect, line numbers.
+std::vector<SearchCase> FormatCases() {
+    const std::string vz = Val("v", "0x1FFFFFFFE") + Val("z", "0");
+    auto ok = [&](std::string name, std::initializer_list<std::string> tpl,
+                  std::initializer_list<std::string> result) {
+        return Ok(std::move(name), vz + Format(tpl), kT16, Out(result));
+    };
+    auto fails = [&](std::string name, std::initializer_list<std::string> tpl, std::string error) {
+        return Fails(std::move(name), vz + Format(tpl), kT16, std::move(error));
+    };
+    const std::string n256(256, 'n'), n257(257, 'n');
+    std::vector<SearchCase> cases = {
+        ok("Escapes", {"a\\(b\\)c", "a\\\\b", "a\\qb", "a\\;b", "end\\"},
+           {"a(b)c", "a\\b", "aqb", "a;b", "end"}),
+        ok("CommentCutKeepsBlank", {"(v:d) ; note"}, {"-2 "}),
+        fails("CloseBeforeColon", {"f(x) = (v:d)"}, Short(1)),
+        fails("NoCloseParen", {"a", "b(v:d", "c"}, Short(2)),
+        fails("NoColon", {"(v)"}, Short(1)),
+        fails("Md5WithoutColon", {"(#md5)"}, Short(1)),
+        ok("PlaceholderSpansLineEnd", {"(v:", "08X)"}, {"FFFFFFFE"}),
+        fails("SpannedLineEndNotCounted", {"(v:", "08X)", "(zz:d)"}, Long(2, "zz")),
+        ok("SizeInDecimal", {"(#SIZE:I64u)"}, {"16"}),
+        ok("SizeHighWordFollows", {"(#size:08X%08X) (#size:I64X)"}, {"0000001000000000 10"}),
+        ok("Md5IgnoresSpec", {"(#Md5:whatever) (#md5:)"}, {kT16Md5 + " " + kT16Md5}),
+        ok("PlaceholderNameIgnoresCase", {"(V:d)"}, {"-2"}),
+        fails("NameKeepsBlanks", {"( v :d)"}, Long(1, " v ")),
+        ok("SpecIsTrimmed", {"(v: 08X )"}, {"FFFFFFFE"}),
+        ok("EmptySpec", {"[(v:)][(v:   )]"}, {"[][]"}),
+        ok("PercentSpec", {"(v:%)|(v:%d)"}, {"%|%d"}),
+        fails("LineNumberOfThirdLine", {"one", "two", "x(zz:d)"}, Long(3, "zz")),
+        fails("Name256Bytes", {"(" + n256 + ":d)"}, Long(1, n256)),
+        fails("Name257Bytes", {"(" + n257 + ":d)"}, Short(1)),
+        ok("Spec256Bytes", {"(v:" + std::string(253, ' ') + "08X)"}, {"FFFFFFFE"}),
+        fails("Spec257Bytes", {"(v:" + std::string(254, ' ') + "08X)"}, Short(1)),
+        ok("Text255Characters", {"(v:d" + std::string(253, 'x') + ")"},
+           {"-2" + std::string(253, 'x')}),
+        fails("Text256Characters", {"(v:d" + std::string(254, 'x') + ")"}, Short(1)),
+        ok("Width255", {"(v:255d)"}, {std::string(253, ' ') + "-2"}),
+        fails("Width300", {"x", "(v:300d)"}, Short(2)),
+        fails("ThirdWordAfterTwo", {"(v:d%d%d)"}, Short(1)),
+        fails("ThirdWordAfterI64", {"(v:I64d%d)"}, Short(1)),
+        fails("ThirdWordThroughStars", {"(v:*.*d)"}, Short(1)),
+        ok("TwoWordsInOrder", {"(v:d%d)"}, {"-21"}),
+        ok("StarWidthTakesLowWord", {"(v:*d|)"}, {"1 |"}),
+        ok("ZeroCharacterAddsNothing", {"[(z:c)]", "[(z:5c|)]", "[(z:cabc)]"},
+           {"[]", "[    ]", "[]"}),
+        ok("ValueTable",
+           {"(v:08X)", "(v:I64X)", "(v:016I64X)", "(v:I64u)", "(v:d)", "(v:u)", "(v:08X%08X)",
+            "(v:x bytes)", "[(v:)]", "[(v:  )]"},
+           {"FFFFFFFE", "1FFFFFFFE", "00000001FFFFFFFE", "8589934590", "-2", "4294967294",
+            "FFFFFFFE00000001", "fffffffe bytes", "[]", "[]"}),
+        ok("SizePrefixesAndFlags",
+           {"(v:hd)", "(v:hu)", "(v:lX)", "(v:I32X)", "(v:llX)", "(v:#x)", "(v:o)", "(v:-4d|)",
+            "(v:+i)", "(v:q)", "(v:d%)", "(v:c)"},
+           {"-2", "65534", "FFFFFFFE", "FFFFFFFE", "FFFFFFFE", "0xfffffffe", "37777777776", "-2  |",
+            "-2", "q", "-2", "\xFE"}),
+        // A double-byte character is copied whole, so its 0x5C is no backslash.
+        ok("DoubleByteBeforePlaceholder", {kHyo + "(v:d)"}, {kHyo + "-2"}),
+        ok("DoubleByteBeforeEscape", {kHyo + "\\(v:d)"}, {kHyo + "(v:d)"}),
+        ok("DoubleByteBeforeSemicolon", {kHyo + ";x"}, {kHyo + ";x"}),
+    };
+    cases.push_back(Ok("DoubleBytePlaceholderName", Val(kHyo, "3") + Format({"(" + kHyo + ":d)"}),
+                       kT16, Out({"3"})));
+    cases.push_back(Ok("Md5OfEmptyTarget", Format({"(#md5:) (#size:d)"}), "",
+                       Out({"d41d8cd98f00b204e9800998ecf8427e 0"})));
+    cases.push_back(Ok("EntryNamedSizeUnreachable", Val("#size", "5") + Format({"(#size:d)"}), kT16,
+                       Out({"16"})));
+    cases.push_back(
+        Ok("PlaceholderOfPattern", Pat("P", "F0 DE") + Format({"(P:d)"}), kT16, Out({"12"})));
+    cases.push_back(Fails("SecondFormatSectionContinuesLines",
+                          Format({"a"}) + vz + Format({"(zz:d)"}), kT16, Long(2, "zz")));
+    for (char conversion : std::string("sSpneEfFgGaACZ")) {
+        cases.push_back(Fails("UnsupportedConversion_"s + conversion,
+                              vz + Format({"x", "(v:"s + conversion + ")"}), kT16, Short(2)));
+    }
+    return cases;
+}
+
+// Results larger than the 1 MiB staging buffer.
+std::vector<SearchCase> LargeCases() {
+    const std::string vz = Val("v", "0x1FFFFFFFE");
+    std::string placeholders, expanded;
+    for (int i = 0; i < 100; ++i) {
+        placeholders += "(v:X)";
+        expanded += "FFFFFFFE";
+    }
+    std::string def = vz + "[FORMAT]\r\n", result;
+    for (int i = 0; i < 1400; ++i) {
+        const std::string mark = std::to_string(i) + "\\(";
+        def += mark + placeholders + "\r\n";
+        result += std::to_string(i) + "(" + expanded + "\r\n";
+    }
+    // 1025 lines of 1021 bytes and CR LF fill the buffer to exactly 1,048,575 bytes.
+    const std::string line(1021, 'a');
+    std::string full = "[FORMAT]\r\n", fullResult;
+    for (int i = 0; i < 1025; ++i) {
+        full += line + "\r\n";
+        fullResult += line + "\r\n";
+    }
+    return {
+        Ok("PlaceholdersBeyondOneMiB", def, kT16, result),
+        Ok("ExactlyOneBufferOfBytes", full, kT16, fullResult),
+        Ok("OneBufferAndOneLine", full + "b\r\n", kT16, fullResult + "b\r\n"),
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, SearchTest, testing::ValuesIn(RunCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Graph, SearchTest, testing::ValuesIn(GraphCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Pattern, SearchTest, testing::ValuesIn(PatternCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Value, SearchTest, testing::ValuesIn(ValueCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Format, SearchTest, testing::ValuesIn(FormatCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Large, SearchTest, testing::ValuesIn(LargeCases()), CaseName);
+
+} // namespace

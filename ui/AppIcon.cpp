@@ -1,0 +1,8 @@
+#include "ui/AppIcon.h"
+
+QIcon LoadAppIcon() {
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/wib2-16.png"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/icons/wib2-32.png"), QSize(32, 32));
+    return icon;
+}

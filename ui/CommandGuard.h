@@ -1,0 +1,8 @@
+#pragma once
+
+#include <functional>
+
+// Runs one command of the dialog. A platform failure that escapes it (a file
+// exception, memory exhaustion) ends the command with a message box and leaves
+// the dialog running. Returns false when the command was ended that way.
+bool RunCommand(const std::function<void()>& command);

@@ -1,0 +1,69 @@
+#include "ui/FileDialogs.h"
+
+#include <QFileDialog>
+
+namespace {
+
+QString ConvertPatterns(const QString& patterns) {
+    QStringList converted;
+    for (const QString& pattern : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString trimmed = pattern.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        // The platform's "*.*" matches names without a dot too.
+        converted << (trimmed == QLatin1String("*.*") ? QStringLiteral("*") : trimmed);
+    }
+    return converted.join(QLatin1Char(' '));
+}
+
+// Qt reads the patterns only from a "(...)" at the very end of a filter, so the
+// label's own "(...)" goes and the patterns follow the rest of the label.
+QString LabelWithPatterns(QString label, const QString& patterns) {
+    const int close = label.lastIndexOf(QLatin1Char(')'));
+    const int open = close < 0 ? -1 : label.lastIndexOf(QLatin1Char('('), close);
+    if (open >= 0)
+        label.remove(open, close - open + 1);
+    return label.simplified() + QStringLiteral(" (") + patterns + QLatin1Char(')');
+}
+
+std::optional<QString> RunDialog(QWidget* parent, const CFileDialogRequest& request,
+                                 QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(mode);
+    // Only the folder has to exist, for opening as for saving.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(ConvertFilter(request.filter));
+    dialog.setDefaultSuffix(request.defaultExtension);
+    dialog.selectFile(request.initialFileName);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen.front();
+}
+
+} // namespace
+
+QStringList ConvertFilter(const QString& filter) {
+    QStringList result;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        const QString patterns = ConvertPatterns(parts[i + 1]);
+        result << LabelWithPatterns(parts[i], patterns.isEmpty() ? QStringLiteral("*") : patterns);
+    }
+    return result;
+}
+
+std::optional<QString> CQtFileDialogs::GetOpenFileName(QWidget* parent,
+                                                       const CFileDialogRequest& request) {
+    return RunDialog(parent, request, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> CQtFileDialogs::GetSaveFileName(QWidget* parent,
+                                                       const CFileDialogRequest& request) {
+    return RunDialog(parent, request, QFileDialog::AcceptSave);
+}

@@ -1,0 +1,30 @@
+#include "ui/MessageBoxes.h"
+
+#include "ui/platform/PathUtil.h"
+#include "ui/platform/TextCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+
+QString ApplicationTitle() {
+    const QString module = QFile::decodeName(QByteArray::fromStdString(GetModuleFileName()));
+    const QString title = QFileInfo(module).completeBaseName();
+    return title.isEmpty() ? QStringLiteral("wib2") : title;
+}
+
+void ShowMessageBox(QWidget* parent, const std::string& cp932Text) {
+    QString text = QString::fromStdString(Cp932ToUtf8(cp932Text));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(QMessageBox::Warning, ApplicationTitle(), text, QMessageBox::Ok, parent);
+    // Messages quote definition lines and paths: never take them for rich text.
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+MessageBoxSink MakeMessageBoxSink(QWidget* owner) {
+    QPointer<QWidget> guarded(owner);
+    return [guarded](const std::string& text) { ShowMessageBox(guarded.data(), text); };
+}

@@ -1,0 +1,327 @@
+#include "ui/SearchDialog.h"
+
+#include "engine/SearchCommand.h"
+#include "ui/AboutDialog.h"
+#include "ui/AppIcon.h"
+#include "ui/CommandGuard.h"
+#include "ui/DialogUnits.h"
+#include "ui/FileDialogs.h"
+#include "ui/Resources.h"
+#include "ui/ResultFile.h"
+#include "ui/SettingsPath.h"
+#include "ui/platform/MessageBox.h"
+#include "ui/platform/PrivateProfile.h"
+#include "ui/platform/TextCodec.h"
+
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QShortcut>
+
+namespace {
+
+QString FromUtf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// Paths cross into the core as the bytes the system uses for file names.
+std::string FileSystemBytes(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+} // namespace
+
+CSearchDialog::CSearchDialog(QString settingsPath, std::shared_ptr<CFileDialogs> fileDialogs,
+                             QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowCloseButtonHint),
+      AppIcon(LoadAppIcon()), m_settingsPath(std::move(settingsPath)),
+      m_fileDialogs(fileDialogs ? std::move(fileDialogs) : std::make_shared<CQtFileDialogs>()) {
+    setWindowTitle(FromUtf8(TEXT_MAIN_CAPTION));
+    setFont(MakeDialogFont(MAIN_DIALOG_POINT_SIZE));
+    CreateControls();
+    OnInitDialog();
+}
+
+CSearchDialog::~CSearchDialog() = default;
+
+void CSearchDialog::CreateControls() {
+    const CDialogUnits units(font());
+    auto place = [&](QWidget* control, int x, int y, int width, int height) {
+        control->setGeometry(units.MapDialogRect(x, y, width, height));
+    };
+    auto button = [&](const char* text, int id) {
+        auto* control = new QPushButton(FromUtf8(text), this);
+        control->setProperty("controlId", id);
+        return control;
+    };
+    auto pathBox = [&](int id) {
+        auto* control = new QLineEdit(this);
+        control->setProperty("controlId", id);
+        return control;
+    };
+
+    // Created in tab order.
+    auto* definitionLabel = new QLabel(FromUtf8(TEXT_DEFINITION_LABEL), this);
+    place(definitionLabel, 7, 19, 46, 8);
+    m_definitionBox = pathBox(IDC_DEFINITION_PATH);
+    place(m_definitionBox, 56, 16, 121, 14);
+    definitionLabel->setBuddy(m_definitionBox);
+    m_browseDefinition = button(TEXT_BROWSE, IDC_BROWSE_DEFINITION);
+    place(m_browseDefinition, 181, 16, 50, 14);
+
+    auto* targetLabel = new QLabel(FromUtf8(TEXT_TARGET_LABEL), this);
+    place(targetLabel, 7, 42, 40, 8);
+    m_targetBox = pathBox(IDC_TARGET_PATH);
+    place(m_targetBox, 56, 39, 121, 14);
+    targetLabel->setBuddy(m_targetBox);
+    m_browseTarget = button(TEXT_BROWSE, IDC_BROWSE_TARGET);
+    place(m_browseTarget, 181, 39, 50, 14);
+
+    m_search = button(TEXT_SEARCH, IDC_SEARCH);
+    place(m_search, 181, 63, 50, 14);
+    m_search->setDefault(true);
+
+    m_result = new QPlainTextEdit(this);
+    m_result->setProperty("controlId", int(IDC_RESULT));
+    place(m_result, 7, 90, 224, 78);
+    m_result->setReadOnly(true);
+    m_result->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_result->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_result->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_result->setTabChangesFocus(true);
+
+    m_saveAs = button(TEXT_SAVE_AS, IDC_SAVE_AS);
+    place(m_saveAs, 162, 175, 69, 14);
+    m_saveAs->setEnabled(false);
+
+    setTabOrder(m_definitionBox, m_browseDefinition);
+    setTabOrder(m_browseDefinition, m_targetBox);
+    setTabOrder(m_targetBox, m_browseTarget);
+    setTabOrder(m_browseTarget, m_search);
+    setTabOrder(m_search, m_result);
+    setTabOrder(m_result, m_saveAs);
+
+    connect(m_search, &QPushButton::clicked, this, &CSearchDialog::OnSearch);
+    connect(m_browseDefinition, &QPushButton::clicked, this, &CSearchDialog::OnBrowseDefinition);
+    connect(m_browseTarget, &QPushButton::clicked, this, &CSearchDialog::OnBrowseTarget);
+    connect(m_saveAs, &QPushButton::clicked, this, &CSearchDialog::OnSaveAs);
+
+    resize(units.X(238), units.Y(196));
+}
+
+void CSearchDialog::OnInitDialog() {
+    // Linux desktops give a dialog no system menu of its own: this window menu
+    // stands in for it, with the about item after a separator at its end.
+    m_windowMenu = new QMenu(this);
+    struct Item {
+        const char* text;
+        int command;
+    };
+    const Item items[] = {{TEXT_MENU_RESTORE, SC_RESTORE},
+                          {TEXT_MENU_MINIMIZE, SC_MINIMIZE},
+                          {TEXT_MENU_MAXIMIZE, SC_MAXIMIZE},
+                          {nullptr, 0},
+                          {TEXT_MENU_CLOSE, SC_CLOSE}};
+    for (const Item& item : items) {
+        if (item.text == nullptr) {
+            m_windowMenu->addSeparator();
+            continue;
+        }
+        QAction* action = m_windowMenu->addAction(FromUtf8(item.text));
+        action->setData(item.command);
+    }
+    const QString aboutText = FromUtf8(TEXT_ABOUT_MENU_ITEM);
+    if (!aboutText.isEmpty()) {
+        m_windowMenu->addSeparator();
+        m_windowMenu->addAction(aboutText)->setData(int(IDM_ABOUTBOX));
+    }
+    connect(m_windowMenu, &QMenu::triggered, this,
+            [this](QAction* action) { OnSysCommand(action->data().toInt()); });
+    auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { ShowWindowMenu(mapToGlobal(QPoint(0, 0))); });
+
+    setWindowIcon(AppIcon);
+
+    LoadPaths();
+    m_definitionBox->setText(DefinitionPath);
+    m_targetBox->setText(TargetPath);
+
+    QPalette palette = m_result->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    m_result->setPalette(palette);
+
+    m_definitionBox->setFocus();
+}
+
+QWidget* CSearchDialog::GetDlgItem(int id) const {
+    switch (id) {
+    case IDC_DEFINITION_PATH: return m_definitionBox;
+    case IDC_BROWSE_DEFINITION: return m_browseDefinition;
+    case IDC_SEARCH: return m_search;
+    case IDC_TARGET_PATH: return m_targetBox;
+    case IDC_BROWSE_TARGET: return m_browseTarget;
+    case IDC_RESULT: return m_result;
+    case IDC_SAVE_AS: return m_saveAs;
+    }
+    return nullptr;
+}
+
+// The settings file is a Windows-style INI in CP932, the paths in it too.
+void CSearchDialog::LoadPaths() {
+    const std::string file = FileSystemBytes(m_settingsPath);
+    DefinitionPath = QString::fromStdString(
+        Cp932ToUtf8(GetPrivateProfileString(PROFILE_SECTION, PROFILE_KEY_DEFINITION, "", file)));
+    TargetPath = QString::fromStdString(
+        Cp932ToUtf8(GetPrivateProfileString(PROFILE_SECTION, PROFILE_KEY_TARGET, "", file)));
+}
+
+void CSearchDialog::SavePaths() {
+    PrepareSettingsFolder(m_settingsPath);
+    const std::string file = FileSystemBytes(m_settingsPath);
+    // A settings file that cannot be written is not worth a message: the search goes on.
+    WritePrivateProfileString(PROFILE_SECTION, PROFILE_KEY_DEFINITION,
+                              Utf8ToCp932(DefinitionPath.toStdString()), file);
+    WritePrivateProfileString(PROFILE_SECTION, PROFILE_KEY_TARGET,
+                              Utf8ToCp932(TargetPath.toStdString()), file);
+}
+
+void CSearchDialog::SetResultText(std::string cp932Text) {
+    m_result->setPlainText(QString::fromStdString(Cp932ToUtf8(cp932Text)));
+    m_resultBytes = std::move(cp932Text);
+}
+
+void CSearchDialog::OnSearch() {
+    RunCommand([this] {
+        QPushButton* saveAs = m_saveAs;
+        const QString definition = m_definitionBox->text();
+        const QString target = m_targetBox->text();
+        // Emptied before any check: only a search that succeeds leaves text here.
+        SetResultText(std::string());
+
+        SearchRequest request;
+        request.definitionPath = FileSystemBytes(definition);
+        request.targetPath = FileSystemBytes(target);
+        request.onFilesOpened = [&] {
+            DefinitionPath = definition;
+            TargetPath = target;
+            SavePaths();
+        };
+        SearchOutcome outcome = RunSearchCommand(request);
+        switch (outcome.status) {
+        case SearchStatus::Ok:
+            SetResultText(std::move(outcome.resultText));
+            saveAs->setEnabled(true);
+            break;
+        case SearchStatus::BadDefinition:
+        case SearchStatus::RunFailed:
+            saveAs->setEnabled(false);
+            break;
+        case SearchStatus::PathNotFound:
+        case SearchStatus::OpenFailed:
+            // Stopped before anything was read: Save As stays as it was.
+            break;
+        }
+    });
+}
+
+void CSearchDialog::OnSaveAs() {
+    RunCommand([this] {
+        const CFileDialogRequest request{FromUtf8(TEXT_OUTPUT_DEFAULT_EXT),
+                                         FromUtf8(TEXT_OUTPUT_INITIAL_NAME),
+                                         FromUtf8(TEXT_OUTPUT_FILTER)};
+        const std::optional<QString> path = m_fileDialogs->GetSaveFileName(this, request);
+        if (!path)
+            return;
+        if (!WriteResultFile(FileSystemBytes(*path), m_resultBytes))
+            AfxMessageBox(std::string(MSG_SAVE_FAILED) + "\r\n\"" +
+                          Utf8ToCp932(path->toStdString()) + "\"");
+    });
+}
+
+void CSearchDialog::Browse(QLineEdit* box, const char* defaultExtension, const char* initialName,
+                           const char* filter) {
+    RunCommand([&] {
+        const CFileDialogRequest request{FromUtf8(defaultExtension), FromUtf8(initialName),
+                                         FromUtf8(filter)};
+        if (const std::optional<QString> path = m_fileDialogs->GetOpenFileName(this, request))
+            box->setText(*path);
+    });
+}
+
+void CSearchDialog::OnBrowseDefinition() {
+    Browse(m_definitionBox, TEXT_DEFINITION_DEFAULT_EXT, TEXT_DEFINITION_INITIAL_NAME,
+           TEXT_DEFINITION_FILTER);
+}
+
+void CSearchDialog::OnBrowseTarget() {
+    Browse(m_targetBox, TEXT_TARGET_DEFAULT_EXT, TEXT_TARGET_INITIAL_NAME, TEXT_TARGET_FILTER);
+}
+
+void CSearchDialog::OnSysCommand(int id) {
+    switch (id & 0xFFF0) {
+    case IDM_ABOUTBOX: {
+        CAboutDialog about(this);
+        about.exec();
+        break;
+    }
+    case SC_MINIMIZE: showMinimized(); break;
+    case SC_MAXIMIZE: showMaximized(); break;
+    case SC_RESTORE: showNormal(); break;
+    case SC_CLOSE: close(); break;
+    }
+}
+
+void CSearchDialog::ShowWindowMenu(const QPoint& globalPos) {
+    const bool minimized = isMinimized();
+    const bool maximized = isMaximized();
+    for (QAction* action : m_windowMenu->actions()) {
+        switch (action->data().toInt()) {
+        case SC_RESTORE: action->setEnabled(minimized || maximized); break;
+        case SC_MINIMIZE: action->setEnabled(!minimized); break;
+        case SC_MAXIMIZE: action->setEnabled(!maximized); break;
+        }
+    }
+    m_windowMenu->popup(globalPos);
+}
+
+void CSearchDialog::contextMenuEvent(QContextMenuEvent* event) {
+    // Only a right click on the dialog's own background (or a static text) opens
+    // the window menu; the controls keep their own menus.
+    QWidget* child = childAt(event->pos());
+    if (event->reason() == QContextMenuEvent::Mouse &&
+        (child == nullptr || qobject_cast<QLabel*>(child) != nullptr)) {
+        ShowWindowMenu(event->globalPos());
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void CSearchDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (m_firstSize) {
+        PreviousClientRect = rect();
+        InitialWindowRect = frameGeometry();
+        // The window cannot be made smaller than it opened.
+        setMinimumSize(size());
+        m_firstSize = false;
+    }
+    if (m_result == nullptr || isMinimized())
+        return;
+
+    const int dx = width() - PreviousClientRect.width();
+    const int dy = height() - PreviousClientRect.height();
+    const QRect result = m_result->geometry();
+    m_result->setGeometry(result.x(), result.y(), result.width() + dx, result.height() + dy);
+    m_saveAs->move(m_saveAs->pos() + QPoint(dx, dy));
+    PreviousClientRect = rect();
+}

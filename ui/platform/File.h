@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// A file handle with the open modes and operations the logic relies on.
+// Open reports failure through its result; every later operation raises
+// CFileException when the system call fails.
+class CFileException : public std::runtime_error {
+public:
+    CFileException(std::string path, std::string operation, int error);
+
+    const std::string& GetPath() const { return m_path; }
+    const std::string& GetOperation() const { return m_operation; }
+    int GetErrorCode() const { return m_error; }
+
+private:
+    std::string m_path;
+    std::string m_operation;
+    int m_error;
+};
+
+class CFile {
+public:
+    enum OpenFlags : unsigned {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        shareDenyNone = 0x0040,
+        modeCreate = 0x1000,
+    };
+    enum SeekPosition { begin = 0, current = 1, end = 2 };
+
+    CFile() = default;
+    ~CFile(); // closes the file when it is still open, never throws
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // modeRead (any share flag): the path must name an existing regular file.
+    // modeCreate|modeReadWrite, modeCreate|modeWrite: creates or empties the file and
+    // holds it exclusively: a second exclusive opener fails (and does not empty it)
+    // until this one closes.
+    bool Open(const std::string& path, unsigned flags);
+
+    uint64_t GetLength() const;
+    uint64_t Seek(int64_t offset, SeekPosition from);
+    // Reads until count bytes or the end of the file; returns the bytes read.
+    uint64_t Read(void* buffer, uint64_t count);
+    // Writes all bytes.
+    void Write(const void* buffer, uint64_t count);
+    void Close();
+    // Closes without reporting any failure; for clean-up paths.
+    void Abort() noexcept;
+    bool IsOpen() const { return m_fd >= 0; }
+    int GetHandle() const { return m_fd; }
+    const std::string& GetFilePath() const { return m_path; }
+
+    static void Remove(const std::string& path);
+
+private:
+    int m_fd = -1;
+    bool m_locked = false;
+    std::string m_path;
+};

@@ -1,0 +1,310 @@
+#include "ui/platform/PrivateProfile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The longest text a caller's 260-byte buffer holds.
+constexpr size_t kMaxValue = 259;
+
+bool IsBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Lead bytes of CP932 double-byte characters: their trail byte may look like
+// ASCII ("]", letters) and must not be taken for it.
+bool IsLeadByte(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return (u >= 0x81 && u <= 0x9F) || (u >= 0xE0 && u <= 0xFC);
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Position of the single-byte character c, skipping double-byte characters.
+size_t FindCharacter(std::string_view text, char c) {
+    for (size_t i = 0; i < text.size(); i += IsLeadByte(text[i]) ? 2 : 1)
+        if (text[i] == c)
+            return i;
+    return std::string_view::npos;
+}
+
+char FoldAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool NamesEqual(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (IsLeadByte(a[i])) {
+            if (a[i] != b[i] || (i + 1 < a.size() && a[i + 1] != b[i + 1]))
+                return false;
+            ++i;
+        } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct ProfileLine {
+    enum Kind { Other, Section, Key } kind = Other;
+    size_t begin = 0; // first byte of the line
+    size_t end = 0;   // end of its text, before the line end
+    size_t next = 0;  // start of the next line
+    std::string_view name;
+    size_t valueBegin = 0; // first byte after "=" of a key line
+};
+
+ProfileLine ParseLine(std::string_view content, size_t begin) {
+    ProfileLine line;
+    line.begin = begin;
+    size_t newline = content.find('\n', begin);
+    line.next = newline == std::string_view::npos ? content.size() : newline + 1;
+    line.end = newline == std::string_view::npos ? content.size() : newline;
+    if (line.end > begin && content[line.end - 1] == '\r')
+        --line.end;
+
+    std::string_view text = Trim(content.substr(begin, line.end - begin));
+    if (text.empty() || text.front() == ';')
+        return line;
+    if (text.front() == '[') {
+        size_t close = FindCharacter(text.substr(1), ']');
+        if (close != std::string_view::npos) {
+            line.kind = ProfileLine::Section;
+            line.name = Trim(text.substr(1, close));
+        }
+        return line;
+    }
+    size_t equals = text.find('=');
+    if (equals != std::string_view::npos) {
+        line.kind = ProfileLine::Key;
+        line.name = Trim(text.substr(0, equals));
+        line.valueBegin = static_cast<size_t>(text.data() - content.data()) + equals + 1;
+    }
+    return line;
+}
+
+std::vector<ProfileLine> ParseLines(std::string_view content) {
+    std::vector<ProfileLine> lines;
+    for (size_t begin = 0; begin < content.size(); begin = lines.back().next)
+        lines.push_back(ParseLine(content, begin));
+    return lines;
+}
+
+struct KeyLocation {
+    bool sectionFound = false;
+    bool keyFound = false;
+    size_t keyLine = 0;
+    size_t lastLine = 0; // the section's last non-blank line, its header at least
+};
+
+// The first section of that name and the first key of that name inside it.
+KeyLocation FindKey(std::string_view content, const std::vector<ProfileLine>& lines,
+                    std::string_view section, std::string_view key) {
+    KeyLocation where;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const ProfileLine& line = lines[i];
+        if (line.kind == ProfileLine::Section) {
+            if (where.sectionFound)
+                break;
+            if (NamesEqual(line.name, section)) {
+                where.sectionFound = true;
+                where.lastLine = i;
+            }
+            continue;
+        }
+        if (!where.sectionFound)
+            continue;
+        if (line.kind == ProfileLine::Key && NamesEqual(line.name, key)) {
+            where.keyFound = true;
+            where.keyLine = i;
+            break;
+        }
+        if (!Trim(content.substr(line.begin, line.end - line.begin)).empty())
+            where.lastLine = i;
+    }
+    return where;
+}
+
+enum class ReadResult { Read, Missing, Failed };
+
+// Reads a regular file whole; mode receives its permission bits.
+ReadResult ReadWholeFile(const std::string& path, std::string& content, mode_t& mode) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    struct stat info;
+    ReadResult result = ReadResult::Failed;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        mode = info.st_mode & 07777;
+        content.clear();
+        char buffer[65536];
+        for (;;) {
+            ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                result = got == 0 ? ReadResult::Read : ReadResult::Failed;
+                break;
+            }
+            content.append(buffer, static_cast<size_t>(got));
+        }
+    }
+    close(fd);
+    return result;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t put = write(fd, data.data(), data.size());
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        data.remove_prefix(static_cast<size_t>(put));
+    }
+    return true;
+}
+
+// Writes a sibling file and renames it over the old one, so a failure at any
+// point leaves the old file whole.
+bool ReplaceFile(const std::string& path, std::string_view content, const mode_t* keepMode) {
+    static std::atomic<unsigned> counter{0};
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        // 0666 lets the umask decide the rights of a new file, as for any other.
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    bool ok = (keepMode == nullptr || fchmod(fd, *keepMode) == 0) && WriteAll(fd, content) &&
+              fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok)
+        unlink(temporary.c_str());
+    return ok;
+}
+
+// A link is followed, so that the file it names is updated and the link stays.
+std::string ResolveLink(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return path;
+    std::string target = resolved;
+    std::free(resolved);
+    return target;
+}
+
+std::string_view LineEndOf(std::string_view content) {
+    size_t newline = content.find('\n');
+    if (newline == std::string_view::npos)
+        return "\r\n";
+    return newline > 0 && content[newline - 1] == '\r' ? "\r\n" : "\n";
+}
+
+std::string CutToBuffer(std::string_view text) {
+    return std::string(text.substr(0, kMaxValue));
+}
+
+} // namespace
+
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& defaultValue, const std::string& path) {
+    // Trailing spaces of the default are dropped, as the system's own function does.
+    std::string_view fallback = defaultValue;
+    while (!fallback.empty() && fallback.back() == ' ')
+        fallback.remove_suffix(1);
+
+    std::string_view keyName = Trim(key);
+    std::string content;
+    mode_t mode = 0;
+    if (keyName.empty() || ReadWholeFile(path, content, mode) != ReadResult::Read)
+        return CutToBuffer(fallback);
+    std::vector<ProfileLine> lines = ParseLines(content);
+    KeyLocation where = FindKey(content, lines, Trim(section), keyName);
+    if (!where.keyFound)
+        return CutToBuffer(fallback);
+
+    const ProfileLine& line = lines[where.keyLine];
+    std::string_view value =
+        Trim(std::string_view(content).substr(line.valueBegin, line.end - line.valueBegin));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return CutToBuffer(value);
+}
+
+bool WritePrivateProfileString(const std::string& section, const std::string& key,
+                               const std::string& value, const std::string& path) {
+    // Names and values that could not be read back as they were written are refused
+    // rather than allowed to break the file's lines.
+    std::string_view sectionName = Trim(section);
+    std::string_view keyName = Trim(key);
+    auto hasLineBreak = [](std::string_view text) {
+        return text.find_first_of("\r\n") != std::string_view::npos;
+    };
+    if (hasLineBreak(sectionName) || FindCharacter(sectionName, ']') != std::string_view::npos ||
+        keyName.empty() || hasLineBreak(keyName) || keyName.find('=') != std::string_view::npos ||
+        keyName.front() == '[' || keyName.front() == ';' || hasLineBreak(value))
+        return false;
+
+    const std::string target = ResolveLink(path);
+    std::string content;
+    mode_t mode = 0;
+    ReadResult read = ReadWholeFile(target, content, mode);
+    if (read == ReadResult::Failed)
+        return false; // never replace a file that could not be read
+
+    const std::string_view lineEnd = LineEndOf(content);
+    const std::vector<ProfileLine> lines = ParseLines(content);
+    const KeyLocation where = FindKey(content, lines, sectionName, keyName);
+    std::string updated;
+    if (where.keyFound) {
+        // Keep the line's own spelling up to the value; only the value changes.
+        const ProfileLine& line = lines[where.keyLine];
+        size_t valueBegin = line.valueBegin;
+        while (valueBegin < line.end && (content[valueBegin] == ' ' || content[valueBegin] == '\t'))
+            ++valueBegin;
+        updated.append(content, 0, valueBegin);
+        updated.append(value);
+        updated.append(content, line.end, std::string::npos);
+    } else {
+        std::string newLines;
+        if (!where.sectionFound)
+            newLines.append("[").append(sectionName).append("]").append(lineEnd);
+        newLines.append(keyName).append("=").append(value).append(lineEnd);
+
+        size_t at = where.sectionFound ? lines[where.lastLine].next : content.size();
+        updated.append(content, 0, at);
+        if (!updated.empty() && updated.back() != '\n')
+            updated.append(lineEnd);
+        updated.append(newLines);
+        updated.append(content, at, std::string::npos);
+    }
+
+    if (read == ReadResult::Read && updated == content)
+        return true;
+    return ReplaceFile(target, updated, read == ReadResult::Read ? &mode : nullptr);
+}
