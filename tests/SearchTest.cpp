@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -16,6 +17,13 @@
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+
+// Found by argument-dependent lookup, so it lives beside the enum, outside the unnamed namespace.
+static void PrintTo(SearchStatus status, std::ostream* os) {
+    static const char* const names[] = {"Ok", "PathNotFound", "OpenFailed", "BadDefinition",
+                                        "RunFailed"};
+    *os << names[static_cast<int>(status)];
+}
 
 namespace {
 
@@ -249,6 +257,8 @@ std::vector<SearchCase> RunCases() {
     const std::string lfOnly = "[A]\nTYPE=VALUE\nVALUE=1\n[FORMAT]\n(A:d)\n.\n";
     return {
         Ok("EmptyDefinition", "", kT16, ""),
+        Ok("DefinitionEndsAtNul", vz + Format({"(v:d)"}) + "\0[FORMAT]\r\nmore\r\n"s, kT16,
+           Out({"-2"})),
         Ok("EmptyDefinitionEmptyTarget", "", "", ""),
         Ok("CommentsAndBlankLinesOnly", "; nothing here\r\n\r\n   ; still nothing\r\n", kT16, ""),
         Ok("EntriesWithoutTemplate", Val("A", "1") + Pat("P", "4D 5A"), kT16, ""),
@@ -260,9 +270,10 @@ std::vector<SearchCase> RunCases() {
         missing,
         missingFull,
         missingLoop,
-        // Without any CR the whole text is one line: it starts with "[" but ends with ".".
-        Refused("LfOnlyDefinitionIsOneBadLine", lfOnly, BadLine(1, lfOnly)),
-        Ok("LfOnlyCommentHidesEverythingAfterIt", "; all one line\n[FORMAT]\nx\n", kT16, ""),
+        // A text without any CR (as Linux editors write it) is split at LF instead.
+        Ok("LfOnlyDefinitionSplitsAtLf", lfOnly, kT16, Out({"1"})),
+        Ok("LfOnlyCommentEndsAtLf", "; one line\n[FORMAT]\nx\n", kT16, Out({"x"})),
+        Refused("LfOnlyBadLineNamedByNumber", "[A]\n\nTYPE=pattern\n", BadLine(3, "TYPE=pattern")),
         Refused("BadLineNamedByNumber", "; c\r\n\r\n[A]\r\nTYPE=pattern\r\n",
                 BadLine(4, "TYPE=pattern")),
     };
@@ -323,6 +334,16 @@ std::vector<SearchCase> GraphCases() {
         Fails("OneAWithEntryA", Val("V", "1a") + Val("a", "7"), kT16, kNotComputable + "V"),
         Ok("DoubleByteName", Val(kHyo, "3") + Val("V", kHyo + "*2") + Format({"(V:d)"}), kT16,
            Out({"6"})),
+        // A tab hidden behind a number is dropped by the rebuild; elsewhere it starts a name.
+        Ok("TabAfterNumberIsDropped", Val("V", "1\t+2") + Format({"(V:d)"}), kT16, Out({"3"})),
+        Fails("TabStartsName", Val("V", "2+\t1"), kT16, kNameNotFound + "\t1"),
+        Ok("Name255InText",
+           Val(std::string(255, 'q'), "7") + Val("V", std::string(255, 'Q') + "+1") +
+               Format({"(V:d)"}),
+           kT16, Out({"8"})),
+        // A name of 256 bytes ends the scan of its text: Missing is never looked up.
+        Fails("Name256InTextEndsScan", Val("V", std::string(256, 'q') + "+Missing"), kT16,
+              kNotComputable + "V"),
         Fails("TrailByteBarSplitsName", Val(kPo, "1") + Val("V", kPo), kT16,
               kNameNotFound + "\x83"),
     };
@@ -506,8 +527,10 @@ std::vector<SearchCase> FormatCases() {
         fails("SpannedLineEndNotCounted", {"(v:", "08X)", "(zz:d)"}, Long(2, "zz")),
         ok("SizeInDecimal", {"(#SIZE:I64u)"}, {"16"}),
         ok("SizeHighWordFollows", {"(#size:08X%08X) (#size:I64X)"}, {"0000001000000000 10"}),
-        ok("Md5IgnoresSpec", {"(#Md5:whatever) (#md5:)"}, {kT16Md5 + " " + kT16Md5}),
+        ok("Md5IgnoresSpec", {"(#Md5:whatever) (#md5:%s)"}, {kT16Md5 + " " + kT16Md5}),
         ok("PlaceholderNameIgnoresCase", {"(V:d)"}, {"-2"}),
+        fails("OpenParenInName", {"((v:d)"}, Long(1, "(v")),
+        ok("CloseParenAndColonNeedNoEscape", {"a:b) (v:d))"}, {"a:b) -2)"}),
         fails("NameKeepsBlanks", {"( v :d)"}, Long(1, " v ")),
         ok("SpecIsTrimmed", {"(v: 08X )"}, {"FFFFFFFE"}),
         ok("EmptySpec", {"[(v:)][(v:   )]"}, {"[][]"}),
