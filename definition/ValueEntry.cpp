@@ -23,23 +23,13 @@ uint64_t ReadWrappingDecimal(std::string_view text) {
     return negative ? 0 - number : number;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool ReadStart(std::string_view text, uint64_t& start) {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         if (text.size() > 18)
             return false;
         uint64_t number = 0;
         for (size_t i = 2; i < text.size(); ++i) {
-            int digit = HexDigit(text[i]);
+            int digit = HexDigitNumber(text[i]);
             if (digit < 0)
                 return false;
             number = (number << 4) | static_cast<uint64_t>(digit);

@@ -1,39 +1,9 @@
 // Reference graph: which entry's value needs which other entry's value, recorded
 // before anything of the target is read, with every loop of references refused.
+#include "engine/ExpressionSyntax.h"
 #include "engine/SearchEngine.h"
 
 namespace {
-
-bool IsSeparator(char c) {
-    switch (c) {
-    case ' ':
-    case '!':
-    case '%':
-    case '&':
-    case '(':
-    case ')':
-    case '*':
-    case '+':
-    case '-':
-    case '/':
-    case '<':
-    case '>':
-    case '^':
-    case '|':
-    case '~':
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool IsHexDigit(char c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 // Names are scanned into a 256-byte buffer: a name that would fill it is no name.
 constexpr size_t NAME_BUFFER_SIZE = 256;
@@ -48,7 +18,7 @@ int64_t CSearchEngine::ScanName(std::string_view text, int64_t pos, std::string&
     int64_t p = pos;
     while (p < length) {
         char c = text[p];
-        if (IsSeparator(c)) {
+        if (c == ' ' || IsOperatorCharacter(c)) {
             if (started)
                 return p + 1;
             ++p;

@@ -1,39 +1,10 @@
 // Value computation: every OFFSET, REFERENCE and VALUE entry gets its value from
 // its expression, after the entries that expression needs.
+#include "engine/ExpressionSyntax.h"
 #include "engine/SearchEngine.h"
 #include "expr/ExpressionEvaluator.h"
 
 namespace {
-
-bool IsOperator(char c) {
-    switch (c) {
-    case '!':
-    case '%':
-    case '&':
-    case '(':
-    case ')':
-    case '*':
-    case '+':
-    case '-':
-    case '/':
-    case '<':
-    case '>':
-    case '^':
-    case '|':
-    case '~':
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool IsHexDigit(char c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 // "0x%08X%08X": the value as sixteen upper-case hexadecimal digits.
 void AppendHexValue(std::string& out, uint64_t value) {
@@ -122,7 +93,7 @@ std::string CSearchEngine::RebuildExpression(std::string_view text) const {
         const char c = text[i];
         if (c == ' ') {
             ++i;
-        } else if (IsOperator(c)) {
+        } else if (IsOperatorCharacter(c)) {
             if (!name.empty())
                 replaceName();
             out.push_back(c);
