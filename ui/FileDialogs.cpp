@@ -1,6 +1,10 @@
 #include "ui/FileDialogs.h"
 
+#include "ui/Resources.h"
+
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 
 namespace {
 
@@ -26,12 +30,34 @@ QString LabelWithPatterns(QString label, const QString& patterns) {
     return label.simplified() + QStringLiteral(" (") + patterns + QLatin1Char(')');
 }
 
+// A dialog that, like the platform's with its path-must-exist flag, accepts a name
+// that does not exist yet but refuses one whose folder does not exist.
+class CPathMustExistDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (!chosen.isEmpty()) {
+            const QFileInfo file(chosen.front());
+            if (!file.isDir() && !QFileInfo(file.absolutePath()).isDir()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     file.filePath() + QLatin1Char('\n') +
+                                         QString::fromUtf8(TEXT_PATH_MUST_EXIST));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
 std::optional<QString> RunDialog(QWidget* parent, const CFileDialogRequest& request,
                                  QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(parent);
+    CPathMustExistDialog dialog(parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode);
-    // Only the folder has to exist, for opening as for saving.
+    // The chosen name need not exist, only its folder.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(ConvertFilter(request.filter));
     dialog.setDefaultSuffix(request.defaultExtension);

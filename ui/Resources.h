@@ -52,6 +52,8 @@ inline constexpr char TEXT_TARGET_DEFAULT_EXT[] = "";
 inline constexpr char TEXT_TARGET_INITIAL_NAME[] = "検索対象ファイル";
 inline constexpr char TEXT_TARGET_FILTER[] =
     "実行ﾌｧｲﾙ (*.exe;*.dll;*.ocx)|*.exe;*.dll;*.ocx|すべてのﾌｧｲﾙ (*.*)|*.*||";
+inline constexpr char TEXT_PATH_MUST_EXIST[] =
+    "パスが存在しません。\nパスが正しいかどうか確認してください。";
 inline constexpr char TEXT_OUTPUT_DEFAULT_EXT[] = "";
 inline constexpr char TEXT_OUTPUT_INITIAL_NAME[] = "出力ファイル";
 inline constexpr char TEXT_OUTPUT_FILTER[] =
@@ -63,14 +65,17 @@ inline constexpr char PROFILE_KEY_DEFINITION[] = "PATH_DEFINE";
 inline constexpr char PROFILE_KEY_TARGET[] = "PATH_TARGET";
 
 // ファイルに保存できませんでした。
-inline constexpr char MSG_SAVE_FAILED[] = "\x83t\x83@\x83\x43\x83\x8b\x82\xc9\x95\xdb\x91\xb6\x82\xc5"
-                                          "\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42";
+inline constexpr char MSG_SAVE_FAILED[] =
+    "\x83t\x83@\x83\x43\x83\x8b\x82\xc9\x95\xdb\x91\xb6\x82\xc5"
+    "\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42";
 // ファイルの操作に失敗しました。
-inline constexpr char MSG_FILE_ERROR[] = "\x83t\x83@\x83\x43\x83\x8b\x82\xcc\x91\x80\x8d\xec\x82\xc9"
-                                         "\x8e\xb8\x94s\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42";
+inline constexpr char MSG_FILE_ERROR[] =
+    "\x83t\x83@\x83\x43\x83\x8b\x82\xcc\x91\x80\x8d\xec\x82\xc9"
+    "\x8e\xb8\x94s\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42";
 // メモリが不足しています。
 inline constexpr char MSG_OUT_OF_MEMORY[] =
     "\x83\x81\x83\x82\x83\x8a\x82\xaa\x95s\x91\xab\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81\x42";
 // 処理を続けられませんでした。
-inline constexpr char MSG_COMMAND_FAILED[] = "\x8f\x88\x97\x9d\x82\xf0\x91\xb1\x82\xaf\x82\xe7\x82\xea"
-                                             "\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42";
+inline constexpr char MSG_COMMAND_FAILED[] =
+    "\x8f\x88\x97\x9d\x82\xf0\x91\xb1\x82\xaf\x82\xe7\x82\xea"
+    "\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42";

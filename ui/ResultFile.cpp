@@ -32,7 +32,8 @@ bool WriteDirectly(const std::string& path, std::string_view bytes) {
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode) {
     const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     std::string pattern = folder + ".wib2-save-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -57,7 +58,7 @@ bool WriteResultFile(const std::string& path, std::string_view bytes) {
         if (!S_ISREG(info.st_mode))
             return WriteDirectly(path, bytes);
         std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
-                                                        &std::free);
+                                                         &std::free);
         return ReplaceFile(real ? std::string(real.get()) : path, bytes, info.st_mode & 07777);
     }
     if (errno != ENOENT)

@@ -164,13 +164,20 @@ void CSearchDialog::OnInitDialog() {
 
 QWidget* CSearchDialog::GetDlgItem(int id) const {
     switch (id) {
-    case IDC_DEFINITION_PATH: return m_definitionBox;
-    case IDC_BROWSE_DEFINITION: return m_browseDefinition;
-    case IDC_SEARCH: return m_search;
-    case IDC_TARGET_PATH: return m_targetBox;
-    case IDC_BROWSE_TARGET: return m_browseTarget;
-    case IDC_RESULT: return m_result;
-    case IDC_SAVE_AS: return m_saveAs;
+    case IDC_DEFINITION_PATH:
+        return m_definitionBox;
+    case IDC_BROWSE_DEFINITION:
+        return m_browseDefinition;
+    case IDC_SEARCH:
+        return m_search;
+    case IDC_TARGET_PATH:
+        return m_targetBox;
+    case IDC_BROWSE_TARGET:
+        return m_browseTarget;
+    case IDC_RESULT:
+        return m_result;
+    case IDC_SAVE_AS:
+        return m_saveAs;
     }
     return nullptr;
 }
@@ -273,10 +280,18 @@ void CSearchDialog::OnSysCommand(int id) {
         about.exec();
         break;
     }
-    case SC_MINIMIZE: showMinimized(); break;
-    case SC_MAXIMIZE: showMaximized(); break;
-    case SC_RESTORE: showNormal(); break;
-    case SC_CLOSE: close(); break;
+    case SC_MINIMIZE:
+        showMinimized();
+        break;
+    case SC_MAXIMIZE:
+        showMaximized();
+        break;
+    case SC_RESTORE:
+        showNormal();
+        break;
+    case SC_CLOSE:
+        close();
+        break;
     }
 }
 
@@ -285,9 +300,15 @@ void CSearchDialog::ShowWindowMenu(const QPoint& globalPos) {
     const bool maximized = isMaximized();
     for (QAction* action : m_windowMenu->actions()) {
         switch (action->data().toInt()) {
-        case SC_RESTORE: action->setEnabled(minimized || maximized); break;
-        case SC_MINIMIZE: action->setEnabled(!minimized); break;
-        case SC_MAXIMIZE: action->setEnabled(!maximized); break;
+        case SC_RESTORE:
+            action->setEnabled(minimized || maximized);
+            break;
+        case SC_MINIMIZE:
+            action->setEnabled(!minimized);
+            break;
+        case SC_MAXIMIZE:
+            action->setEnabled(!maximized);
+            break;
         }
     }
     m_windowMenu->popup(globalPos);

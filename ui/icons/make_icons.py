@@ -19,7 +19,7 @@ HANDLE = (70, 50, 40)
 
 def inside_page(x, y):
     # Page from (4, 2) to (22, 29) in the 32-unit design space, top-right corner folded.
-    return 4 <= x <= 22 and 2 <= y <= 29 and (x - 16) + (8 - y) <= 6 + 0.0
+    return 4 <= x <= 22 and 2 <= y <= 29 and (x - 16) + (8 - y) <= 6
 
 
 def on_page_edge(x, y):
@@ -29,7 +29,7 @@ def on_page_edge(x, y):
 
 
 def in_fold(x, y):
-    return 16 <= x <= 22 and 2 <= y <= 8 and (x - 16) + (8 - y) <= 6 and x - 16 <= y - 2 + 0.0
+    return 16 <= x <= 22 and 2 <= y <= 8 and (x - 16) + (8 - y) <= 6 and x - 16 <= y - 2
 
 
 def byte_colour(x, y, size):
