@@ -1,8 +1,11 @@
 // Pattern search: gives every PATTERN entry the offset at which its bytes occur.
+#include "engine/ByteHistogram.h"
+#include "engine/MultiPatternSearch.h"
 #include "engine/Pattern.h"
+#include "engine/PatternScanner.h"
 #include "engine/SearchEngine.h"
 
-#include <cstring>
+#include <vector>
 
 unsigned char HexDigitValue(char c) {
     if (c >= '0' && c <= '9')
@@ -40,82 +43,79 @@ bool CompilePattern(std::string_view text, CPattern& pattern) {
     return true;
 }
 
+bool FindPattern(const unsigned char* image, uint64_t size, const CPattern& pattern, uint64_t start,
+                 bool forward, uint64_t& offset) {
+    CByteHistogram histogram;
+    histogram.Sample(image, size, false, CByteHistogram::SMALL_BUDGET);
+    return CPatternScanner(pattern, histogram).Find(image, size, start, forward, offset);
+}
+
 namespace {
 
-bool MatchesAt(const unsigned char* at, const CPattern& pattern) {
-    const size_t n = pattern.Length();
-    for (size_t k = 0; k < n; ++k) {
-        if (pattern.mask[k] && at[k] != pattern.bytes[k])
-            return false;
-    }
-    return true;
-}
+// Below this many patterns one scan each costs less than setting up the shared pass.
+constexpr size_t MULTI_PATTERN_MIN = 8;
 
 } // namespace
 
-bool FindPattern(const unsigned char* image, uint64_t size, const CPattern& pattern, uint64_t start,
-                 bool forward, uint64_t& offset) {
-    const uint64_t n = pattern.Length();
-    if (n > size)
-        return false;
-    const uint64_t last = size - n;
-    const uint64_t first = start < last ? start : last;
-
-    // Candidates are the places of one fixed byte; wildcard-only patterns match at once.
-    size_t anchor = 0;
-    while (anchor < n && !pattern.mask[anchor])
-        ++anchor;
-    if (anchor == n) {
-        offset = first;
-        return true;
-    }
-    const unsigned char key = pattern.bytes[anchor];
-
-    if (forward) {
-        uint64_t q = first;
-        while (q <= last) {
-            const void* hit = std::memchr(image + q + anchor, key, last - q + 1);
-            if (hit == nullptr)
-                return false;
-            q = static_cast<uint64_t>(static_cast<const unsigned char*>(hit) - image) - anchor;
-            if (MatchesAt(image + q, pattern)) {
-                offset = q;
-                return true;
-            }
-            ++q;
-        }
-        return false;
-    }
-    for (uint64_t q = first + 1; q-- > 0;) {
-        const void* hit = memrchr(image + anchor, key, q + 1);
-        if (hit == nullptr)
-            return false;
-        q = static_cast<uint64_t>(static_cast<const unsigned char*>(hit) - image) - anchor;
-        if (MatchesAt(image + q, pattern)) {
-            offset = q;
-            return true;
-        }
-    }
-    return false;
-}
-
 int CSearchEngine::FindPatterns() {
-    CPattern pattern;
+    // Texts are compiled in entry order up to the first bad one: what follows it is
+    // never searched, and the first failure in entry order is the one reported.
+    std::vector<CPattern> patterns;
+    std::vector<int> owners;
+    int bad = -1;
     for (int i = 0; i < m_entryCount; ++i) {
-        CValueEntry& entry = m_entries[i];
+        const CValueEntry& entry = m_entries[i];
         if (entry.GetType() != EntryType::PATTERN)
             continue;
+        CPattern pattern;
         if (!CompilePattern(entry.GetText(), pattern)) {
-            ReportError(SearchError::BadPattern, entry.GetName());
-            return 0;
+            bad = i;
+            break;
         }
-        uint64_t offset = 0;
-        if (!FindPattern(m_image, m_imageSize, pattern, entry.GetStart(), entry.IsForward(),
-                         offset)) {
+        patterns.push_back(std::move(pattern));
+        owners.push_back(i);
+    }
+
+    std::vector<uint8_t> found(patterns.size(), 0);
+    std::vector<uint64_t> offsets(patterns.size(), 0);
+    CByteHistogram histogram;
+    if (patterns.size() < MULTI_PATTERN_MIN) {
+        histogram.Sample(m_image, m_imageSize, false);
+        for (size_t k = 0; k < patterns.size(); ++k) {
+            const CValueEntry& entry = m_entries[owners[k]];
+            found[k] =
+                CPatternScanner(patterns[k], histogram)
+                    .Find(m_image, m_imageSize, entry.GetStart(), entry.IsForward(), offsets[k]);
+            if (!found[k])
+                break;
+        }
+    } else {
+        histogram.Sample(m_image, m_imageSize, true);
+        CMultiPatternSearch::Options options;
+        options.parallel = !m_digestRunning; // else the second core is taken
+        CMultiPatternSearch search(m_image, m_imageSize, histogram, options);
+        for (size_t k = 0; k < patterns.size(); ++k) {
+            const CValueEntry& entry = m_entries[owners[k]];
+            search.Add(patterns[k], entry.GetStart(), entry.IsForward());
+        }
+        search.Run();
+        for (size_t k = 0; k < patterns.size(); ++k) {
+            found[k] = search.IsFound(k);
+            offsets[k] = search.GetOffset(k);
+        }
+    }
+
+    for (size_t k = 0; k < patterns.size(); ++k) {
+        CValueEntry& entry = m_entries[owners[k]];
+        if (!found[k]) {
             ReportError(SearchError::PatternNotFound, entry.GetName());
             return 0;
         }
-        entry.SetValue(offset);
+        entry.SetValue(offsets[k]);
+    }
+    if (bad >= 0) {
+        ReportError(SearchError::BadPattern, m_entries[bad].GetName());
+        return 0;
     }
     return 1;
 }

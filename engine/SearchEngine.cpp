@@ -1,5 +1,7 @@
 #include "engine/SearchEngine.h"
 
+#include "engine/DigestAhead.h"
+
 int CSearchEngine::SetFormat(std::string_view format) {
     m_format.assign(format);
     m_hasFormat = true;
@@ -28,9 +30,22 @@ int CSearchEngine::Run(CFile& target) {
         return 0;
     m_loaded.Load(target);
     SetTargetImage(m_loaded.Data(), m_loaded.Size());
-    if (!FindPatterns())
-        return 0;
-    if (!ComputeValues())
-        return 0;
-    return FormatOutput() ? 1 : 0;
+    int done = 0;
+    {
+        // The digest does not depend on the entries: when the template asks for it, a
+        // second thread takes it while the patterns are searched and the values computed.
+        CDigestAhead digest(m_image, m_imageSize, !m_md5 && TemplateWantsDigest(m_format));
+        m_digestRunning = digest.IsRunning();
+        if (FindPatterns() && ComputeValues()) {
+            std::string text;
+            if (digest.Take(text))
+                m_md5.emplace(std::move(text));
+            done = FormatOutput();
+        }
+        m_digestRunning = false;
+    }
+    // A mapped target that shrank meanwhile gave zeros for its lost bytes: whatever
+    // came of them is not the file's, and the platform reports it as a failed read.
+    m_loaded.CheckIntact();
+    return done;
 }

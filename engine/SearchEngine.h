@@ -59,7 +59,11 @@ public:
     const CReferenceMatrix& GetReferenceMatrix() const { return m_matrix; }
     uint64_t GetTargetSize() const { return m_imageSize; }
     // The MD5 digest of the target image, computed once per run.
-    std::string GetTargetMd5() { return Md5Text(); }
+    std::string GetTargetMd5() {
+        std::string text = Md5Text();
+        m_loaded.CheckIntact();
+        return text;
+    }
 
 private:
     bool AddDependencyFast(int from, int to);
@@ -86,4 +90,5 @@ private:
     std::vector<uint64_t> m_closure;
     std::vector<int> m_closureList;
     std::optional<std::string> m_md5;
+    bool m_digestRunning = false; // a second thread is digesting the image
 };

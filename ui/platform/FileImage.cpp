@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -22,20 +22,24 @@ struct CGuardSlot {
 constexpr int GUARD_SLOTS = 16;
 CGuardSlot g_slots[GUARD_SLOTS];
 std::atomic<uintptr_t> g_pageSize{4096};
-struct sigaction g_previous;
+// Bus errors are what the kernel raises; some tools that emulate the processor raise a
+// segmentation fault instead, so both are answered.
+struct sigaction g_previousBus;
+struct sigaction g_previousSegv;
 std::once_flag g_installed;
 
 void PassOn(int signal, siginfo_t* info, void* context) {
-    if (g_previous.sa_flags & SA_SIGINFO) {
-        g_previous.sa_sigaction(signal, info, context);
+    struct sigaction& previous = signal == SIGBUS ? g_previousBus : g_previousSegv;
+    if (previous.sa_flags & SA_SIGINFO) {
+        previous.sa_sigaction(signal, info, context);
         return;
     }
-    if (g_previous.sa_handler != SIG_DFL && g_previous.sa_handler != SIG_IGN) {
-        g_previous.sa_handler(signal);
+    if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+        previous.sa_handler(signal);
         return;
     }
     // Returning re-runs the faulting access, which now gets the default treatment.
-    sigaction(SIGBUS, &g_previous, nullptr);
+    sigaction(signal, &previous, nullptr);
 }
 
 // A page of a mapped image whose file has become shorter: from there to the end of the
@@ -68,7 +72,8 @@ void InstallHandler() {
     action.sa_sigaction = OnBusError;
     action.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGBUS, &action, &g_previous);
+    sigaction(SIGBUS, &action, &g_previousBus);
+    sigaction(SIGSEGV, &action, &g_previousSegv);
 }
 
 std::mutex g_slotLock;
@@ -95,7 +100,9 @@ void FreeSlot(int slot) {
 
 } // namespace
 
-CFileImage::~CFileImage() { Release(); }
+CFileImage::~CFileImage() {
+    Release();
+}
 
 void CFileImage::Release() {
     if (m_map != nullptr) {
@@ -118,8 +125,8 @@ void CFileImage::Load(CFile& file) {
     if (length >= MAPPING_MIN && length <= SIZE_MAX) {
         std::call_once(g_installed, InstallHandler);
         const size_t mapLength = static_cast<size_t>(length);
-        void* map = mmap(nullptr, mapLength, PROT_READ, MAP_PRIVATE | MAP_POPULATE,
-                         file.GetHandle(), 0);
+        void* map =
+            mmap(nullptr, mapLength, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.GetHandle(), 0);
         if (map != MAP_FAILED) {
             const uintptr_t begin = reinterpret_cast<uintptr_t>(map);
             const uintptr_t page = g_pageSize.load();

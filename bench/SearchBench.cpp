@@ -1,0 +1,527 @@
+// wib2-bench: the Google Benchmark side of bench/compare.sh. In-process measurements of
+// the pattern search, the digest, the loading of the target and the later phases, and
+// the programs it is compared with, each run as a process.
+//
+//   wib2-bench --inputs=DIR --corpus=FILE --cli=WIB2_CLI [benchmark flags]
+#include "bench/BenchInputs.h"
+#include "definition/Definition.h"
+#include "digest/MD5.h"
+#include "engine/ByteHistogram.h"
+#include "engine/MultiPatternSearch.h"
+#include "engine/Pattern.h"
+#include "engine/PatternScanner.h"
+#include "engine/SearchEngine.h"
+#include "ui/platform/File.h"
+#include "ui/platform/FileImage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#if defined(WIB2_BENCH_OPENSSL)
+#include <openssl/evp.h>
+#endif
+
+extern char** environ;
+
+namespace {
+
+struct CSettings {
+    std::string inputs;
+    std::string corpus;
+    std::string cli;
+};
+CSettings g_settings;
+
+// The corpus, mapped once and kept warm.
+struct CCorpus {
+    CFile file;
+    CFileImage image;
+    const unsigned char* data = nullptr;
+    uint64_t size = 0;
+};
+CCorpus g_corpus;
+
+struct CQuerySet {
+    std::vector<CBenchQuery> queries;
+    std::vector<CPattern> patterns;
+};
+CQuerySet g_set;      // the 220 queries
+CQuerySet g_defQuery; // the PATTERN entries of the 1024-entry definition
+
+// The scan as written down first: every offset compared, early exit per offset.
+bool NaiveFind(const unsigned char* image, uint64_t size, const CPattern& pattern, uint64_t start,
+               bool forward, uint64_t& offset) {
+    const uint64_t n = pattern.Length();
+    if (n > size)
+        return false;
+    const uint64_t last = size - n;
+    const uint64_t first = start < last ? start : last;
+    auto matches = [&](uint64_t q) {
+        for (uint64_t k = 0; k < n; ++k)
+            if (pattern.mask[k] && image[q + k] != pattern.bytes[k])
+                return false;
+        return true;
+    };
+    if (forward) {
+        for (uint64_t q = first; q <= last; ++q)
+            if (matches(q)) {
+                offset = q;
+                return true;
+            }
+        return false;
+    }
+    for (uint64_t q = first + 1; q-- > 0;)
+        if (matches(q)) {
+            offset = q;
+            return true;
+        }
+    return false;
+}
+
+// Offsets a query looked at, whether it found its pattern or not.
+uint64_t Examined(const CPattern& pattern, const CBenchQuery& query, bool found, uint64_t offset) {
+    const uint64_t n = pattern.Length();
+    if (n > g_corpus.size)
+        return 0;
+    const uint64_t last = g_corpus.size - n;
+    const uint64_t first = query.start < last ? query.start : last;
+    if (query.forward)
+        return (found ? offset : last) - first + 1;
+    return first - (found ? offset : 0) + 1;
+}
+
+// Runs a program to its end with its output thrown away; false unless it exits 0.
+bool RunProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed)
+        return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void RunPrograms(benchmark::State& state, const std::vector<std::vector<std::string>>& programs) {
+    for (auto _ : state) {
+        for (const auto& program : programs)
+            if (!RunProgram(program)) {
+                state.SkipWithError(("failed: " + program[0]).c_str());
+                return;
+            }
+    }
+}
+
+bool HasProgram(const char* name) {
+    return RunProgram({"sh", "-c", std::string("command -v ") + name});
+}
+
+// --- pattern search ---------------------------------------------------------------
+
+// The stretch of the corpus one query of the windowed comparison searches: the 2 MiB
+// from its start in its direction, as an image of its own.
+struct CWindow {
+    const unsigned char* data;
+    uint64_t size;
+    uint64_t start;
+};
+
+constexpr uint64_t WINDOW = 2u << 20;
+
+CWindow WindowOf(const CBenchQuery& query) {
+    const uint64_t size = g_corpus.size;
+    const uint64_t start = query.start < size ? query.start : size - 1;
+    const uint64_t base = query.forward ? std::min(start, size - WINDOW)
+                                        : (start + 1 > WINDOW ? start + 1 - WINDOW : 0);
+    return CWindow{g_corpus.data + base, WINDOW, start - base};
+}
+
+// Offsets a search looked at, whether it found its pattern or not.
+uint64_t ExaminedIn(uint64_t size, const CPattern& pattern, uint64_t start, bool forward,
+                    bool found, uint64_t offset) {
+    const uint64_t n = pattern.Length();
+    if (n > size)
+        return 0;
+    const uint64_t last = size - n;
+    const uint64_t first = start < last ? start : last;
+    if (forward)
+        return (found ? offset : last) - first + 1;
+    return first - (found ? offset : 0) + 1;
+}
+
+// The straightforward scan against a kernel: every query over its 2 MiB window.
+void ScanWindows(benchmark::State& state, ScanKernel kernel, bool naive) {
+    if (!naive && !ForceScanKernel(kernel)) {
+        state.SkipWithError("kernel not supported here");
+        return;
+    }
+    CByteHistogram histogram;
+    histogram.Sample(g_corpus.data, g_corpus.size, false);
+    uint64_t examined = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < g_set.queries.size(); ++i) {
+            const CBenchQuery& query = g_set.queries[i];
+            const CPattern& pattern = g_set.patterns[i];
+            const CWindow window = WindowOf(query);
+            uint64_t offset = 0;
+            const bool found =
+                naive ? NaiveFind(window.data, window.size, pattern, window.start, query.forward,
+                                  offset)
+                      : CPatternScanner(pattern, histogram)
+                            .Find(window.data, window.size, window.start, query.forward, offset);
+            examined +=
+                ExaminedIn(window.size, pattern, window.start, query.forward, found, offset);
+        }
+    }
+    ForceScanKernel(ScanKernel::Auto);
+    state.SetBytesProcessed(static_cast<int64_t>(examined));
+}
+
+// The queries one by one over the whole corpus with a forced kernel. Besides the overall
+// rate, the slowest rate of a query that looked at 16 MiB or more (shorter ones measure
+// the set-up more than the scan).
+void ScanKernelSet(benchmark::State& state, ScanKernel kernel) {
+    if (!ForceScanKernel(kernel)) {
+        state.SkipWithError("kernel not supported here");
+        return;
+    }
+    CByteHistogram histogram;
+    histogram.Sample(g_corpus.data, g_corpus.size, false);
+    uint64_t examined = 0;
+    double slowest = 1e30;
+    for (auto _ : state) {
+        for (size_t i = 0; i < g_set.queries.size(); ++i) {
+            const CBenchQuery& query = g_set.queries[i];
+            const auto begin = std::chrono::steady_clock::now();
+            const CPatternScanner scanner(g_set.patterns[i], histogram);
+            uint64_t offset = 0;
+            const bool found =
+                scanner.Find(g_corpus.data, g_corpus.size, query.start, query.forward, offset);
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            const uint64_t bytes = Examined(g_set.patterns[i], query, found, offset);
+            examined += bytes;
+            if (bytes >= (16u << 20) && seconds > 0)
+                slowest = std::min(slowest, bytes / seconds / 1e9);
+        }
+    }
+    ForceScanKernel(ScanKernel::Auto);
+    state.SetBytesProcessed(static_cast<int64_t>(examined));
+    if (slowest < 1e30)
+        state.counters["slowest_GBps"] = slowest;
+}
+
+void SearchSetTogether(benchmark::State& state, const CQuerySet& set, size_t count,
+                       bool parallel = true) {
+    CMultiPatternSearch::Options options;
+    options.parallel = parallel;
+    for (auto _ : state) {
+        CByteHistogram histogram;
+        histogram.Sample(g_corpus.data, g_corpus.size, true);
+        CMultiPatternSearch search(g_corpus.data, g_corpus.size, histogram, options);
+        for (size_t i = 0; i < count; ++i)
+            search.Add(set.patterns[i], set.queries[i].start, set.queries[i].forward);
+        search.Run();
+        state.counters["keyed"] = static_cast<double>(search.GetStats().keyed);
+    }
+}
+
+void SearchSetApart(benchmark::State& state, const CQuerySet& set, size_t count) {
+    for (auto _ : state) {
+        CByteHistogram histogram;
+        histogram.Sample(g_corpus.data, g_corpus.size, false);
+        for (size_t i = 0; i < count; ++i) {
+            uint64_t offset;
+            benchmark::DoNotOptimize(CPatternScanner(set.patterns[i], histogram)
+                                         .Find(g_corpus.data, g_corpus.size, set.queries[i].start,
+                                               set.queries[i].forward, offset));
+        }
+    }
+}
+
+void SampleHistogram(benchmark::State& state) {
+    for (auto _ : state) {
+        CByteHistogram histogram;
+        histogram.Sample(g_corpus.data, g_corpus.size, true);
+        benchmark::DoNotOptimize(histogram.ByteRate(0));
+    }
+}
+
+// --- digest and loading -----------------------------------------------------------
+
+void DigestWib2(benchmark::State& state) {
+    for (auto _ : state) {
+        MD5 digest(g_corpus.data, static_cast<size_t>(g_corpus.size));
+        benchmark::DoNotOptimize(digest.hex_digest());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(g_corpus.size * state.iterations()));
+}
+
+#if defined(WIB2_BENCH_OPENSSL)
+void DigestOpenssl(benchmark::State& state) {
+    for (auto _ : state) {
+        unsigned char out[EVP_MAX_MD_SIZE];
+        unsigned length = 0;
+        EVP_Digest(g_corpus.data, g_corpus.size, out, &length, EVP_md5(), nullptr);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(g_corpus.size * state.iterations()));
+}
+#endif
+
+// The mapping alone, and with the first read of every cache line, which costs more on a
+// fresh mapping than later ones; the first phase to read the image pays it.
+void LoadImage(benchmark::State& state, bool touch) {
+    for (auto _ : state) {
+        CFile file;
+        file.Open(g_settings.corpus, CFile::modeRead);
+        CFileImage image;
+        image.Load(file);
+        unsigned sum = image.Size() ? image.Data()[image.Size() / 2] : 0;
+        for (uint64_t i = 0; touch && i < image.Size(); i += 64)
+            sum += image.Data()[i];
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+// The alternatives: a heap copy, and a copy into memory asked to use huge pages.
+void LoadByRead(benchmark::State& state, bool hugePages) {
+    for (auto _ : state) {
+        CFile file;
+        file.Open(g_settings.corpus, CFile::modeRead);
+        const uint64_t length = file.GetLength();
+        if (hugePages) {
+            void* memory =
+                mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            madvise(memory, length, MADV_HUGEPAGE);
+            benchmark::DoNotOptimize(file.Read(memory, length));
+            munmap(memory, length);
+        } else {
+            std::unique_ptr<unsigned char[]> copy(new unsigned char[length]);
+            benchmark::DoNotOptimize(file.Read(copy.get(), length));
+        }
+    }
+}
+
+// --- later phases -----------------------------------------------------------------
+
+// Reads a definition and runs every phase but the loading, on a small image.
+void RunDefinition(benchmark::State& state, const std::string& name) {
+    std::string text;
+    if (!ReadWholeFile(g_settings.inputs + "/" + name, text)) {
+        state.SkipWithError("missing definition");
+        return;
+    }
+    static const unsigned char small[4096] = {};
+    const std::string work = g_settings.inputs + "/work.tmp";
+    for (auto _ : state) {
+        CDefinition definition;
+        definition.Parse(text);
+        const int count = definition.GetEntryCount();
+        std::unique_ptr<CValueEntry[]> entries(new CValueEntry[static_cast<size_t>(count)]);
+        definition.CopyEntries(entries.get(), count);
+        CSearchEngine engine;
+        engine.SetFormat(definition.GetFormat());
+        engine.SetEntries(entries.get(), count);
+        engine.SetWorkFilePath(work);
+        engine.SetTargetImage(small, sizeof small);
+        if (!engine.BuildReferenceGraph() || !engine.FindPatterns() || !engine.ComputeValues() ||
+            !engine.FormatOutput()) {
+            state.SkipWithError(engine.GetErrorText().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(engine.GetResultText());
+    }
+}
+
+// The pattern phase of the 1024-entry definition alone, on the corpus.
+void FindPatternsPhase(benchmark::State& state) {
+    std::string text;
+    ReadWholeFile(g_settings.inputs + "/def1024.wib", text);
+    CDefinition definition;
+    definition.Parse(text);
+    const int count = definition.GetEntryCount();
+    for (auto _ : state) {
+        std::unique_ptr<CValueEntry[]> entries(new CValueEntry[static_cast<size_t>(count)]);
+        definition.CopyEntries(entries.get(), count);
+        CSearchEngine engine;
+        engine.SetEntries(entries.get(), count);
+        engine.SetTargetImage(g_corpus.data, g_corpus.size);
+        if (!engine.FindPatterns()) {
+            state.SkipWithError("a pattern was not found");
+            return;
+        }
+    }
+}
+
+bool LoadQuerySet(const std::vector<CBenchQuery>& queries, CQuerySet& set) {
+    set.queries = queries;
+    set.patterns.assign(queries.size(), CPattern());
+    for (size_t i = 0; i < queries.size(); ++i)
+        if (!CompilePattern(queries[i].text, set.patterns[i]))
+            return false;
+    return true;
+}
+
+// The PATTERN entries of the big definition as queries.
+bool LoadDefinitionQueries() {
+    std::string text;
+    if (!ReadWholeFile(g_settings.inputs + "/def1024.wib", text))
+        return false;
+    CDefinition definition;
+    if (!definition.Parse(text))
+        return false;
+    std::vector<CBenchQuery> queries;
+    for (int i = 0; i < definition.GetEntryCount(); ++i) {
+        const CValueEntry& entry = definition.GetEntry(i);
+        if (entry.GetType() == EntryType::PATTERN)
+            queries.push_back(
+                CBenchQuery{true, entry.GetStart(), entry.IsForward(), entry.GetText()});
+    }
+    return LoadQuerySet(queries, g_defQuery);
+}
+
+void Register() {
+    using benchmark::RegisterBenchmark;
+    const std::string& corpus = g_settings.corpus;
+    auto heavy = [](benchmark::internal::Benchmark* b) {
+        b->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+    };
+
+    heavy(RegisterBenchmark("scan/naive/windows",
+                            [](benchmark::State& s) { ScanWindows(s, ScanKernel::Auto, true); }));
+    const std::pair<const char*, ScanKernel> kernels[] = {
+        {"avx2", ScanKernel::Avx2}, {"sse2", ScanKernel::Sse2}, {"scalar", ScanKernel::Scalar}};
+    for (const auto& [name, kernel] : kernels) {
+        if (!IsScanKernelSupported(kernel))
+            continue;
+        heavy(RegisterBenchmark(
+            (std::string("scan/") + name + "/windows").c_str(),
+            [kernel = kernel](benchmark::State& s) { ScanWindows(s, kernel, false); }));
+        heavy(RegisterBenchmark(
+            (std::string("scan/") + name + "/all220").c_str(),
+            [kernel = kernel](benchmark::State& s) { ScanKernelSet(s, kernel); }));
+    }
+    heavy(RegisterBenchmark("patterns220/one-pass", [](benchmark::State& s) {
+        SearchSetTogether(s, g_set, g_set.queries.size());
+    }));
+    heavy(RegisterBenchmark("patterns220/one-by-one", [](benchmark::State& s) {
+        SearchSetApart(s, g_set, g_set.queries.size());
+    }));
+    for (size_t count : {25, 100, 400}) {
+        if (count > g_defQuery.queries.size())
+            continue;
+        heavy(RegisterBenchmark(
+            ("defpatterns/one-pass/" + std::to_string(count)).c_str(),
+            [count](benchmark::State& s) { SearchSetTogether(s, g_defQuery, count); }));
+        heavy(RegisterBenchmark(
+            ("defpatterns/one-pass-one-thread/" + std::to_string(count)).c_str(),
+            [count](benchmark::State& s) { SearchSetTogether(s, g_defQuery, count, false); }));
+        heavy(RegisterBenchmark(
+            ("defpatterns/one-by-one/" + std::to_string(count)).c_str(),
+            [count](benchmark::State& s) { SearchSetApart(s, g_defQuery, count); }));
+    }
+    RegisterBenchmark("histogram/sample", SampleHistogram)->Unit(benchmark::kMicrosecond);
+    heavy(RegisterBenchmark("phase/find-patterns-def1024", FindPatternsPhase));
+
+    heavy(RegisterBenchmark("md5/wib2", DigestWib2));
+#if defined(WIB2_BENCH_OPENSSL)
+    heavy(RegisterBenchmark("md5/openssl-lib", DigestOpenssl));
+#endif
+    if (HasProgram("openssl"))
+        heavy(RegisterBenchmark("md5/openssl-cli", [corpus](benchmark::State& s) {
+            RunPrograms(s, {{"openssl", "md5", corpus}});
+        }));
+
+    heavy(RegisterBenchmark("load/map", [](benchmark::State& s) { LoadImage(s, false); }));
+    heavy(RegisterBenchmark("load/map+touch", [](benchmark::State& s) { LoadImage(s, true); }));
+    heavy(RegisterBenchmark("load/read-heap", [](benchmark::State& s) { LoadByRead(s, false); }));
+    heavy(
+        RegisterBenchmark("load/read-hugepages", [](benchmark::State& s) { LoadByRead(s, true); }));
+
+    RegisterBenchmark("graph/chain1024", [](benchmark::State& s) {
+        RunDefinition(s, "chain1024.wib");
+    })->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("graph/earlier1024", [](benchmark::State& s) {
+        RunDefinition(s, "earlier1024.wib");
+    })->Unit(benchmark::kMillisecond);
+
+    const std::string rules = g_settings.inputs + "/rules.yarc";
+    if (access(rules.c_str(), R_OK) == 0 && HasProgram("yara"))
+        heavy(RegisterBenchmark("patterns220/yara", [rules, corpus](benchmark::State& s) {
+            RunPrograms(s, {{"yara", "-w", "-C", rules, corpus}});
+        }));
+    const std::string definition = g_settings.inputs + "/def1024.wib";
+    if (!g_settings.cli.empty())
+        heavy(
+            RegisterBenchmark("whole/wib2-cli-def1024", [definition, corpus](benchmark::State& s) {
+                RunPrograms(s, {{g_settings.cli, definition, corpus}});
+            }));
+    heavy(RegisterBenchmark("whole/floor-cat+md5sum", [corpus](benchmark::State& s) {
+        RunPrograms(s, {{"cat", corpus}, {"md5sum", corpus}});
+    }));
+}
+
+bool TakeFlag(const char* arg, const char* name, std::string& value) {
+    const size_t length = std::strlen(name);
+    if (std::strncmp(arg, name, length) != 0 || arg[length] != '=')
+        return false;
+    value = arg + length + 1;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && (TakeFlag(argv[i], "--inputs", g_settings.inputs) ||
+                      TakeFlag(argv[i], "--corpus", g_settings.corpus) ||
+                      TakeFlag(argv[i], "--cli", g_settings.cli)))
+            continue;
+        rest.push_back(argv[i]);
+    }
+    std::vector<CBenchQuery> queries;
+    if (g_settings.inputs.empty() || g_settings.corpus.empty() ||
+        !ReadBenchQueries(g_settings.inputs + "/queries.txt", queries) ||
+        !LoadQuerySet(queries, g_set) || !LoadDefinitionQueries()) {
+        std::fprintf(stderr, "usage: wib2-bench --inputs=DIR --corpus=FILE [--cli=WIB2_CLI] "
+                             "[benchmark flags]\n(make DIR with wib2-bench-inputs)\n");
+        return 64;
+    }
+    if (!g_corpus.file.Open(g_settings.corpus, CFile::modeRead)) {
+        std::fprintf(stderr, "cannot open %s\n", g_settings.corpus.c_str());
+        return 1;
+    }
+    g_corpus.image.Load(g_corpus.file);
+    g_corpus.data = g_corpus.image.Data();
+    g_corpus.size = g_corpus.image.Size();
+
+    int count = static_cast<int>(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(count, rest.data()))
+        return 64;
+    Register();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# Builds wib2 for release, makes a 256 MiB corpus from this machine's shared libraries,
+# runs the benchmarks side by side (interleaved repetitions, medians) and prints the
+# table of ratios. Usage: bench/compare.sh [repetitions]
+#
+#   WIB2_BENCH_BUILD  build directory      (default: build-bench in the repository)
+#   WIB2_BENCH_WORK   corpus and inputs    (default: $TMPDIR/wib2-bench)
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${WIB2_BENCH_BUILD:-$ROOT/build-bench}
+WORK=${WIB2_BENCH_WORK:-${TMPDIR:-/tmp}/wib2-bench}
+REPETITIONS=${1:-5}
+CORPUS_SIZE=$((256 * 1024 * 1024))
+
+say() { printf '== %s\n' "$*" >&2; }
+
+# Tools, from Debian's packages when they are missing (as root only).
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v ninja >/dev/null || need+=(ninja-build)
+command -v g++ >/dev/null || need+=(g++)
+command -v python3 >/dev/null || need+=(python3)
+command -v yara >/dev/null || need+=(yara)
+[ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+[ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+if [ ${#need[@]} -gt 0 ]; then
+    if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+        say "installing ${need[*]}"
+        apt-get update -qq >/dev/null
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null ||
+            say "could not install all of ${need[*]}"
+    else
+        say "missing: ${need[*]} (yara is optional)"
+    fi
+fi
+
+say "building (Release) in $BUILD"
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWIB2_BUILD_GUI=OFF \
+    -DWIB2_BUILD_TESTS=OFF -DWIB2_BUILD_BENCH=ON >/dev/null
+cmake --build "$BUILD" --target wib2-cli wib2-bench wib2-bench-inputs >/dev/null
+CLI=$BUILD/cli/wib2-cli
+
+# The corpus: the largest shared libraries of 1 to 64 MiB (so that no single one
+# dominates), largest first, concatenated and cut at 256 MiB.
+mkdir -p "$WORK"
+CORPUS=$WORK/corpus.bin
+if [ ! -f "$CORPUS" ] || [ "$(stat -c %s "$CORPUS")" != "$CORPUS_SIZE" ]; then
+    say "making the corpus $CORPUS"
+    mapfile -t libraries < <(find /usr/lib /usr/lib64 /lib /usr/local/lib -xdev -type f \
+        -readable -name '*.so*' -size +1M -size -64M -printf '%s %p\n' 2>/dev/null |
+        sort -k1,1nr -k2,2 | awk '{ print $2 }' | awk '!seen[$0]++')
+    if [ ${#libraries[@]} -eq 0 ]; then
+        say "no shared libraries found"
+        exit 1
+    fi
+    # Repeated when the machine has fewer than 256 MiB of them; the loop ends when head
+    # has had enough and closes the pipe.
+    (while cat "${libraries[@]}"; do :; done) 2>/dev/null | head -c "$CORPUS_SIZE" >"$CORPUS" ||
+        true
+    if [ "$(stat -c %s "$CORPUS")" != "$CORPUS_SIZE" ]; then
+        say "could not make a corpus of $CORPUS_SIZE bytes"
+        exit 1
+    fi
+fi
+MD5=$(md5sum "$CORPUS" | cut -d' ' -f1)
+
+say "making the queries, definitions and yara rules"
+"$BUILD/bench/wib2-bench-inputs" "$CORPUS" "$WORK" "$MD5"
+rm -f "$WORK/rules.yarc"
+if command -v yarac >/dev/null; then
+    yarac -w "$WORK/rules.yar" "$WORK/rules.yarc"
+fi
+
+say "checking that the 1024-entry definition gives the expected text"
+"$CLI" "$WORK/def1024.wib" "$CORPUS" >"$WORK/def1024.out"
+if ! cmp -s "$WORK/def1024.out" "$WORK/def1024.expected"; then
+    say "wib2-cli output differs from $WORK/def1024.expected"
+    exit 1
+fi
+
+say "running the benchmarks ($REPETITIONS interleaved repetitions)"
+"$BUILD/bench/wib2-bench" --inputs="$WORK" --corpus="$CORPUS" --cli="$CLI" \
+    --benchmark_repetitions="$REPETITIONS" --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true --benchmark_out="$WORK/results.json" \
+    --benchmark_out_format=json >"$WORK/console.txt"
+
+python3 - "$WORK/results.json" <<'EOF'
+import json, sys
+
+runs = json.load(open(sys.argv[1]))
+ctx = runs["context"]
+median = {}
+for b in runs["benchmarks"]:
+    if b.get("aggregate_name") != "median":
+        continue
+    name = b["run_name"].split("/iterations:")[0].split("/real_time")[0]
+    median[name] = b
+
+def ms(name):
+    b = median.get(name)
+    if b is None or b.get("error_occurred"):
+        return None
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+    return b["real_time"] * scale
+
+def counter(name, key):
+    b = median.get(name)
+    return None if b is None else b.get(key)
+
+def gbps(name):
+    v = counter(name, "bytes_per_second")
+    return None if v is None else v / 1e9
+
+rows = []
+def row(what, value, unit, target="", ok=None):
+    rows.append((what, value, unit, target, ok))
+
+def fmt(v, digits=2):
+    return "n/a" if v is None else f"{v:.{digits}f}"
+
+naive = gbps("scan/naive/windows")
+for kernel in ("avx2", "sse2", "scalar"):
+    window, every = gbps(f"scan/{kernel}/windows"), gbps(f"scan/{kernel}/all220")
+    if every is None:
+        continue
+    slowest = counter(f"scan/{kernel}/all220", "slowest_GBps")
+    best = kernel == "avx2" or (kernel == "sse2" and gbps("scan/avx2/all220") is None)
+    row(f"scan, {kernel}: GB/s over the 220 queries", every, "GB/s", ">= 20" if best else "",
+        every >= 20 if best else None)
+    row(f"scan, {kernel}: slowest query of 16 MiB or more", slowest, "GB/s")
+    if naive and window:
+        row(f"scan, {kernel} / straightforward, 220 queries in 2 MiB windows", window / naive, "x",
+            ">= 20" if best else "", window / naive >= 20 if best else None)
+row("scan, straightforward (220 queries in 2 MiB windows)", naive, "GB/s")
+
+together, apart, yara = ms("patterns220/one-pass"), ms("patterns220/one-by-one"), ms("patterns220/yara")
+row("220 patterns in one pass", together, "ms")
+row("220 patterns one by one", apart, "ms")
+row("yara, the same 220 patterns as rules", yara, "ms")
+if yara:
+    row("220 patterns in one pass / yara", together / yara, "x", "<= 0.5", together / yara <= 0.5)
+    row("220 patterns one by one / yara", apart / yara, "x")
+
+for count in (25, 100, 400):
+    row(f"definition's patterns, first {count}: one pass", ms(f"defpatterns/one-pass/{count}"), "ms")
+    row(f"definition's patterns, first {count}: one pass, one thread",
+        ms(f"defpatterns/one-pass-one-thread/{count}"), "ms")
+    row(f"definition's patterns, first {count}: one by one", ms(f"defpatterns/one-by-one/{count}"), "ms")
+a, b = ms("defpatterns/one-pass/25"), ms("defpatterns/one-pass/400")
+if a and b:
+    row("one pass: 400 patterns / 25 patterns", b / a, "x")
+
+cli, floor = ms("whole/wib2-cli-def1024"), ms("whole/floor-cat+md5sum")
+row("wib2-cli, 1024 entries with #md5", cli, "ms")
+row("floor: cat + md5sum of the corpus", floor, "ms")
+if cli and floor:
+    row("wib2-cli / floor", cli / floor, "x", "<= 1.5", cli / floor <= 1.5)
+row("pattern phase of the 1024-entry definition", ms("phase/find-patterns-def1024"), "ms")
+row("byte histogram sample", ms("histogram/sample"), "ms", "", None)
+
+md5, lib, tool = ms("md5/wib2"), ms("md5/openssl-lib"), ms("md5/openssl-cli")
+row("MD5, wib2", gbps("md5/wib2") and gbps("md5/wib2") * 1e3, "MB/s")
+if md5 and lib:
+    row("MD5, wib2 speed / openssl (library, same process)", lib / md5, "x", ">= 0.9", lib / md5 >= 0.9)
+if md5 and tool:
+    row("MD5, wib2 speed / openssl md5 (command)", tool / md5, "x", ">= 0.9", tool / md5 >= 0.9)
+
+row("load: map the corpus", ms("load/map"), "ms")
+row("load: map, then read every cache line once", ms("load/map+touch"), "ms")
+row("load: read into new heap memory", ms("load/read-heap"), "ms")
+row("load: read into new huge-page memory", ms("load/read-hugepages"), "ms")
+
+for name, label in (("graph/chain1024", "1024 entries, reverse chain"),
+                    ("graph/earlier1024", "1024 entries, each needing all earlier")):
+    t = ms(name)
+    row(f"graph, names, values, format: {label}", t, "ms", "< 100", None if t is None else t < 100)
+
+print(f"machine: {ctx.get('num_cpus')} CPUs at {ctx.get('mhz_per_cpu')} MHz, "
+      f"load {', '.join(f'{x:.2f}' for x in ctx.get('load_avg', []))}; "
+      f"medians of {runs['benchmarks'][0].get('repetitions', '?')} interleaved repetitions")
+width = max(len(r[0]) for r in rows)
+print(f"{'measure':<{width}}  {'median':>10}  {'unit':<5} {'target':<7} ok")
+for what, value, unit, target, ok in rows:
+    mark = "" if ok is None else ("yes" if ok else "NO")
+    print(f"{what:<{width}}  {fmt(value):>10}  {unit:<5} {target:<7} {mark}")
+EOF

@@ -1,0 +1,131 @@
+#include "engine/PatternScanner.h"
+
+#include <atomic>
+
+namespace {
+
+ScanKernel DetectBestKernel() {
+#if defined(__x86_64__)
+    // The processor and the operating system both have to support the wide registers.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? ScanKernel::Avx2 : ScanKernel::Sse2;
+#else
+    return ScanKernel::Scalar;
+#endif
+}
+
+ScanKernel BestKernel() {
+    static const ScanKernel best = DetectBestKernel();
+    return best;
+}
+
+std::atomic<ScanKernel> g_forced{ScanKernel::Auto};
+
+ScanFunction KernelFunction(ScanKernel kernel, bool forward) {
+    switch (kernel) {
+#if defined(__x86_64__)
+    case ScanKernel::Avx2:
+        return forward ? Avx2Forward() : Avx2Backward();
+    case ScanKernel::Sse2:
+        return forward ? Sse2Forward() : Sse2Backward();
+#endif
+    default:
+        return forward ? ScalarForward() : ScalarBackward();
+    }
+}
+
+} // namespace
+
+bool IsScanKernelSupported(ScanKernel kernel) {
+    switch (kernel) {
+    case ScanKernel::Auto:
+    case ScanKernel::Scalar:
+        return true;
+    case ScanKernel::Sse2:
+        return BestKernel() != ScanKernel::Scalar;
+    case ScanKernel::Avx2:
+        return BestKernel() == ScanKernel::Avx2;
+    }
+    return false;
+}
+
+bool ForceScanKernel(ScanKernel kernel) {
+    if (!IsScanKernelSupported(kernel))
+        return false;
+    g_forced.store(kernel, std::memory_order_relaxed);
+    return true;
+}
+
+ScanKernel ActiveScanKernel() {
+    const ScanKernel forced = g_forced.load(std::memory_order_relaxed);
+    return forced == ScanKernel::Auto ? BestKernel() : forced;
+}
+
+void CPatternScanner::Prepare(const CPattern& pattern, const CByteHistogram& histogram) {
+    m_plan = CScanPlan();
+    m_fixedCount = 0;
+    m_plan.length = pattern.Length();
+    m_plan.bytes.assign(m_plan.length, 0);
+    m_plan.mask.assign(m_plan.length, 0);
+
+    // The rarest fixed byte filters first; the second anchor is the one that, together
+    // with it, is expected least often (a neighbour counts as a byte pair).
+    double bestRate = 2.0;
+    for (uint64_t k = 0; k < m_plan.length; ++k) {
+        if (!pattern.mask[k])
+            continue;
+        m_plan.bytes[k] = pattern.bytes[k];
+        m_plan.mask[k] = 0xFF;
+        ++m_fixedCount;
+        const double rate = histogram.ByteRate(pattern.bytes[k]);
+        if (rate < bestRate) {
+            bestRate = rate;
+            m_plan.pos1 = k;
+        }
+    }
+    if (m_fixedCount == 0)
+        return;
+    m_plan.byte1 = m_plan.bytes[m_plan.pos1];
+    m_plan.pos2 = m_plan.pos1;
+    double bestPair = 2.0;
+    for (uint64_t k = 0; k < m_plan.length; ++k) {
+        if (!pattern.mask[k] || k == m_plan.pos1)
+            continue;
+        const uint64_t p = m_plan.pos1;
+        double rate;
+        if (k + 1 == p)
+            rate = histogram.PairRate(m_plan.bytes[k], m_plan.bytes[p]);
+        else if (p + 1 == k)
+            rate = histogram.PairRate(m_plan.bytes[p], m_plan.bytes[k]);
+        else
+            rate = bestRate * histogram.ByteRate(m_plan.bytes[k]);
+        if (rate < bestPair) {
+            bestPair = rate;
+            m_plan.pos2 = k;
+        }
+    }
+    m_plan.byte2 = m_plan.bytes[m_plan.pos2];
+}
+
+bool CPatternScanner::Find(const unsigned char* image, uint64_t size, uint64_t start, bool forward,
+                           uint64_t& offset) const {
+    const uint64_t n = m_plan.length;
+    if (n > size)
+        return false;
+    const uint64_t last = size - n;
+    const uint64_t first = start < last ? start : last;
+    return forward ? FindBetween(image, first, last, true, offset)
+                   : FindBetween(image, 0, first, false, offset);
+}
+
+bool CPatternScanner::FindBetween(const unsigned char* image, uint64_t lo, uint64_t hi,
+                                  bool forward, uint64_t& offset) const {
+    if (lo > hi)
+        return false;
+    if (m_fixedCount == 0) {
+        offset = forward ? lo : hi;
+        return true;
+    }
+    const ScanFunction scan = KernelFunction(ActiveScanKernel(), forward);
+    return scan(m_plan, image, lo, hi - lo + 1, offset);
+}

@@ -1,0 +1,325 @@
+#include "engine/PatternSweep.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned STRIDES[2] = {4, 8};
+constexpr unsigned HASH_BITS = 18;
+
+unsigned StrideIndex(unsigned stride) {
+    return stride == 4 ? 0 : 1;
+}
+
+// Three bytes, the first lowest, as the table sees them.
+inline uint32_t HashKey(uint32_t bytes) {
+    return (bytes * 0x9E3779B1u) >> (32 - HASH_BITS);
+}
+
+uint32_t KeyBytes(const CScanPlan& plan, uint64_t k) {
+    return plan.bytes[k] | plan.bytes[k + 1] << 8 | static_cast<uint32_t>(plan.bytes[k + 2]) << 16;
+}
+
+// Eight bytes as one word, the first byte lowest, whatever the host's order.
+inline uint64_t LoadWord(const unsigned char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
+
+inline uint32_t LoadThree(const unsigned char* p) {
+    return p[0] | p[1] << 8 | p[2] << 16;
+}
+
+inline uint64_t TestBit(const uint64_t* bits, uint32_t bit) {
+    return bits[bit >> 6] >> (bit & 63);
+}
+
+} // namespace
+
+CPatternSweep::CPatternSweep(const unsigned char* image, uint64_t size, uint64_t blockSize,
+                             bool ascending)
+    : m_image(image), m_size(size), m_blockSize(std::max<uint64_t>(blockSize & ~uint64_t{7}, 8)),
+      m_ascending(ascending) {}
+
+// One sweep over the blocks of the image, ascending or descending. A query joins at the
+// block that holds the first position it needs and leaves when it has its answer.
+void CPatternSweep::Run() {
+    const bool ascending = m_ascending;
+    if (m_open.empty())
+        return;
+    BuildTable();
+
+    // Where each query joins: forward ones at the first position that can hold a key of
+    // a match at their start (or at the start itself), backward keyed ones at the
+    // image's start, and in the descending sweep at their start.
+    auto joins = [ascending](const CSweepQuery& o) {
+        if (!ascending)
+            return o.first;
+        return o.forward ? o.first + (o.keyed ? o.lowKey : 0) : 0;
+    };
+    std::vector<uint32_t> order(m_open.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return ascending ? joins(m_open[a]) < joins(m_open[b])
+                         : joins(m_open[a]) > joins(m_open[b]);
+    });
+
+    const uint64_t block = m_blockSize;
+    const uint64_t keyEnd = m_size >= 2 ? m_size - 2 : 0; // keys stand below this
+    size_t next = 0;
+    std::vector<uint32_t> active; // joined and not yet answered
+    // Blocks begin at multiples of 8, as the table's scan wants.
+    uint64_t lo = 0, hi = 0;
+    auto placeBlock = [&](uint64_t at) {
+        if (ascending) {
+            lo = at & ~uint64_t{7};
+            hi = lo + block;
+        } else {
+            hi = (at | 7) + 1;
+            lo = hi > block ? hi - block : 0;
+        }
+    };
+    placeBlock(joins(m_open[order[0]]));
+    for (;;) {
+        m_blockLo = lo;
+        m_blockHi = hi;
+        for (; next < order.size(); ++next) {
+            CSweepQuery& open = m_open[order[next]];
+            if (ascending ? joins(open) >= hi : joins(open) < lo)
+                break;
+            Activate(open);
+            active.push_back(order[next]);
+        }
+
+        if (const unsigned stride = TableStride(); stride != 0 && lo < keyEnd) {
+            const uint64_t to = std::min(hi, keyEnd);
+            if (stride == 4)
+                ScanBlock<4>(lo, to);
+            else
+                ScanBlock<8>(lo, to);
+        }
+        for (uint32_t index : active) {
+            CSweepQuery& open = m_open[index];
+            if (!open.active)
+                continue;
+            if (!open.keyed) {
+                if (open.forward)
+                    ScanOwn(open, std::max(open.first, lo), std::min(open.last, hi - 1));
+                else
+                    ScanOwn(open, lo, std::min(open.first, hi - 1));
+            }
+            if (!open.active)
+                continue;
+            // Every position that could hold a key of a wanted match has been looked at.
+            const uint64_t reach = open.keyed ? open.highKey : 0;
+            if (!open.forward && open.keyed) {
+                if (hi > open.first + reach)
+                    Answer(open, open.matched, open.best);
+            } else if (open.forward ? hi > open.last + reach : lo == 0) {
+                Answer(open, false, 0);
+            }
+        }
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [&](uint32_t i) { return !m_open[i].active; }),
+                     active.end());
+        if (active.empty() && next == order.size())
+            break;
+        if (active.empty())
+            placeBlock(joins(m_open[order[next]]));
+        else if (ascending)
+            placeBlock(hi);
+        else
+            placeBlock(lo - 1);
+    }
+}
+
+// The keys of the keyed queries by hash, and for each hash present where its keys
+// begin.
+void CPatternSweep::BuildTable() {
+    m_keys.clear();
+    for (size_t i = 0; i < m_open.size(); ++i) {
+        const CSweepQuery& open = m_open[i];
+        if (!open.keyed)
+            continue;
+        const CScanPlan& plan = open.scanner->Plan();
+        uint64_t want = 0, care = 0;
+        for (uint64_t k = 0; k < 8 && k < plan.length; ++k) {
+            want |= static_cast<uint64_t>(plan.bytes[k]) << (8 * k);
+            care |= static_cast<uint64_t>(plan.mask[k]) << (8 * k);
+        }
+        for (unsigned j = 0; j < open.stride; ++j) {
+            const uint32_t bytes = KeyBytes(plan, open.keys[j]);
+            m_keys.push_back(
+                Key{HashKey(bytes), bytes, static_cast<uint32_t>(i), open.keys[j], want, care});
+        }
+    }
+    std::sort(m_keys.begin(), m_keys.end(), [](const Key& a, const Key& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.open < b.open;
+    });
+    m_keyHashes.assign((size_t{1} << HASH_BITS) / 64, 0);
+    m_keysOfHash.clear();
+    for (size_t k = 0; k < m_keys.size(); ++k) {
+        if (k == 0 || m_keys[k].hash != m_keys[k - 1].hash) {
+            m_keyHashes[m_keys[k].hash >> 6] |= uint64_t{1} << (m_keys[k].hash & 63);
+            m_keysOfHash.push_back(static_cast<uint32_t>(k));
+        }
+    }
+    m_keysOfHash.push_back(static_cast<uint32_t>(m_keys.size()));
+    m_hashRank.assign(m_keyHashes.size(), 0);
+    for (size_t w = 1; w < m_keyHashes.size(); ++w)
+        m_hashRank[w] =
+            m_hashRank[w - 1] + static_cast<uint32_t>(std::popcount(m_keyHashes[w - 1]));
+    m_keyBits.assign(m_keyHashes.size(), 0);
+    std::fill(std::begin(m_activeByStride), std::end(m_activeByStride), 0);
+}
+
+// The query's own scan over the offsets lo to hi of the block.
+void CPatternSweep::ScanOwn(CSweepQuery& open, uint64_t lo, uint64_t hi) {
+    uint64_t offset = 0;
+    if (lo <= hi && open.scanner->FindBetween(m_image, lo, hi, open.forward, offset))
+        Answer(open, true, offset);
+}
+
+// Looks up the key bytes at every STRIDE-th position of [from, to); from is a multiple
+// of 8, and the bytes up to to + 1 may be read.
+template <unsigned STRIDE> void CPatternSweep::ScanBlock(uint64_t from, uint64_t to) {
+    const unsigned char* image = m_image;
+    const uint64_t* bits = m_keyBits.data();
+    uint64_t x = from;
+    // Sixteen positions per step; the key at x + 15 reads up to x + 17, below to + 2.
+    for (; x + 16 <= to; x += 16) {
+        const uint64_t low = LoadWord(image + x), high = LoadWord(image + x + 8);
+        uint64_t hit = TestBit(bits, HashKey(static_cast<uint32_t>(low) & 0xFFFFFF)) |
+                       TestBit(bits, HashKey(static_cast<uint32_t>(high) & 0xFFFFFF));
+        if constexpr (STRIDE == 4)
+            hit |= TestBit(bits, HashKey(static_cast<uint32_t>(low >> 32) & 0xFFFFFF)) |
+                   TestBit(bits, HashKey(static_cast<uint32_t>(high >> 32) & 0xFFFFFF));
+        if ((hit & 1) == 0)
+            continue;
+        for (unsigned k = 0; k < 16; k += STRIDE) {
+            const uint32_t hash = HashKey(LoadThree(image + x + k));
+            if (TestBit(bits, hash) & 1)
+                OnCandidate(x + k, hash);
+        }
+    }
+    for (; x < to; x += STRIDE) {
+        const uint32_t hash = HashKey(LoadThree(image + x));
+        if (TestBit(bits, hash) & 1)
+            OnCandidate(x, hash);
+    }
+}
+
+uint32_t CPatternSweep::FirstKeyOf(uint32_t hash) const {
+    const uint64_t below = m_keyHashes[hash >> 6] & ((uint64_t{1} << (hash & 63)) - 1);
+    return m_hashRank[hash >> 6] + static_cast<uint32_t>(std::popcount(below));
+}
+
+void CPatternSweep::OnCandidate(uint64_t x, uint32_t hash) {
+    ++m_stats.hits;
+    const uint32_t rank = FirstKeyOf(hash);
+    const uint32_t bytes = LoadThree(m_image + x);
+    for (uint32_t k = m_keysOfHash[rank]; k < m_keysOfHash[rank + 1]; ++k) {
+        const Key& key = m_keys[k];
+        if (key.bytes != bytes || x < key.offset)
+            continue;
+        uint64_t q = x - key.offset;
+        // The pattern's first bytes reject most candidates without their query's state.
+        if (q + 8 <= m_size && ((LoadWord(m_image + q) ^ key.want) & key.care) != 0)
+            continue;
+        CSweepQuery& open = m_open[key.open];
+        if (!open.active || !open.keyed || q > open.last ||
+            (open.forward ? q < open.first : q > open.first))
+            continue;
+        if (++open.candidates > open.candidateLimit) {
+            // Too busy for the table: it scans on its own instead, from where a match
+            // could still hide; a backward query does so in the descending sweep.
+            Deactivate(open);
+            ++m_stats.leftTable;
+            if (!open.forward) {
+                CSweepQuery rest = open;
+                rest.keyed = false;
+                rest.matched = false;
+                m_left.push_back(rest);
+                continue;
+            }
+            open.active = true;
+            open.keyed = false;
+            if (m_blockLo > open.first) {
+                const uint64_t from = m_blockLo - std::min(m_blockLo - open.first, open.highKey);
+                ScanOwn(open, from, std::min(open.last, m_blockLo - 1));
+            }
+            continue;
+        }
+        ++m_stats.compared;
+        const CPatternScanner& scanner = *open.scanner;
+        if (!scanner.MatchesAt(m_image + q))
+            continue;
+        if (!open.forward) {
+            if (!open.matched || q > open.best)
+                open.best = q;
+            open.matched = true;
+            continue;
+        }
+        // A lower match may stand on a later position, but not by more than the keys'
+        // spread.
+        const uint64_t lowest = q - std::min(q - open.first, open.highKey - open.lowKey);
+        for (uint64_t earlier = lowest; earlier < q; ++earlier) {
+            if (scanner.MatchesAt(m_image + earlier)) {
+                q = earlier;
+                break;
+            }
+        }
+        Answer(open, true, q);
+    }
+}
+
+unsigned CPatternSweep::TableStride() const {
+    for (unsigned s = 0; s < 2; ++s)
+        if (m_activeByStride[s] > 0)
+            return STRIDES[s];
+    return 0;
+}
+
+void CPatternSweep::Activate(CSweepQuery& open) {
+    open.active = true;
+    if (!open.keyed)
+        return;
+    ++m_activeByStride[StrideIndex(open.stride)];
+    const CScanPlan& plan = open.scanner->Plan();
+    for (unsigned j = 0; j < open.stride; ++j) {
+        const uint32_t hash = HashKey(KeyBytes(plan, open.keys[j]));
+        m_keyBits[hash >> 6] |= uint64_t{1} << (hash & 63);
+    }
+}
+
+void CPatternSweep::Deactivate(CSweepQuery& open) {
+    open.active = false;
+    if (!open.keyed)
+        return;
+    --m_activeByStride[StrideIndex(open.stride)];
+    const CScanPlan& plan = open.scanner->Plan();
+    for (unsigned j = 0; j < open.stride; ++j) {
+        const uint32_t hash = HashKey(KeyBytes(plan, open.keys[j]));
+        const uint32_t rank = FirstKeyOf(hash);
+        bool used = false;
+        for (uint32_t k = m_keysOfHash[rank]; k < m_keysOfHash[rank + 1] && !used; ++k) {
+            const CSweepQuery& other = m_open[m_keys[k].open];
+            used = other.active && other.keyed;
+        }
+        if (!used)
+            m_keyBits[hash >> 6] &= ~(uint64_t{1} << (hash & 63));
+    }
+}
+
+void CPatternSweep::Answer(CSweepQuery& open, bool found, uint64_t offset) {
+    Deactivate(open);
+    *open.found = found;
+    *open.offset = found ? offset : 0;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "engine/PatternScanner.h"
+
+#include <cstdint>
+#include <vector>
+
+// A query as a sweep sees it: where its answer goes, and, when it is keyed, its keys.
+struct CSweepQuery {
+    static constexpr unsigned MAX_STRIDE = 8;
+
+    const CPatternScanner* scanner = nullptr;
+    bool* found = nullptr; // where the answer goes
+    uint64_t* offset = nullptr;
+    bool forward = true;
+    bool keyed = false;
+    // A keyed query's match at q shows as key j at position q + keys[j], and every
+    // occurrence puts exactly one key on a multiple of the stride (4 or 8).
+    unsigned stride = 0;
+    uint64_t keys[MAX_STRIDE] = {}; // offsets of the keys in the pattern
+    uint64_t lowKey = 0;            // the smallest and largest of them
+    uint64_t highKey = 0;
+    uint64_t first = 0; // min(start, last)
+    uint64_t last = 0;  // size - n
+    uint64_t candidateLimit = 0;
+
+    // Kept by the sweep.
+    bool active = false;
+    bool matched = false; // backward: best holds the highest match so far
+    uint64_t best = 0;
+    uint64_t candidates = 0;
+};
+
+// One sweep over the image, block by block, ascending or descending, for a set of
+// queries. Keyed queries share a hashed table of their keys: the sweep hashes the three
+// bytes at every multiple of the stride and compares whole only what the table and the
+// key bytes let through. The others run their own scan over each block while it is
+// still in the cache. A forward query takes part from its start to its first match; a
+// keyed backward one, in an ascending sweep, from the image's start to its own,
+// keeping its highest match; any other backward one, in a descending sweep, from its
+// start down to its first match.
+class CPatternSweep {
+public:
+    struct Stats {
+        size_t leftTable = 0;  // keyed queries that went over to their own scan
+        uint64_t hits = 0;     // positions the table let through
+        uint64_t compared = 0; // candidates compared whole
+    };
+
+    CPatternSweep(const unsigned char* image, uint64_t size, uint64_t blockSize, bool ascending);
+
+    void Add(const CSweepQuery& query) { m_open.push_back(query); }
+    void Run();
+    // Backward queries that kept the table too busy, for a descending sweep.
+    const std::vector<CSweepQuery>& Left() const { return m_left; }
+    const Stats& GetStats() const { return m_stats; }
+
+private:
+    struct Key {
+        uint32_t hash;  // of the key bytes: a bit of the table
+        uint32_t bytes; // the three key bytes, the first lowest
+        uint32_t open;
+        uint64_t offset; // of the key in the pattern
+        uint64_t want;   // first bytes of the pattern, and which of them must equal
+        uint64_t care;
+    };
+
+    void BuildTable();
+    void ScanOwn(CSweepQuery& open, uint64_t lo, uint64_t hi);
+    template <unsigned STRIDE> void ScanBlock(uint64_t from, uint64_t to);
+    void OnCandidate(uint64_t x, uint32_t hash);
+    uint32_t FirstKeyOf(uint32_t hash) const;
+    void Activate(CSweepQuery& open);
+    void Deactivate(CSweepQuery& open);
+    void Answer(CSweepQuery& open, bool found, uint64_t offset);
+    unsigned TableStride() const;
+
+    const unsigned char* m_image;
+    uint64_t m_size;
+    uint64_t m_blockSize;
+    bool m_ascending;
+    Stats m_stats;
+    uint64_t m_blockLo = 0; // the block being swept: positions m_blockLo to m_blockHi - 1
+    uint64_t m_blockHi = 0;
+    std::vector<CSweepQuery> m_open;
+    std::vector<CSweepQuery> m_left;
+    std::vector<Key> m_keys;            // sorted by hash
+    std::vector<uint64_t> m_keyHashes;  // bit table of every key's hash
+    std::vector<uint32_t> m_hashRank;   // hashes below each word of m_keyHashes
+    std::vector<uint32_t> m_keysOfHash; // by rank: where the hash's keys begin
+    std::vector<uint64_t> m_keyBits;    // hashes of the keys of the queries open now
+    size_t m_activeByStride[2] = {};    // keyed queries open, of strides 4 and 8
+};

@@ -1,0 +1,207 @@
+// The scan kernels: a cheap filter on the two anchor bytes, then a full comparison of
+// each candidate that passes it. The vector kernels test 64 offsets per step.
+#include "engine/ScanKernels.h"
+
+#include <bit>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// Candidates of one step, bit k standing for offset base + k: lowest first forward.
+inline bool FirstForward(const CScanPlan& plan, const unsigned char* image, uint64_t base,
+                         uint64_t bits, uint64_t& offset) {
+    for (; bits != 0; bits &= bits - 1) {
+        const uint64_t q = base + static_cast<unsigned>(std::countr_zero(bits));
+        if (plan.Verify(image + q)) {
+            offset = q;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Highest first, for the backward scan.
+inline bool FirstBackward(const CScanPlan& plan, const unsigned char* image, uint64_t base,
+                          uint64_t bits, uint64_t& offset) {
+    while (bits != 0) {
+        const unsigned k = 63u - static_cast<unsigned>(std::countl_zero(bits));
+        if (plan.Verify(image + base + k)) {
+            offset = base + k;
+            return true;
+        }
+        bits &= ~(uint64_t{1} << k);
+    }
+    return false;
+}
+
+inline bool IsCandidate(const CScanPlan& plan, const unsigned char* image, uint64_t q) {
+    return image[q + plan.pos1] == plan.byte1 && image[q + plan.pos2] == plan.byte2;
+}
+
+// memchr finds the rarer anchor byte; the rest is checked at each place it stands.
+bool ScalarForwardScan(const CScanPlan& plan, const unsigned char* image, uint64_t lo,
+                       uint64_t count, uint64_t& offset) {
+    const unsigned char* anchor = image + plan.pos1;
+    const uint64_t end = lo + count;
+    for (uint64_t q = lo; q < end; ++q) {
+        const void* hit = std::memchr(anchor + q, plan.byte1, end - q);
+        if (hit == nullptr)
+            return false;
+        q = static_cast<uint64_t>(static_cast<const unsigned char*>(hit) - anchor);
+        if (image[q + plan.pos2] == plan.byte2 && plan.Verify(image + q)) {
+            offset = q;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ScalarBackwardScan(const CScanPlan& plan, const unsigned char* image, uint64_t lo,
+                        uint64_t count, uint64_t& offset) {
+    const unsigned char* anchor = image + plan.pos1;
+    while (count > 0) {
+        const void* hit = memrchr(anchor + lo, plan.byte1, count);
+        if (hit == nullptr)
+            return false;
+        const uint64_t q = static_cast<uint64_t>(static_cast<const unsigned char*>(hit) - anchor);
+        if (image[q + plan.pos2] == plan.byte2 && plan.Verify(image + q)) {
+            offset = q;
+            return true;
+        }
+        count = q - lo;
+    }
+    return false;
+}
+
+#if defined(__x86_64__)
+
+inline uint64_t Sse2Mask64(const CScanPlan& plan, const unsigned char* image, uint64_t base) {
+    const __m128i v1 = _mm_set1_epi8(static_cast<char>(plan.byte1));
+    const __m128i v2 = _mm_set1_epi8(static_cast<char>(plan.byte2));
+    const unsigned char* p1 = image + base + plan.pos1;
+    const unsigned char* p2 = image + base + plan.pos2;
+    uint64_t bits = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + 16 * i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p2 + 16 * i));
+        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(a, v1), _mm_cmpeq_epi8(b, v2));
+        bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * i);
+    }
+    return bits;
+}
+
+bool Sse2ForwardScan(const CScanPlan& plan, const unsigned char* image, uint64_t lo, uint64_t count,
+                     uint64_t& offset) {
+    uint64_t q = lo;
+    for (; count >= 64; q += 64, count -= 64) {
+        if (const uint64_t bits = Sse2Mask64(plan, image, q))
+            if (FirstForward(plan, image, q, bits, offset))
+                return true;
+    }
+    for (; count > 0; ++q, --count) {
+        if (IsCandidate(plan, image, q) && plan.Verify(image + q)) {
+            offset = q;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Sse2BackwardScan(const CScanPlan& plan, const unsigned char* image, uint64_t lo,
+                      uint64_t count, uint64_t& offset) {
+    for (; count >= 64; count -= 64) {
+        const uint64_t base = lo + count - 64;
+        if (const uint64_t bits = Sse2Mask64(plan, image, base))
+            if (FirstBackward(plan, image, base, bits, offset))
+                return true;
+    }
+    for (; count > 0; --count) {
+        const uint64_t q = lo + count - 1;
+        if (IsCandidate(plan, image, q) && plan.Verify(image + q)) {
+            offset = q;
+            return true;
+        }
+    }
+    return false;
+}
+
+__attribute__((target("avx2"))) inline uint64_t
+Avx2Mask64(const CScanPlan& plan, const unsigned char* image, uint64_t base) {
+    const __m256i v1 = _mm256_set1_epi8(static_cast<char>(plan.byte1));
+    const __m256i v2 = _mm256_set1_epi8(static_cast<char>(plan.byte2));
+    const unsigned char* p1 = image + base + plan.pos1;
+    const unsigned char* p2 = image + base + plan.pos2;
+    const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p1));
+    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p2));
+    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p1 + 32));
+    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p2 + 32));
+    const __m256i h0 = _mm256_and_si256(_mm256_cmpeq_epi8(a0, v1), _mm256_cmpeq_epi8(b0, v2));
+    const __m256i h1 = _mm256_and_si256(_mm256_cmpeq_epi8(a1, v1), _mm256_cmpeq_epi8(b1, v2));
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(h0))) |
+           static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(h1))) << 32;
+}
+
+__attribute__((target("avx2"))) bool Avx2ForwardScan(const CScanPlan& plan,
+                                                     const unsigned char* image, uint64_t lo,
+                                                     uint64_t count, uint64_t& offset) {
+    uint64_t q = lo;
+    for (; count >= 64; q += 64, count -= 64) {
+        if (const uint64_t bits = Avx2Mask64(plan, image, q))
+            if (FirstForward(plan, image, q, bits, offset))
+                return true;
+    }
+    for (; count > 0; ++q, --count) {
+        if (IsCandidate(plan, image, q) && plan.Verify(image + q)) {
+            offset = q;
+            return true;
+        }
+    }
+    return false;
+}
+
+__attribute__((target("avx2"))) bool Avx2BackwardScan(const CScanPlan& plan,
+                                                      const unsigned char* image, uint64_t lo,
+                                                      uint64_t count, uint64_t& offset) {
+    for (; count >= 64; count -= 64) {
+        const uint64_t base = lo + count - 64;
+        if (const uint64_t bits = Avx2Mask64(plan, image, base))
+            if (FirstBackward(plan, image, base, bits, offset))
+                return true;
+    }
+    for (; count > 0; --count) {
+        const uint64_t q = lo + count - 1;
+        if (IsCandidate(plan, image, q) && plan.Verify(image + q)) {
+            offset = q;
+            return true;
+        }
+    }
+    return false;
+}
+
+#endif
+
+} // namespace
+
+ScanFunction ScalarForward() {
+    return ScalarForwardScan;
+}
+ScanFunction ScalarBackward() {
+    return ScalarBackwardScan;
+}
+#if defined(__x86_64__)
+ScanFunction Sse2Forward() {
+    return Sse2ForwardScan;
+}
+ScanFunction Sse2Backward() {
+    return Sse2BackwardScan;
+}
+ScanFunction Avx2Forward() {
+    return Avx2ForwardScan;
+}
+ScanFunction Avx2Backward() {
+    return Avx2BackwardScan;
+}
+#endif

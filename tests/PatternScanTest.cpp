@@ -1,0 +1,441 @@
+// The fast pattern searches against a literal scan of every offset: single patterns with
+// each scan kernel, many queries in one sweep with settings that force every path, the
+// error order of the pattern phase, and loading a target that shrinks while mapped.
+#include "digest/MD5.h"
+#include "engine/ByteHistogram.h"
+#include "engine/DigestAhead.h"
+#include "engine/MultiPatternSearch.h"
+#include "engine/Pattern.h"
+#include "engine/PatternScanner.h"
+#include "engine/SearchEngine.h"
+#include "ui/platform/File.h"
+#include "ui/platform/FileImage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kFar = std::numeric_limits<uint64_t>::max();
+
+// The search as first written down: every offset from min(start, size - n) in the
+// direction, compared byte by byte.
+bool LiteralFind(const std::vector<unsigned char>& image, const CPattern& pattern, uint64_t start,
+                 bool forward, uint64_t& offset) {
+    const uint64_t size = image.size(), n = pattern.Length();
+    if (n > size)
+        return false;
+    const uint64_t last = size - n;
+    const uint64_t first = start < last ? start : last;
+    auto matches = [&](uint64_t q) {
+        for (uint64_t k = 0; k < n; ++k)
+            if (pattern.mask[k] && image[q + k] != pattern.bytes[k])
+                return false;
+        return true;
+    };
+    for (uint64_t i = 0; forward ? first + i <= last : i <= first; ++i) {
+        const uint64_t q = forward ? first + i : first - i;
+        if (matches(q)) {
+            offset = q;
+            return true;
+        }
+    }
+    return false;
+}
+
+struct CQuery {
+    CPattern pattern;
+    uint64_t start;
+    bool forward;
+};
+
+// Random images and queries that hit the corners: few symbols (so that patterns recur),
+// patterns cut next to both ends, all wildcards, empty, as long as the image and longer,
+// starts beyond the end.
+class CRandomCases {
+public:
+    explicit CRandomCases(uint64_t seed) : m_random(seed) {}
+
+    std::vector<unsigned char> Image(size_t maxSize) {
+        const size_t size = Below(maxSize + 1);
+        const unsigned symbols = Below(3) == 0 ? 256u : 1u + Below(4);
+        std::vector<unsigned char> image(size);
+        for (unsigned char& b : image)
+            b = static_cast<unsigned char>(0x41 + Below(symbols));
+        return image;
+    }
+
+    CQuery Query(const std::vector<unsigned char>& image) {
+        CQuery query;
+        const uint64_t size = image.size();
+        const unsigned kind = Below(10);
+        uint64_t n = kind == 0 ? 0 : kind == 1 ? size : kind == 2 ? size + 1 : 1 + Below(12);
+        if (kind > 2 && Below(6) == 0)
+            n = 1 + Below(40);
+        const unsigned wildRate = Below(4) == 0 ? 1 : 4; // 1: every byte a wildcard
+        const bool cut = n <= size && Below(5) != 0;
+        uint64_t at = 0;
+        if (cut && size > n)
+            at = Below(4) == 0 ? (Below(2) ? 0 : size - n) : Below(size - n + 1);
+        for (uint64_t k = 0; k < n; ++k) {
+            const bool wild = Below(wildRate) == 0;
+            const unsigned char b =
+                cut ? image[at + k] : static_cast<unsigned char>(0x41 + Below(4));
+            query.pattern.bytes.push_back(wild ? 0 : b);
+            query.pattern.mask.push_back(wild ? 0 : 1);
+        }
+        const unsigned where = Below(8);
+        query.start = where == 0   ? kFar
+                      : where == 1 ? size + Below(5)
+                      : where == 2 ? at
+                                   : Below(size + 1);
+        query.forward = Below(2) == 0;
+        return query;
+    }
+
+    unsigned Below(uint64_t bound) { return static_cast<unsigned>(m_random() % bound); }
+
+private:
+    std::mt19937_64 m_random;
+};
+
+std::string Describe(const std::vector<unsigned char>& image, const CQuery& query) {
+    std::string text = "size " + std::to_string(image.size()) + " start " +
+                       std::to_string(query.start) + (query.forward ? " forward" : " backward") +
+                       " pattern";
+    for (size_t k = 0; k < query.pattern.Length(); ++k)
+        text += query.pattern.mask[k] ? " " + std::to_string(query.pattern.bytes[k]) : " ??";
+    return text;
+}
+
+// Every kernel this processor has, forced in turn; back to automatic afterwards.
+class PatternScanKernelTest : public testing::TestWithParam<ScanKernel> {
+protected:
+    void SetUp() override {
+        if (!ForceScanKernel(GetParam()))
+            GTEST_SKIP() << "kernel not available here";
+    }
+    void TearDown() override { ForceScanKernel(ScanKernel::Auto); }
+};
+
+TEST_P(PatternScanKernelTest, SingleSearchesAgreeWithLiteralScan) {
+    CRandomCases cases(1000 + static_cast<int>(GetParam()));
+    for (int round = 0; round < 1500; ++round) {
+        const std::vector<unsigned char> image = cases.Image(round % 10 == 0 ? 3000 : 200);
+        // Anchors chosen from the image itself, and from an unrelated one.
+        CByteHistogram own, other;
+        own.Sample(image.data(), image.size(), false);
+        const std::vector<unsigned char> stranger = cases.Image(300);
+        other.Sample(stranger.data(), stranger.size(), false, 64);
+        for (int q = 0; q < 8; ++q) {
+            const CQuery query = cases.Query(image);
+            uint64_t want = 0, got = 0, loose = 0;
+            const bool expected =
+                LiteralFind(image, query.pattern, query.start, query.forward, want);
+            const CByteHistogram& histogram = q % 2 ? own : other;
+            const bool found =
+                CPatternScanner(query.pattern, histogram)
+                    .Find(image.data(), image.size(), query.start, query.forward, got);
+            ASSERT_EQ(found, expected) << Describe(image, query);
+            if (expected) {
+                ASSERT_EQ(got, want) << Describe(image, query);
+            }
+            const bool plain = FindPattern(image.data(), image.size(), query.pattern, query.start,
+                                           query.forward, loose);
+            ASSERT_EQ(plain, expected) << Describe(image, query);
+            if (expected) {
+                ASSERT_EQ(loose, want) << Describe(image, query);
+            }
+        }
+    }
+}
+
+// Settings that send queries down every path of the shared sweep: the hashed table for
+// all that can use it (with tiny blocks, so that matches straddle them), own scans
+// only, and queries pushed out of the table after a few candidates.
+TEST_P(PatternScanKernelTest, SharedSweepAgreesWithLiteralScan) {
+    std::vector<CMultiPatternSearch::Options> settings(4);
+    settings[0].maxKeyRate = 1.0;
+    settings[0].minKeyedQueries = 0;
+    settings[0].blockSize = 8;
+    settings[1].maxKeyRate = 1.0;
+    settings[1].minKeyedQueries = 0;
+    settings[1].blockSize = 64;
+    settings[1].candidateAllowance = 2;
+    settings[1].candidateFactor = 0;
+    settings[2].minKeyedQueries = 1000;
+    settings[2].parallel = false;
+    settings[3].maxKeyRate = 1.0;
+    settings[3].minKeyedQueries = 0;
+    settings[3].parallel = false;
+
+    CMultiPatternSearch::Stats seen;
+    CRandomCases cases(2000 + static_cast<int>(GetParam()));
+    for (int round = 0; round < 400; ++round) {
+        const std::vector<unsigned char> image = cases.Image(round % 8 == 0 ? 5000 : 400);
+        std::vector<CQuery> queries;
+        for (int q = 0; q < 24; ++q)
+            queries.push_back(cases.Query(image));
+        CByteHistogram histogram;
+        histogram.Sample(image.data(), image.size(), true);
+        for (const CMultiPatternSearch::Options& options : settings) {
+            CMultiPatternSearch search(image.data(), image.size(), histogram, options);
+            for (const CQuery& query : queries)
+                search.Add(query.pattern, query.start, query.forward);
+            search.Run();
+            seen.keyed += search.GetStats().keyed;
+            seen.scanned += search.GetStats().scanned;
+            seen.leftTable += search.GetStats().leftTable;
+            for (size_t i = 0; i < queries.size(); ++i) {
+                uint64_t want = 0;
+                const bool expected = LiteralFind(image, queries[i].pattern, queries[i].start,
+                                                  queries[i].forward, want);
+                ASSERT_EQ(search.IsFound(i), expected) << Describe(image, queries[i]);
+                if (expected) {
+                    ASSERT_EQ(search.GetOffset(i), want) << Describe(image, queries[i]);
+                }
+            }
+        }
+    }
+    // Every path was taken.
+    EXPECT_GT(seen.keyed, 1000u);
+    EXPECT_GT(seen.scanned, 1000u);
+    EXPECT_GT(seen.leftTable, 20u);
+}
+
+std::string KernelName(const testing::TestParamInfo<ScanKernel>& info) {
+    static const char* const names[] = {"Auto", "Avx2", "Sse2", "Scalar"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, PatternScanKernelTest,
+                         testing::Values(ScanKernel::Avx2, ScanKernel::Sse2, ScanKernel::Scalar),
+                         KernelName);
+
+// With the default settings the table really is used for rare keys over a long image.
+TEST(PatternScanTest, SharedSweepKeysRarePatterns) {
+    std::mt19937_64 random(7);
+    std::vector<unsigned char> image(1 << 20);
+    for (unsigned char& b : image)
+        b = static_cast<unsigned char>(random());
+    CByteHistogram histogram;
+    histogram.Sample(image.data(), image.size(), true);
+    CMultiPatternSearch search(image.data(), image.size(), histogram);
+    std::vector<uint64_t> cuts;
+    for (int i = 0; i < 60; ++i) {
+        const uint64_t at = random() % (image.size() - 24);
+        CPattern pattern;
+        for (int k = 0; k < 24; ++k) {
+            pattern.bytes.push_back(k % 7 == 3 ? 0 : image[at + k]);
+            pattern.mask.push_back(k % 7 == 3 ? 0 : 1);
+        }
+        search.Add(pattern, i % 2 ? at + random() % 5000 : at - std::min<uint64_t>(at, 3000),
+                   i % 2 == 0);
+        cuts.push_back(at);
+    }
+    search.Run();
+    EXPECT_EQ(search.GetStats().keyed, 60u);
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        ASSERT_TRUE(search.IsFound(i));
+        EXPECT_EQ(search.GetOffset(i), cuts[i]);
+    }
+}
+
+// --- the pattern phase --------------------------------------------------------------
+
+CValueEntry PatternEntry(const std::string& name, const std::string& text, const std::string& start,
+                         bool forward) {
+    CValueEntry entry;
+    entry.SetProperty(EntryProperty::NAME, name);
+    entry.SetProperty(EntryProperty::TYPE, "PATTERN");
+    entry.SetProperty(EntryProperty::VALUE, text);
+    entry.SetProperty(EntryProperty::START, start);
+    if (!forward)
+        entry.SetProperty(EntryProperty::FORWARD, "NO");
+    return entry;
+}
+
+// Both the few-pattern path and the shared sweep: the first failure in entry order is the
+// one reported, entries before it keep their values, later ones stay unresolved.
+TEST(PatternScanTest, PhaseReportsFirstFailureInEntryOrder) {
+    std::vector<unsigned char> image(4096);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<unsigned char>(i * 7 + i / 251);
+    struct Case {
+        int count;   // PATTERN entries
+        int bad;     // entry with a malformed text, or -1
+        int missing; // entry whose pattern occurs nowhere, or -1
+    };
+    const Case cases[] = {{3, -1, -1},  {3, 1, -1},   {3, -1, 1},  {3, 2, 1},   {3, 0, 2},
+                          {20, -1, -1}, {20, 12, -1}, {20, -1, 5}, {20, 15, 9}, {20, 4, 17}};
+    for (const Case& c : cases) {
+        std::vector<CValueEntry> entries;
+        std::vector<uint64_t> offsets;
+        for (int i = 0; i < c.count; ++i) {
+            const uint64_t at = 100 + static_cast<uint64_t>(i) * 150;
+            std::string text;
+            for (int k = 0; k < 12; ++k) {
+                char pair[4];
+                std::snprintf(pair, sizeof pair, "%02X ", image[at + k]);
+                text += k == 5 ? "?? " : pair;
+            }
+            if (i == c.bad)
+                text += "4G";
+            if (i == c.missing)
+                text = "DE AD BE EF 00 11 22 33";
+            const bool forward = i % 2 == 0;
+            entries.push_back(PatternEntry("P" + std::to_string(i), text,
+                                           std::to_string(forward ? at - 50 : at + 50), forward));
+            offsets.push_back(at);
+            if (i % 3 == 0) { // other entry types are passed over
+                CValueEntry value;
+                value.SetProperty(EntryProperty::NAME, "V" + std::to_string(i));
+                value.SetProperty(EntryProperty::TYPE, "VALUE");
+                value.SetProperty(EntryProperty::VALUE, "1");
+                entries.push_back(value);
+                offsets.push_back(kFar);
+            }
+        }
+        CSearchEngine engine;
+        engine.SetEntries(entries.data(), static_cast<int>(entries.size()));
+        engine.SetTargetImage(image.data(), image.size());
+        const int result = engine.FindPatterns();
+
+        int failing = -1; // the PATTERN entry whose failure is reported
+        for (int i = 0; i < c.count && failing < 0; ++i)
+            if (i == c.bad || i == c.missing)
+                failing = i;
+        SCOPED_TRACE("count " + std::to_string(c.count) + " bad " + std::to_string(c.bad) +
+                     " missing " + std::to_string(c.missing));
+        EXPECT_EQ(result, failing < 0 ? 1 : 0);
+        if (failing >= 0) {
+            const SearchError code =
+                failing == c.bad ? SearchError::BadPattern : SearchError::PatternNotFound;
+            EXPECT_EQ(engine.GetErrorText(),
+                      std::string(SearchErrorMessage(code)) + "P" + std::to_string(failing));
+        }
+        int pattern = 0;
+        for (size_t e = 0; e < entries.size(); ++e) {
+            if (offsets[e] == kFar) {
+                EXPECT_FALSE(entries[e].IsResolved());
+                continue;
+            }
+            const bool before = failing < 0 || pattern < failing;
+            EXPECT_EQ(entries[e].IsResolved(), before ? 1 : 0) << "entry P" << pattern;
+            if (before) {
+                EXPECT_EQ(entries[e].GetValue(), offsets[e]) << "entry P" << pattern;
+            }
+            ++pattern;
+        }
+    }
+}
+
+// The digest taken beside the pattern search is the one the output formatting would
+// take itself, and a search that fails or is never asked for one leaves none.
+TEST(PatternScanTest, DigestTakenAheadMatchesOwnDigest) {
+    std::vector<unsigned char> image(CDigestAhead::MIN_SIZE + 12345);
+    std::mt19937_64 random(11);
+    for (unsigned char& b : image)
+        b = static_cast<unsigned char>(random());
+    const std::string expected = MD5(image.data(), image.size()).hex_digest().get();
+
+    std::string text;
+    CDigestAhead ahead(image.data(), image.size(), true);
+    ASSERT_TRUE(ahead.Take(text));
+    EXPECT_EQ(text, expected);
+    { CDigestAhead stopped(image.data(), image.size(), true); } // stops without waiting long
+    CDigestAhead unwanted(image.data(), image.size(), false);
+    EXPECT_FALSE(unwanted.Take(text));
+
+    EXPECT_TRUE(TemplateWantsDigest("a\r\n(#Md5:s)\r\n"));
+    EXPECT_FALSE(TemplateWantsDigest("(#md4:s)(#size:u)"));
+
+    CValueEntry entry = PatternEntry("P", "", "0", true);
+    CSearchEngine engine;
+    engine.SetFormat("(#MD5:)");
+    engine.SetEntries(&entry, 1);
+    engine.SetTargetImage(image.data(), image.size());
+    engine.SetWorkFilePath((std::filesystem::temp_directory_path() /
+                            ("wib2-digest-" + std::to_string(getpid()) + ".tmp"))
+                               .string());
+    ASSERT_EQ(engine.FindPatterns(), 1);
+    ASSERT_EQ(engine.FormatOutput(), 1);
+    EXPECT_EQ(engine.GetResultText(), expected);
+}
+
+// --- loading the target -------------------------------------------------------------
+
+class FileImageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_path = (std::filesystem::temp_directory_path() /
+                  ("wib2-image-" + std::to_string(getpid()) + ".bin"))
+                     .string();
+    }
+    void TearDown() override { std::filesystem::remove(m_path); }
+
+    std::vector<unsigned char> Write(size_t size) {
+        std::vector<unsigned char> bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<unsigned char>(i * 13 + i / 4096 + 1);
+        std::ofstream(m_path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
+        return bytes;
+    }
+
+    std::string m_path;
+};
+
+TEST_F(FileImageTest, HoldsTheWholeFileReadOrMapped) {
+    for (size_t size : {size_t{0}, size_t{5000}, size_t{CFileImage::MAPPING_MIN + 4097}}) {
+        const std::vector<unsigned char> bytes = Write(size);
+        CFile file;
+        ASSERT_TRUE(file.Open(m_path, CFile::modeRead));
+        CFileImage image;
+        image.Load(file);
+        ASSERT_EQ(image.Size(), size);
+        EXPECT_EQ(image.IsMapped(), size >= CFileImage::MAPPING_MIN);
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), image.Data()));
+        EXPECT_TRUE(image.IsIntact());
+        EXPECT_NO_THROW(image.CheckIntact());
+    }
+}
+
+// A mapped file cut short: the lost pages read as zeros instead of stopping the process,
+// and the image reports that it no longer holds the file.
+TEST_F(FileImageTest, SurvivesFileShrinkingWhileMapped) {
+    // Valgrind may place the mapping next to the stack and then take the fault for a
+    // stack overflow that it does not pass on.
+    const char* preload = std::getenv("LD_PRELOAD");
+    if (preload != nullptr && std::string(preload).find("vgpreload") != std::string::npos)
+        GTEST_SKIP() << "under valgrind";
+    const size_t size = CFileImage::MAPPING_MIN * 2;
+    const std::vector<unsigned char> bytes = Write(size);
+    CFile file;
+    ASSERT_TRUE(file.Open(m_path, CFile::modeRead));
+    CFileImage image;
+    image.Load(file);
+    ASSERT_TRUE(image.IsMapped());
+    ASSERT_EQ(truncate(m_path.c_str(), static_cast<off_t>(size / 4)), 0);
+
+    unsigned sum = 0;
+    for (size_t i = size / 2; i < size; ++i)
+        sum += image.Data()[i];
+    EXPECT_EQ(sum, 0u);
+    EXPECT_EQ(image.Data()[10], bytes[10]);
+    EXPECT_FALSE(image.IsIntact());
+    EXPECT_THROW(image.CheckIntact(), CFileException);
+}
+
+} // namespace
