@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test: the suite, a short
+# run of every fuzz harness, and the suite again under the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -8,3 +9,18 @@ scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DWIB2_BUILD_GUI=ON
 cmake --build build
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j2
+
+# A short run of every fuzz harness, built with clang's libFuzzer; the longer run is
+# described in docs/robustness.md.
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DWIB2_BUILD_GUI=OFF -DWIB2_BUILD_TESTS=OFF -DWIB2_BUILD_FUZZ=ON
+cmake --build build-fuzz
+fuzz/run.sh build-fuzz "${WIB2_FUZZ_SECONDS:-15}"
+
+# The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer (the GUI
+# aside). -O1 keeps it quick.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DWIB2_BUILD_GUI=OFF -DWIB2_SANITIZE=ON
+cmake --build build-asan
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
+  ctest --test-dir build-asan --output-on-failure -j2

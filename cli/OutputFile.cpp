@@ -88,6 +88,11 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
     if (::stat(path.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode))
             return WriteDirectly(path, bytes, error);
+        // A file the user may not write is not replaced behind its back.
+        if (::access(path.c_str(), W_OK) != 0) {
+            error = Reason("write", path);
+            return false;
+        }
         // Replace the file itself, not a link that leads to it.
         char resolved[PATH_MAX];
         const std::string real = ::realpath(path.c_str(), resolved) ? resolved : path;

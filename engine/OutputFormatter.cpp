@@ -109,7 +109,7 @@ bool CSearchEngine::FormatPlaceholder(std::string_view name, std::string_view sp
 
 int CSearchEngine::FormatOutput() {
     CFile work;
-    if (!work.Open(m_workFilePath, CFile::modeCreate | CFile::modeReadWrite)) {
+    if (!work.Open(m_workFilePath, CFile::modeCreate | CFile::modeReadWrite | CFile::regularOnly)) {
         ReportError(SearchError::WorkFileNotCreated);
         return 0;
     }

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -34,11 +33,15 @@ std::string Example(const char* name) {
     return std::string(WIB2_SOURCE_DIR) + "/examples/" + name;
 }
 
-// One value of `readelf -h`, by the label it prints.
+// One value of `readelf -h`, by the label it prints: the first word after "label:".
 std::string ReadElfField(const std::string& output, const std::string& label) {
-    std::smatch match;
-    std::regex pattern(label + ":\\s+(\\S+)");
-    return std::regex_search(output, match, pattern) ? match[1].str() : std::string("?");
+    const size_t at = output.find(label + ":");
+    if (at == std::string::npos)
+        return "?";
+    std::istringstream rest(output.substr(at + label.size() + 1));
+    std::string word;
+    rest >> word;
+    return word;
 }
 
 TEST(Examples, ElfInfoAgreesWithReadelf) {

@@ -55,7 +55,7 @@ bool CFile::Open(const std::string& path, unsigned flags) {
     m_path.clear();
 
     const unsigned access = flags & (modeWrite | modeReadWrite);
-    const unsigned known = modeWrite | modeReadWrite | shareDenyNone | modeCreate;
+    const unsigned known = modeWrite | modeReadWrite | shareDenyNone | modeCreate | regularOnly;
     if ((flags & ~known) != 0 || access == (modeWrite | modeReadWrite))
         return false;
 
@@ -81,10 +81,13 @@ bool CFile::Open(const std::string& path, unsigned flags) {
             return false;
         const int mode = access == modeWrite ? O_WRONLY : O_RDWR;
         // No O_TRUNC: the file may only be emptied once this opener holds it.
-        fd = open(path.c_str(), mode | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+        const int noFollow = (flags & regularOnly) ? O_NOFOLLOW : 0;
+        fd =
+            open(path.c_str(), mode | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | noFollow, 0666);
         if (fd < 0)
             return false;
-        if (fstat(fd, &info) != 0 || !ClearNonBlocking(fd)) {
+        if (fstat(fd, &info) != 0 || !ClearNonBlocking(fd) ||
+            ((flags & regularOnly) && !S_ISREG(info.st_mode))) {
             CloseQuietly(fd);
             return false;
         }

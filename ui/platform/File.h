@@ -29,6 +29,9 @@ public:
         modeReadWrite = 0x0002,
         shareDenyNone = 0x0040,
         modeCreate = 0x1000,
+        // With modeCreate: refuse a link, a device or a FIFO standing at the path, so a
+        // work file of a fixed name can never be made to write somewhere else.
+        regularOnly = 0x10000,
     };
     enum SeekPosition { begin = 0, current = 1, end = 2 };
 

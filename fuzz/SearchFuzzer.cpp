@@ -1,0 +1,67 @@
+// A whole search as the Search command runs it, from two files on disk. Input: the
+// definition text, a NUL byte, then the target's bytes (the definition text ends at
+// its first NUL byte anyway). Every outcome must be reported the way the command
+// reports it, and no work file may remain.
+#include "FuzzSupport.h"
+
+#include "engine/SearchCommand.h"
+#include "engine/SearchError.h"
+
+#include <sys/stat.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view input = AsText(data, size);
+    const size_t nul = input.find('\0');
+    const std::string_view definition = input.substr(0, nul);
+    const std::string_view target =
+        nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1);
+
+    const std::string& folder = FuzzScratchFolder();
+    const std::string definitionPath = folder + "/d.wib", targetPath = folder + "/t.bin";
+    const std::string workFolder = folder + "/work";
+    WriteWholeFile(definitionPath, definition);
+    WriteWholeFile(targetPath, target);
+    static const bool made = mkdir(workFolder.c_str(), 0700) == 0;
+    FUZZ_CHECK(made);
+
+    CMessageLog& messages = CaptureMessages();
+    SearchRequest request;
+    request.definitionPath = definitionPath;
+    request.targetPath = targetPath;
+    request.workFilePath = workFolder + "/wib.tmp";
+    request.keepDetails = size > 0 && (data[size - 1] & 1) != 0;
+    const SearchOutcome outcome = RunSearchCommand(request);
+
+    FUZZ_CHECK(FolderIsEmpty(workFolder));
+    switch (outcome.status) {
+    case SearchStatus::Ok:
+        FUZZ_CHECK(messages.count == 0);
+        FUZZ_CHECK(outcome.errorText.empty());
+        FUZZ_CHECK(outcome.resultText.find('\0') == std::string::npos);
+        break;
+    case SearchStatus::BadDefinition:
+        FUZZ_CHECK(messages.count == 1);
+        break;
+    case SearchStatus::RunFailed: {
+        FUZZ_CHECK(messages.count == 1 && messages.last == outcome.errorText);
+        FUZZ_CHECK(outcome.resultText.empty());
+        // Either one of the engine's messages, or nothing at all (an entry without TYPE).
+        bool known = outcome.errorText.empty();
+        for (int code = 1; code <= 8; ++code) {
+            if (outcome.errorText.starts_with(SearchErrorMessage(static_cast<SearchError>(code))))
+                known = true;
+        }
+        FUZZ_CHECK(known);
+        break;
+    }
+    case SearchStatus::PathNotFound:
+    case SearchStatus::OpenFailed:
+        FUZZ_CHECK(!"both files exist and are regular");
+        break;
+    }
+    if (request.keepDetails && outcome.status == SearchStatus::Ok) {
+        FUZZ_CHECK(outcome.targetSize == target.size());
+        FUZZ_CHECK(outcome.targetMd5.size() == 32);
+    }
+    return 0;
+}
