@@ -11,6 +11,7 @@
 #include "engine/Pattern.h"
 #include "engine/PatternScanner.h"
 #include "engine/SearchEngine.h"
+#include "tests/support/ReferencePatternSearch.h"
 #include "ui/platform/File.h"
 #include "ui/platform/FileImage.h"
 
@@ -58,36 +59,6 @@ struct CQuerySet {
 };
 CQuerySet g_set;      // the 220 queries
 CQuerySet g_defQuery; // the PATTERN entries of the 1024-entry definition
-
-// The scan as written down first: every offset compared, early exit per offset.
-bool NaiveFind(const unsigned char* image, uint64_t size, const CPattern& pattern, uint64_t start,
-               bool forward, uint64_t& offset) {
-    const uint64_t n = pattern.Length();
-    if (n > size)
-        return false;
-    const uint64_t last = size - n;
-    const uint64_t first = start < last ? start : last;
-    auto matches = [&](uint64_t q) {
-        for (uint64_t k = 0; k < n; ++k)
-            if (pattern.mask[k] && image[q + k] != pattern.bytes[k])
-                return false;
-        return true;
-    };
-    if (forward) {
-        for (uint64_t q = first; q <= last; ++q)
-            if (matches(q)) {
-                offset = q;
-                return true;
-            }
-        return false;
-    }
-    for (uint64_t q = first + 1; q-- > 0;)
-        if (matches(q)) {
-            offset = q;
-            return true;
-        }
-    return false;
-}
 
 // Offsets a query looked at, whether it found its pattern or not.
 uint64_t Examined(const CPattern& pattern, const CBenchQuery& query, bool found, uint64_t offset) {
@@ -184,8 +155,8 @@ void ScanWindows(benchmark::State& state, ScanKernel kernel, bool naive) {
             const CWindow window = WindowOf(query);
             uint64_t offset = 0;
             const bool found =
-                naive ? NaiveFind(window.data, window.size, pattern, window.start, query.forward,
-                                  offset)
+                naive ? ReferenceFindPattern(window.data, window.size, pattern, window.start,
+                                             query.forward, offset)
                       : CPatternScanner(pattern, histogram)
                             .Find(window.data, window.size, window.start, query.forward, offset);
             examined +=

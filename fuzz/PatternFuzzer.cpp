@@ -11,6 +11,7 @@
 #include "engine/PatternScanner.h"
 #include "engine/SearchEngine.h"
 #include "engine/SearchError.h"
+#include "tests/support/ReferencePatternSearch.h"
 
 #include <cstring>
 #include <memory>
@@ -50,39 +51,6 @@ bool CompilePlainly(std::string_view text, CPattern& pattern) {
     return true;
 }
 
-bool MatchesAt(const unsigned char* image, uint64_t q, const CPattern& pattern) {
-    for (size_t k = 0; k < pattern.Length(); ++k) {
-        if (pattern.mask[k] && image[q + k] != pattern.bytes[k])
-            return false;
-    }
-    return true;
-}
-
-bool FindPlainly(const unsigned char* image, uint64_t size, const CPattern& pattern, uint64_t start,
-                 bool forward, uint64_t& offset) {
-    const uint64_t n = pattern.Length();
-    if (n > size)
-        return false;
-    const uint64_t last = size - n;
-    const uint64_t first = start < last ? start : last;
-    if (forward) {
-        for (uint64_t q = first; q <= last; ++q) {
-            if (MatchesAt(image, q, pattern)) {
-                offset = q;
-                return true;
-            }
-        }
-        return false;
-    }
-    for (uint64_t q = first + 1; q-- > 0;) {
-        if (MatchesAt(image, q, pattern)) {
-            offset = q;
-            return true;
-        }
-    }
-    return false;
-}
-
 // An exact-size copy of the image, so that a read past its end is caught.
 std::unique_ptr<unsigned char[]> CopyImage(std::string_view bytes) {
     std::unique_ptr<unsigned char[]> image(new unsigned char[bytes.size()]);
@@ -120,8 +88,8 @@ void SearchOne(uint8_t mode, const uint8_t* data, size_t size) {
     const auto image = CopyImage(imageText);
     uint64_t offset = ~uint64_t{0}, expected = ~uint64_t{0};
     const bool found = FindPattern(image.get(), imageText.size(), pattern, start, forward, offset);
-    FUZZ_CHECK(found ==
-               FindPlainly(image.get(), imageText.size(), plain, start, forward, expected));
+    FUZZ_CHECK(found == ReferenceFindPattern(image.get(), imageText.size(), plain, start, forward,
+                                             expected));
     if (found)
         FUZZ_CHECK(offset == expected);
 }
@@ -164,7 +132,8 @@ void SearchMany(const uint8_t* data, size_t size) {
             q.start = ~uint64_t{0} - q.start;
         q.compiled = CompilePlainly(q.text, q.pattern);
         if (q.compiled)
-            q.found = FindPlainly(image.get(), imageSize, q.pattern, q.start, q.forward, q.offset);
+            q.found = ReferenceFindPattern(image.get(), imageSize, q.pattern, q.start, q.forward,
+                                           q.offset);
     }
 
     // The shared table, with settings that let few queries and common bytes reach it.

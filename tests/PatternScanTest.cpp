@@ -8,6 +8,7 @@
 #include "engine/Pattern.h"
 #include "engine/PatternScanner.h"
 #include "engine/SearchEngine.h"
+#include "tests/support/ReferencePatternSearch.h"
 #include "ui/platform/File.h"
 #include "ui/platform/FileImage.h"
 
@@ -28,31 +29,6 @@
 namespace {
 
 constexpr uint64_t kFar = std::numeric_limits<uint64_t>::max();
-
-// The search as first written down: every offset from min(start, size - n) in the
-// direction, compared byte by byte.
-bool LiteralFind(const std::vector<unsigned char>& image, const CPattern& pattern, uint64_t start,
-                 bool forward, uint64_t& offset) {
-    const uint64_t size = image.size(), n = pattern.Length();
-    if (n > size)
-        return false;
-    const uint64_t last = size - n;
-    const uint64_t first = start < last ? start : last;
-    auto matches = [&](uint64_t q) {
-        for (uint64_t k = 0; k < n; ++k)
-            if (pattern.mask[k] && image[q + k] != pattern.bytes[k])
-                return false;
-        return true;
-    };
-    for (uint64_t i = 0; forward ? first + i <= last : i <= first; ++i) {
-        const uint64_t q = forward ? first + i : first - i;
-        if (matches(q)) {
-            offset = q;
-            return true;
-        }
-    }
-    return false;
-}
 
 struct CQuery {
     CPattern pattern;
@@ -141,8 +117,8 @@ TEST_P(PatternScanKernelTest, SingleSearchesAgreeWithLiteralScan) {
         for (int q = 0; q < 8; ++q) {
             const CQuery query = cases.Query(image);
             uint64_t want = 0, got = 0, loose = 0;
-            const bool expected =
-                LiteralFind(image, query.pattern, query.start, query.forward, want);
+            const bool expected = ReferenceFindPattern(image.data(), image.size(), query.pattern,
+                                                       query.start, query.forward, want);
             const CByteHistogram& histogram = q % 2 ? own : other;
             const bool found =
                 CPatternScanner(query.pattern, histogram)
@@ -199,8 +175,9 @@ TEST_P(PatternScanKernelTest, SharedSweepAgreesWithLiteralScan) {
             seen.leftTable += search.GetStats().leftTable;
             for (size_t i = 0; i < queries.size(); ++i) {
                 uint64_t want = 0;
-                const bool expected = LiteralFind(image, queries[i].pattern, queries[i].start,
-                                                  queries[i].forward, want);
+                const bool expected =
+                    ReferenceFindPattern(image.data(), image.size(), queries[i].pattern,
+                                         queries[i].start, queries[i].forward, want);
                 ASSERT_EQ(search.IsFound(i), expected) << Describe(image, queries[i]);
                 if (expected) {
                     ASSERT_EQ(search.GetOffset(i), want) << Describe(image, queries[i]);
