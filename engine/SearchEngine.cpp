@@ -4,7 +4,6 @@
 
 int CSearchEngine::SetFormat(std::string_view format) {
     m_format.assign(format);
-    m_hasFormat = true;
     return 1;
 }
 

@@ -73,7 +73,6 @@ private:
                            std::string& text);
 
     std::string m_format;
-    bool m_hasFormat = false;
     std::optional<std::string> m_result;
     CValueEntry* m_entries = nullptr;
     int m_entryCount = 0;
