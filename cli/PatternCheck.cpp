@@ -87,5 +87,7 @@ CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string
     }
     if (!check.allFound)
         check.allUnique = false;
+    // A target that shrank while mapped read as zeros: report the failed read instead.
+    image.CheckIntact();
     return check;
 }
