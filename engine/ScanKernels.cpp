@@ -41,6 +41,30 @@ inline bool IsCandidate(const CScanPlan& plan, const unsigned char* image, uint6
     return image[q + plan.pos1] == plan.byte1 && image[q + plan.pos2] == plan.byte2;
 }
 
+// The last offsets of a range, fewer than a vector's width, one by one.
+inline bool ForwardTail(const CScanPlan& plan, const unsigned char* image, uint64_t q,
+                        uint64_t count, uint64_t& offset) {
+    for (; count > 0; ++q, --count) {
+        if (IsCandidate(plan, image, q) && plan.Verify(image + q)) {
+            offset = q;
+            return true;
+        }
+    }
+    return false;
+}
+
+inline bool BackwardTail(const CScanPlan& plan, const unsigned char* image, uint64_t lo,
+                         uint64_t count, uint64_t& offset) {
+    for (; count > 0; --count) {
+        const uint64_t q = lo + count - 1;
+        if (IsCandidate(plan, image, q) && plan.Verify(image + q)) {
+            offset = q;
+            return true;
+        }
+    }
+    return false;
+}
+
 // memchr finds the rarer anchor byte; the rest is checked at each place it stands.
 bool ScalarForwardScan(const CScanPlan& plan, const unsigned char* image, uint64_t lo,
                        uint64_t count, uint64_t& offset) {
@@ -101,13 +125,7 @@ bool Sse2ForwardScan(const CScanPlan& plan, const unsigned char* image, uint64_t
             if (FirstForward(plan, image, q, bits, offset))
                 return true;
     }
-    for (; count > 0; ++q, --count) {
-        if (IsCandidate(plan, image, q) && plan.Verify(image + q)) {
-            offset = q;
-            return true;
-        }
-    }
-    return false;
+    return ForwardTail(plan, image, q, count, offset);
 }
 
 bool Sse2BackwardScan(const CScanPlan& plan, const unsigned char* image, uint64_t lo,
@@ -118,14 +136,7 @@ bool Sse2BackwardScan(const CScanPlan& plan, const unsigned char* image, uint64_
             if (FirstBackward(plan, image, base, bits, offset))
                 return true;
     }
-    for (; count > 0; --count) {
-        const uint64_t q = lo + count - 1;
-        if (IsCandidate(plan, image, q) && plan.Verify(image + q)) {
-            offset = q;
-            return true;
-        }
-    }
-    return false;
+    return BackwardTail(plan, image, lo, count, offset);
 }
 
 __attribute__((target("avx2"))) inline uint64_t
@@ -153,13 +164,7 @@ __attribute__((target("avx2"))) bool Avx2ForwardScan(const CScanPlan& plan,
             if (FirstForward(plan, image, q, bits, offset))
                 return true;
     }
-    for (; count > 0; ++q, --count) {
-        if (IsCandidate(plan, image, q) && plan.Verify(image + q)) {
-            offset = q;
-            return true;
-        }
-    }
-    return false;
+    return ForwardTail(plan, image, q, count, offset);
 }
 
 __attribute__((target("avx2"))) bool Avx2BackwardScan(const CScanPlan& plan,
@@ -171,14 +176,7 @@ __attribute__((target("avx2"))) bool Avx2BackwardScan(const CScanPlan& plan,
             if (FirstBackward(plan, image, base, bits, offset))
                 return true;
     }
-    for (; count > 0; --count) {
-        const uint64_t q = lo + count - 1;
-        if (IsCandidate(plan, image, q) && plan.Verify(image + q)) {
-            offset = q;
-            return true;
-        }
-    }
-    return false;
+    return BackwardTail(plan, image, lo, count, offset);
 }
 
 #endif
