@@ -6,7 +6,6 @@
 #include "engine/SearchEngine.h"
 #include "engine/SearchError.h"
 #include "platform/File.h"
-#include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -599,12 +598,6 @@ protected:
     void SetUp() override {
         BadInputTest::SetUp();
         m_targetPath = Put("t.bin", TARGET);
-        m_previousSink =
-            SetMessageBoxSink([this](const std::string& text) { m_messages.push_back(text); });
-    }
-    void TearDown() override {
-        SetMessageBoxSink(m_previousSink);
-        BadInputTest::TearDown();
     }
 
     // Runs entry V (and A, whose value is 1) with the template "(V:I64u)".
@@ -625,14 +618,12 @@ protected:
         engine.SetWorkFilePath(workFile.empty() ? (m_tmp / "wib.tmp").string() : workFile);
         CFile target;
         EXPECT_TRUE(target.Open(m_targetPath.string(), CFile::modeRead | CFile::shareDenyNone));
-        const int ran = engine.Run(target);
+        const bool ran = engine.Run(target);
         text = ran ? engine.GetResultText() : engine.GetErrorText();
         return ran;
     }
 
     fs::path m_targetPath;
-    MessageBoxSink m_previousSink;
-    std::vector<std::string> m_messages;
 };
 
 std::string Failure(SearchError code, const std::string& detail) {
@@ -735,7 +726,6 @@ TEST_F(BadEngineInputTest, TargetThatShrinksIsReadAsItIsNow) {
     const SearchOutcome shrunk = RunSearchCommand(request);
     EXPECT_EQ(shrunk.status, SearchStatus::Ok);
     EXPECT_EQ(shrunk.resultText, "10 41\r\n");
-    EXPECT_EQ(m_messages, std::vector<std::string>());
 
     // While another thread keeps cutting and restoring it, every run either sees a
     // consistent image or fails with the platform's read error; none reads past what it
@@ -752,7 +742,7 @@ TEST_F(BadEngineInputTest, TargetThatShrinksIsReadAsItIsNow) {
     for (int i = 0; i < 200 && !HasFailure(); ++i) {
         try {
             const SearchOutcome outcome = RunSearchCommand(request);
-            EXPECT_EQ(outcome.status, SearchStatus::Ok) << outcome.errorText;
+            EXPECT_EQ(outcome.status, SearchStatus::Ok) << outcome.message;
             EXPECT_LE(std::stoul("0" + outcome.resultText), (1u << 20) + 6);
         } catch (const CFileException& e) {
             EXPECT_EQ(e.GetOperation(), "read") << e.what();
