@@ -713,6 +713,40 @@ TEST_F(BadEngineInputTest, WorkFileThatCannotBeHadIsReportedAndLeftAlone) {
     fs::remove(fifo);
 }
 
+// Searches that share one work path: each either has the work file to itself or is
+// told it could not be created; none meets a file that another search removed.
+TEST_F(BadEngineInputTest, SearchesSharingAWorkPathNeverTripOverEachOther) {
+    const std::string shared = (m_tmp / "wib.tmp").string();
+    constexpr int PROCESSES = 4, RUNS = 300;
+    std::vector<pid_t> children;
+    for (int p = 0; p < PROCESSES; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int code = 0;
+            for (int run = 0; run < RUNS && code == 0; ++run) {
+                try {
+                    std::string text;
+                    const bool ran = RunEngine("VALUE", "1", text, shared);
+                    if (ran ? text != "1" : text != Failure(SearchError::WorkFileNotCreated, ""))
+                        code = 1;
+                } catch (const CFileException&) {
+                    code = 2;
+                }
+            }
+            _exit(code);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong text, 2: a platform failure";
+    }
+    EXPECT_FALSE(fs::exists(shared));
+}
+
 TEST_F(BadEngineInputTest, TargetThatShrinksIsReadAsItIsNow) {
     const fs::path definition =
         Put("d.wib", "[Last]\r\nTYPE=REFERENCE\r\nVALUE=9\r\n" + Format("(#size:u) (Last:02X)"));

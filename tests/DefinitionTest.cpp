@@ -510,6 +510,8 @@ TEST_F(DefinitionTest, ReadsEntryKeyLines) {
         {"VALUE=a\\;b", 0, "", -1, "a\\"},       // no escape outside [FORMAT]
         {"VALUE=\x95\\;x", 0, "", -1, "\x95\\"}, // 表 then a comment
         {"VALUE=\x81;x", 0, "", -1, "\x81;x"},   // ";" as a second byte is no comment
+        {"VALUE=ab\x81 ", 0, "", -1, "ab\x81 "}, // nor is a space white space there
+        {"VALUE=\x81\t\t", 0, "", -1, "\x81\t"},
         {"VALUE=[x]", 0, "", -1, "[x]"},
         {"T YPE=PATTERN", 2, "T YPE=PATTERN", 0, ""},
         {"TYPE=pattern", 2, "TYPE=pattern", 0, ""},

@@ -524,6 +524,8 @@ std::vector<SearchCase> FormatCases() {
         ok("CloseParenAndColonNeedNoEscape", {"a:b) (v:d))"}, {"a:b) -2)"}),
         fails("NameKeepsBlanks", {"( v :d)"}, Long(1, " v ")),
         ok("SpecIsTrimmed", {"(v: 08X )"}, {"FFFFFFFE"}),
+        // A lead byte and the CR after it are one character: only the LF is trimmed.
+        ok("SpecEndingInLeadByteKeepsItsCr", {"(v:d\x82", ")"}, {"-2\x82\r"}),
         ok("EmptySpec", {"[(v:)][(v:   )]"}, {"[][]"}),
         ok("PercentSpec", {"(v:%)|(v:%d)"}, {"%|%d"}),
         fails("LineNumberOfThirdLine", {"one", "two", "x(zz:d)"}, Long(3, "zz")),
