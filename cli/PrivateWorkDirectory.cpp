@@ -1,34 +1,15 @@
 #include "cli/PrivateWorkDirectory.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <dirent.h>
-#include <string>
-#include <unistd.h>
-#include <vector>
+#include "platform/TemporaryFolder.h"
 
 CPrivateWorkDirectory::CPrivateWorkDirectory() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = (base && *base) ? base : "/tmp";
-    pattern += "/wib2-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) != nullptr)
-        m_folder = buffer.data();
+    if (std::optional<std::string> folder = CreatePrivateTemporaryFolder())
+        m_folder = std::move(*folder);
 }
 
 CPrivateWorkDirectory::~CPrivateWorkDirectory() {
-    if (m_folder.empty())
-        return;
-    if (DIR* dir = opendir(m_folder.c_str())) {
-        while (dirent* item = readdir(dir)) {
-            std::string name = item->d_name;
-            if (name != "." && name != "..")
-                std::remove((m_folder + "/" + name).c_str());
-        }
-        closedir(dir);
-    }
-    rmdir(m_folder.c_str());
+    if (!m_folder.empty())
+        RemoveFolderAndFiles(m_folder);
 }
 
 std::string CPrivateWorkDirectory::WorkFilePath() const {

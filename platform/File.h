@@ -7,13 +7,15 @@
 // A file handle with the open modes and operations the logic relies on. Named, with
 // its mode flags, after the Windows class library's file class whose behaviour it keeps.
 // Open reports failure through its result; every later operation raises
-// CFileException when the system call fails.
+// CFileException when the system call fails. Paths are the system's bytes on Linux and
+// UTF-8 on Windows, where they reach the system as UTF-16.
 class CFileException : public std::runtime_error {
 public:
     CFileException(std::string path, std::string operation, int error);
 
     const std::string& GetPath() const { return m_path; }
     const std::string& GetOperation() const { return m_operation; }
+    // An errno value; on Windows translated from the system's error code.
     int GetErrorCode() const { return m_error; }
 
 private:
@@ -52,6 +54,10 @@ public:
     uint64_t Seek(int64_t offset, SeekPosition from);
     // Reads until count bytes or the end of the file; returns the bytes read.
     uint64_t Read(void* buffer, uint64_t count);
+    // The same from offset, leaving the file position where it was.
+    uint64_t ReadAt(uint64_t offset, void* buffer, uint64_t count);
+    // A hint that the file will be read from start to end; may do nothing.
+    void AdviseSequential();
     // Writes all bytes.
     void Write(const void* buffer, uint64_t count);
     void Close();
@@ -63,14 +69,33 @@ public:
     void RemoveAndClose();
     // The same on a clean-up path: nothing reported.
     void DiscardAndClose() noexcept;
-    bool IsOpen() const { return m_fd >= 0; }
-    int GetHandle() const { return m_fd; }
-    const std::string& GetFilePath() const { return m_path; }
+#ifdef _WIN32
+    bool IsOpen() const {
+        return m_handle != nullptr;
+    }
+    void* GetHandle() const {
+        return m_handle;
+    } // a HANDLE
+#else
+    bool IsOpen() const {
+        return m_fd >= 0;
+    }
+    int GetHandle() const {
+        return m_fd;
+    }
+#endif
+    const std::string& GetFilePath() const {
+        return m_path;
+    }
 
     static void Remove(const std::string& path);
 
 private:
+#ifdef _WIN32
+    void* m_handle = nullptr; // null while closed, never INVALID_HANDLE_VALUE
+#else
     int m_fd = -1;
+#endif
     bool m_locked = false;
     std::string m_path;
 };

@@ -10,7 +10,7 @@
 // mapped read-only rather than copied: the page cache already holds them, while fresh
 // memory for a copy costs a page fault per page. Should such a file shrink while it is
 // mapped, the lost pages read as zeros instead of stopping the process, and
-// CheckIntact reports it.
+// CheckIntact reports it. On Windows every file is read into memory.
 class CFileImage {
 public:
     CFileImage() = default;

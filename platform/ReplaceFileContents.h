@@ -9,6 +9,8 @@
 // leaves the old file as it was and nothing behind; a link keeps pointing at the file
 // it names, which is the one replaced, with its permission bits. An existing file the
 // user may not write is refused, not replaced behind their back. Anything else (a
-// device, a FIFO) is written directly and never replaced.
+// device, a FIFO) is written directly and never replaced. On Windows the old file's
+// attributes and rights are kept by ReplaceFileW, a read-only file is refused, and the
+// path is UTF-8.
 // Empty on success; else one line saying what failed, in the system's words (UTF-8).
 std::optional<std::string> ReplaceFileContents(const std::string& path, std::string_view bytes);

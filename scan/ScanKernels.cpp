@@ -3,12 +3,26 @@
 #include "scan/internal/ScanKernels.h"
 
 #include <bit>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
 namespace {
+
+// The last byte of that value in memory: memrchr where the C library has it (glibc),
+// a plain loop elsewhere (the Windows C runtime).
+inline const void* FindLastByte(const unsigned char* begin, unsigned char value, uint64_t count) {
+#if defined(__GLIBC__)
+    return memrchr(begin, value, count);
+#else
+    for (const unsigned char* p = begin + count; p != begin;)
+        if (*--p == value)
+            return p;
+    return nullptr;
+#endif
+}
 
 // Candidates of one step, bit k standing for offset base + k: lowest first forward.
 inline bool FirstForward(const CScanPlan& plan, const unsigned char* image, uint64_t base,
@@ -87,7 +101,7 @@ bool ScalarBackwardScan(const CScanPlan& plan, const unsigned char* image, uint6
                         uint64_t count, uint64_t& offset) {
     const unsigned char* anchor = image + plan.pos1;
     while (count > 0) {
-        const void* hit = memrchr(anchor + lo, plan.byte1, count);
+        const void* hit = FindLastByte(anchor + lo, plan.byte1, count);
         if (hit == nullptr)
             return false;
         const uint64_t q = static_cast<uint64_t>(static_cast<const unsigned char*>(hit) - anchor);
