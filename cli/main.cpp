@@ -6,6 +6,8 @@
 #include "cli/PrivateWorkDirectory.h"
 #include "cli/TerminalText.h"
 #include "engine/SearchCommand.h"
+#include "platform/CommandLine.h"
+#include "platform/ConsoleText.h"
 #include "platform/File.h"
 #include "platform/StandardStreams.h"
 #include "platform/TextCodec.h"
@@ -15,6 +17,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,9 +50,13 @@ int Worst(int a, int b) {
     return rank(a) >= rank(b) ? a : b;
 }
 
-void PrintError(const std::string& text) {
-    std::string line = "wib2-cli: " + text + "\n";
-    WriteStandardError(line);
+// Messages meet the terminal's code page, unless --utf8 asks for UTF-8 throughout.
+std::string ForTerminal(const CCliOptions& options, std::string_view utf8) {
+    return options.utf8 ? std::string(utf8) : ToConsoleText(utf8);
+}
+
+void PrintError(const CCliOptions& options, const std::string& text) {
+    WriteStandardError(ForTerminal(options, "wib2-cli: " + text + "\n"));
 }
 
 SearchOutcome Search(const std::string& definition, const std::string& target, bool details) {
@@ -65,27 +72,27 @@ SearchOutcome Search(const std::string& definition, const std::string& target, b
 bool Emit(const CCliOptions& options, std::string_view bytes) {
     if (options.outputPath.empty()) {
         if (!WriteStandardOutput(bytes)) {
-            PrintError("cannot write standard output");
+            PrintError(options, "cannot write standard output");
             return false;
         }
         return true;
     }
     std::string error;
     if (!WriteOutputFile(options.outputPath, bytes, error)) {
-        PrintError(error);
+        PrintError(options, error);
         return false;
     }
     return true;
 }
 
-void ShowMessage(const std::string& message) {
-    WriteStandardError(ToTerminalText(message) + "\n");
+void ShowMessage(const CCliOptions& options, const std::string& message) {
+    WriteStandardError(ForTerminal(options, ToTerminalText(message) + "\n"));
 }
 
 int RunPlain(const CCliOptions& options, const std::string& target) {
     SearchOutcome outcome = Search(options.definitionPath, target, false);
     if (outcome.status != SearchStatus::Ok) {
-        ShowMessage(outcome.message);
+        ShowMessage(options, outcome.message);
         return ExitFor(outcome.status);
     }
     const std::string text =
@@ -99,7 +106,7 @@ int RunJson(const CCliOptions& options) {
     for (const std::string& target : options.targetPaths) {
         SearchOutcome outcome = Search(options.definitionPath, target, true);
         if (outcome.status != SearchStatus::Ok)
-            ShowMessage(outcome.message);
+            ShowMessage(options, outcome.message);
         lines += JsonReport(target, outcome);
         worst = Worst(worst, ExitFor(outcome.status));
     }
@@ -121,7 +128,7 @@ int RunCheck(const CCliOptions& options) {
         }
         SearchOutcome outcome = Search(options.definitionPath, target, false);
         if (outcome.status != SearchStatus::Ok) {
-            ShowMessage(outcome.message);
+            ShowMessage(options, outcome.message);
             worst = Worst(worst, ExitFor(outcome.status));
             continue;
         }
@@ -135,15 +142,21 @@ int RunCheck(const CCliOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+
     CCliOptions options;
     std::string error;
-    if (!ParseCliOptions(argc, argv, options, error)) {
-        PrintError(error);
-        WriteStandardError(CliUsage());
+    if (!ParseCliOptions(static_cast<int>(arguments.size()), pointers.data(), options, error)) {
+        PrintError(options, error);
+        WriteStandardError(ForTerminal(options, CliUsage()));
         return EXIT_USAGE;
     }
     if (options.help) {
-        WriteStandardOutput(CliUsage());
+        WriteStandardOutput(ForTerminal(options, CliUsage()));
         return EXIT_OK;
     }
     if (options.version) {
@@ -158,11 +171,11 @@ int main(int argc, char** argv) {
             return RunCheck(options);
         return RunPlain(options, options.targetPaths.front());
     } catch (const CFileException& e) {
-        PrintError(e.what());
+        PrintError(options, e.what());
     } catch (const std::bad_alloc&) {
-        PrintError("out of memory");
+        PrintError(options, "out of memory");
     } catch (const std::exception& e) {
-        PrintError(e.what());
+        PrintError(options, e.what());
     }
     return EXIT_FAILED;
 }
