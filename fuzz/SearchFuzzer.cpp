@@ -7,7 +7,7 @@
 #include "engine/SearchCommand.h"
 #include "engine/SearchError.h"
 
-#include <sys/stat.h>
+#include <filesystem>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input = AsText(data, size);
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string workFolder = folder + "/work";
     WriteWholeFile(definitionPath, definition);
     WriteWholeFile(targetPath, target);
-    static const bool made = mkdir(workFolder.c_str(), 0700) == 0;
+    static const bool made = std::filesystem::create_directory(workFolder);
     FUZZ_CHECK(made);
 
     SearchRequest request;

@@ -1,6 +1,7 @@
 // The command-line contract: exact bytes on standard output, the message and exit
 // status of every kind of failure, and the options.
 #include "ProcessRunner.h"
+#include "tests/support/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,10 @@ namespace {
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("wib2-cli-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = CreateUniqueFolder(std::string("wib2-cli-test-") +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                   "-");
+        ASSERT_FALSE(m_dir.empty());
     }
     void TearDown() override {
         fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
@@ -145,9 +145,11 @@ TEST_F(CliTest, OutputFileIsReplacedOnlyAfterSuccess) {
     EXPECT_EQ(nowhere.status, 1);
     EXPECT_NE(nowhere.err.find("wib2-cli: "), std::string::npos);
 
+#ifndef _WIN32 // Windows has no device that is always full
     auto full = Cli({"-o", "/dev/full", (m_dir / "d.wib").string(), t});
     EXPECT_EQ(full.status, 1);
     EXPECT_NE(full.err.find("No space left"), std::string::npos);
+#endif
 
     // Nothing but the output file is left in its folder.
     std::vector<std::string> names;
@@ -205,7 +207,37 @@ TEST_F(CliTest, CheckFlagsAmbiguousAndMissingPatterns) {
     }
 }
 
+// Arguments reach the program as UTF-8 on every system (on Windows from the UTF-16
+// command line), so names that no ANSI code page spells work for every file.
+TEST_F(CliTest, NonAsciiPathsOnTheCommandLine) {
+    const fs::path folder = m_dir / fs::path(u8"定義 €");
+    fs::create_directory(folder);
+    auto utf8 = [](const fs::path& path) {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    };
+    const fs::path definition = folder / fs::path(u8"検索.wib");
+    const fs::path target = folder / fs::path(u8"対象 ✓.bin");
+    const fs::path output = folder / fs::path(u8"結果.txt");
+    std::ofstream(definition, std::ios::binary) << GOOD_DEFINITION;
+    std::ofstream(target, std::ios::binary) << TARGET;
+
+    auto r = Cli({utf8(definition), utf8(target)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, GOOD_RESULT);
+    r = Cli({"-o", utf8(output), utf8(definition), utf8(target)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::ifstream in(output, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), GOOD_RESULT);
+    in.close();
+    r = Cli({"--json", utf8(definition), utf8(target)});
+    EXPECT_NE(r.out.find("対象 ✓.bin\",\"status\":\"ok\""), std::string::npos) << r.out;
+}
+
 TEST_F(CliTest, WorksInAReadOnlyFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "permission bits: a folder on Windows cannot be made read-only this way";
+#endif
     const std::string d = Write("d.wib", GOOD_DEFINITION), t = Write("t.bin", TARGET);
     fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
     auto r = Cli({d, t});

@@ -1,5 +1,6 @@
 // The shipped examples give the values an independent reader finds.
 #include "ProcessRunner.h"
+#include "tests/support/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,9 @@ std::string ReadElfField(const std::string& output, const std::string& label) {
 }
 
 TEST(Examples, ElfInfoAgreesWithReadelf) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs ELF programs and readelf, which are Linux's";
+#endif
     for (const std::string& target : {std::string(WIB2_CLI_PATH), std::string("/bin/ls")}) {
         auto wib = RunProcess({WIB2_CLI_PATH, Example("elf-info.wib"), target});
         ASSERT_EQ(wib.status, 0) << wib.err;
@@ -96,8 +100,8 @@ std::string MakePe(bool pe32plus) {
 }
 
 TEST(Examples, PeInfoReadsPe32AndPe32Plus) {
-    const fs::path dir = fs::temp_directory_path() / ("wib2-pe-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = CreateUniqueFolder("wib2-pe-");
+    ASSERT_FALSE(dir.empty());
     for (bool plus : {false, true}) {
         const std::string path = (dir / (plus ? "app64.exe" : "app32.exe")).string();
         std::ofstream(path, std::ios::binary) << MakePe(plus);
@@ -117,9 +121,21 @@ TEST(Examples, PeInfoReadsPe32AndPe32Plus) {
         EXPECT_EQ(f["FileSize"], "1024");
     }
     fs::remove_all(dir);
+#ifdef _WIN32
+    // The cross-built program itself is a 64-bit console program.
+    auto self = RunProcess({WIB2_CLI_PATH, Example("pe-info.wib"), WIB2_CLI_PATH});
+    ASSERT_EQ(self.status, 0) << self.err;
+    auto f = Fields(self.out);
+    EXPECT_EQ(f["Machine"], "0x8664");
+    EXPECT_EQ(f["OptionalMagic"], "0x20B");
+    EXPECT_EQ(f["Subsystem"], "3");
+#endif
 }
 
 TEST(Examples, FindCodeRunsOnASystemBinary) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs an ELF system program, which is Linux's";
+#endif
     auto r = RunProcess({WIB2_CLI_PATH, Example("find-code.wib"), "/bin/ls"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("Places found \r\nELF header at           00000000\r\n", 0), 0u);

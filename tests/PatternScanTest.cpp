@@ -378,7 +378,11 @@ TEST_F(FileImageTest, HoldsTheWholeFileReadOrMapped) {
         CFileImage image;
         image.Load(file);
         ASSERT_EQ(image.Size(), size);
+#ifdef _WIN32
+        EXPECT_FALSE(image.IsMapped()); // Windows reads every file into memory
+#else
         EXPECT_EQ(image.IsMapped(), size >= CFileImage::MAPPING_MIN);
+#endif
         EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), image.Data()));
         EXPECT_TRUE(image.IsIntact());
         EXPECT_NO_THROW(image.CheckIntact());
@@ -388,6 +392,9 @@ TEST_F(FileImageTest, HoldsTheWholeFileReadOrMapped) {
 // A mapped file cut short: the lost pages read as zeros instead of stopping the process,
 // and the image reports that it no longer holds the file.
 TEST_F(FileImageTest, SurvivesFileShrinkingWhileMapped) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows maps no images, and keeps a mapped file from shrinking";
+#endif
     // Valgrind may place the mapping next to the stack and then take the fault for a
     // stack overflow that it does not pass on.
     const char* preload = std::getenv("LD_PRELOAD");
@@ -400,7 +407,7 @@ TEST_F(FileImageTest, SurvivesFileShrinkingWhileMapped) {
     CFileImage image;
     image.Load(file);
     ASSERT_TRUE(image.IsMapped());
-    ASSERT_EQ(truncate(m_path.c_str(), static_cast<off_t>(size / 4)), 0);
+    std::filesystem::resize_file(m_path, size / 4);
 
     unsigned sum = 0;
     for (size_t i = size / 2; i < size; ++i)

@@ -1,23 +1,33 @@
+#include "platform/ConsoleText.h"
 #include "platform/File.h"
 #include "platform/PathExists.h"
+#include "platform/ReplaceFileContents.h"
+#include "platform/TemporaryFolder.h"
 #include "platform/TextCodec.h"
 
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -32,25 +42,38 @@ constexpr unsigned CREATE_WRITE = CFile::modeCreate | CFile::modeWrite;
 TEST_F(PlatformTest, OpenAcceptsOnlyWhatEachModeAllows) {
     WriteText(PathOf("file"), "data");
     fs::create_directory(PathOf("folder"));
-    ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0);
     struct Case {
         std::string path;
         unsigned flags;
         bool opens;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {PathOf("file"), READ, true},
         {PathOf("file"), CFile::modeRead, true},
         {PathOf("missing"), READ, false},
         {PathOf("folder"), READ, false},
-        {PathOf("fifo"), READ, false}, // no writer: must neither hang nor open
-        {"/dev/zero", READ, false},
         {"", READ, false},
         {PathOf("new"), CREATE_READ_WRITE, true},
         {PathOf("folder"), CREATE_WRITE, false},
-        {PathOf("fifo"), CREATE_WRITE, false}, // no reader: must not hang
         {PathOf("no/such/folder"), CREATE_WRITE, false},
-        {"/dev/null", CREATE_WRITE, true},
     };
+#ifdef _WIN32
+    const std::vector<Case> devices = {
+        {"NUL", READ, false},
+        {"NUL", CREATE_WRITE, true},
+        {"NUL", CREATE_WRITE | CFile::regularOnly, false},
+    };
+#else
+    ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0);
+    const std::vector<Case> devices = {
+        {PathOf("fifo"), READ, false}, // no writer: must neither hang nor open
+        {"/dev/zero", READ, false},
+        {PathOf("fifo"), CREATE_WRITE, false}, // no reader: must not hang
+        {"/dev/null", CREATE_WRITE, true},
+        {"/dev/null", CREATE_WRITE | CFile::regularOnly, false},
+    };
+#endif
+    cases.insert(cases.end(), devices.begin(), devices.end());
     for (const Case& c : cases) {
         CFile file;
         EXPECT_EQ(file.Open(c.path, c.flags), c.opens) << c.path << " flags " << c.flags;
@@ -72,19 +95,12 @@ TEST_F(PlatformTest, CreateEmptiesAndHoldsTheFileExclusively) {
             CFile second;
             EXPECT_FALSE(second.Open(path, flags));
         }
-        EXPECT_EQ(ReadText(path), "first"); // the refused openers emptied nothing
-
-        // Another process is kept out as well, and leaves the file alone.
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            CFile other;
-            _exit(other.Open(path, CREATE_WRITE) ? 1 : 0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child opened a held file";
-        EXPECT_EQ(ReadText(path), "first");
+        // The refused openers emptied nothing (read through the holder: Windows lets
+        // nobody else read a locked file).
+        char back[8] = {};
+        first.Seek(0, CFile::begin);
+        EXPECT_EQ(first.Read(back, sizeof back), 5u);
+        EXPECT_EQ(std::string(back, 5), "first");
     } // the destructor releases the file
 
     CFile again;
@@ -93,6 +109,47 @@ TEST_F(PlatformTest, CreateEmptiesAndHoldsTheFileExclusively) {
     again.Close();
     EXPECT_FALSE(again.IsOpen());
     ASSERT_TRUE(again.Open(path, CREATE_READ_WRITE)); // after Close, too
+}
+
+TEST_F(PlatformTest, AnotherProcessIsKeptOutOfAHeldFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs fork; Windows applies sharing modes and locks to every handle "
+                    "alike, which the test above checks within the process";
+#else
+    const std::string path = PathOf("wib.tmp");
+    CFile holder;
+    ASSERT_TRUE(holder.Open(path, CREATE_READ_WRITE));
+    holder.Write("held", 4);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CFile other;
+        _exit(other.Open(path, CREATE_WRITE) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child opened a held file";
+    EXPECT_EQ(ReadText(path), "held");
+#endif
+}
+
+TEST_F(PlatformTest, RemovedWhileHeldFreesThePathOnlyOnceClosed) {
+    const std::string path = PathOf("wib.tmp");
+    for (bool quietly : {false, true}) {
+        CFile holder;
+        ASSERT_TRUE(holder.Open(path, CREATE_READ_WRITE | CFile::regularOnly));
+        holder.Write("work", 4);
+        if (quietly)
+            holder.DiscardAndClose();
+        else
+            holder.RemoveAndClose();
+        EXPECT_FALSE(holder.IsOpen());
+        EXPECT_FALSE(fs::exists(path));
+        CFile next;
+        EXPECT_TRUE(next.Open(path, CREATE_READ_WRITE | CFile::regularOnly));
+        EXPECT_EQ(next.GetLength(), 0u);
+        next.RemoveAndClose();
+    }
 }
 
 TEST_F(PlatformTest, ReadWriteSeekAndLength) {
@@ -118,6 +175,16 @@ TEST_F(PlatformTest, ReadWriteSeekAndLength) {
     char tail[6];
     EXPECT_EQ(file.Read(tail, sizeof tail), sizeof tail);
     EXPECT_EQ(std::string(tail, 6), data.substr(data.size() - 6));
+
+    // ReadAt leaves the position alone and stops at the end.
+    EXPECT_EQ(file.Seek(100, CFile::begin), 100u);
+    std::string middle(1000, 'x');
+    EXPECT_EQ(file.ReadAt(150000, middle.data(), middle.size()), middle.size());
+    EXPECT_EQ(middle, data.substr(150000, 1000));
+    EXPECT_EQ(file.ReadAt(data.size() - 3, middle.data(), middle.size()), 3u);
+    EXPECT_EQ(file.ReadAt(data.size() + 10, middle.data(), middle.size()), 0u);
+    EXPECT_EQ(file.Seek(0, CFile::current), 100u);
+    file.AdviseSequential();
     file.Close();
 
     CFile reader;
@@ -129,8 +196,7 @@ TEST_F(PlatformTest, ReadWriteSeekAndLength) {
 TEST_F(PlatformTest, FailuresRaiseWithPathAndErrorCode) {
     const std::string readOnly = PathOf("read-only");
     WriteText(readOnly, "abc");
-    CFile full, reader, closed;
-    ASSERT_TRUE(full.Open("/dev/full", CREATE_WRITE));
+    CFile reader, closed;
     ASSERT_TRUE(reader.Open(readOnly, READ));
     char buffer[4] = {};
 
@@ -140,8 +206,8 @@ TEST_F(PlatformTest, FailuresRaiseWithPathAndErrorCode) {
         std::string path;
         std::string operation;
         int error;
-    } cases[] = {
-        {"write to a full device", [&] { full.Write("x", 1); }, "/dev/full", "write", ENOSPC},
+    };
+    std::vector<Case> cases = {
         {"write to a file open for reading", [&] { reader.Write("x", 1); }, readOnly, "write",
          EBADF},
         {"seek before the start", [&] { reader.Seek(-1, CFile::begin); }, readOnly, "seek in",
@@ -151,6 +217,12 @@ TEST_F(PlatformTest, FailuresRaiseWithPathAndErrorCode) {
         {"remove a missing file", [&] { CFile::Remove(PathOf("missing")); }, PathOf("missing"),
          "remove", ENOENT},
     };
+#ifndef _WIN32 // Windows has no device that is always full
+    CFile full;
+    ASSERT_TRUE(full.Open("/dev/full", CREATE_WRITE));
+    cases.push_back(
+        {"write to a full device", [&] { full.Write("x", 1); }, "/dev/full", "write", ENOSPC});
+#endif
     for (const Case& c : cases) {
         try {
             c.action();
@@ -162,14 +234,79 @@ TEST_F(PlatformTest, FailuresRaiseWithPathAndErrorCode) {
         }
     }
 
+#ifndef _WIN32
     try {
         full.Write("x", 1);
     } catch (const CFileException& e) {
         EXPECT_STREQ(e.what(), "cannot write \"/dev/full\": No space left on device");
     }
+#endif
+    try {
+        CFile::Remove(PathOf("missing"));
+    } catch (const CFileException& e) {
+        EXPECT_STREQ(
+            e.what(),
+            ("cannot remove \"" + PathOf("missing") + "\": No such file or directory").c_str());
+    }
 
+    reader.Close();
     CFile::Remove(readOnly);
     EXPECT_FALSE(fs::exists(readOnly));
+}
+
+// Paths are UTF-8 on Windows and reach the system as UTF-16, so a name no ANSI code
+// page spells whole comes through intact.
+TEST_F(PlatformTest, NonAsciiPathsReachTheSystemIntact) {
+    const std::string name = "検索 ファイル €.wib";
+    const std::string path = PathOf(name);
+    const fs::path systemPath = m_dir / fs::path(std::u8string(name.begin(), name.end()));
+
+    EXPECT_EQ(ReplaceFileContents(path, "first"), std::nullopt);
+    EXPECT_TRUE(fs::is_regular_file(systemPath));
+    EXPECT_TRUE(PathFileExists(path));
+    CFile file;
+    ASSERT_TRUE(file.Open(path, READ));
+    char text[8] = {};
+    EXPECT_EQ(file.Read(text, sizeof text), 5u);
+    file.Close();
+    EXPECT_EQ(ReplaceFileContents(path, "second"), std::nullopt);
+    std::ifstream in(systemPath, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "second");
+    in.close();
+    CFile::Remove(path);
+    EXPECT_FALSE(fs::exists(systemPath));
+}
+
+TEST_F(PlatformTest, ReplaceFileContentsLeavesOnlyTheFile) {
+    const std::string path = PathOf("out.txt");
+    EXPECT_EQ(ReplaceFileContents(path, "new\r\n"), std::nullopt);
+    WriteText(PathOf("other"), "kept");
+    EXPECT_EQ(ReplaceFileContents(path, std::string("a\0b", 3)), std::nullopt);
+    EXPECT_EQ(ReadText(path), std::string("a\0b", 3));
+
+    const std::optional<std::string> nowhere =
+        ReplaceFileContents(PathOf("missing/out.txt"), "text");
+    ASSERT_TRUE(nowhere.has_value());
+    EXPECT_EQ(nowhere->find('\n'), std::string::npos) << *nowhere;
+    EXPECT_NE(nowhere->find("missing"), std::string::npos) << *nowhere;
+
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(m_dir))
+        names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"other", "out.txt"}));
+}
+
+TEST(TemporaryFolderTest, EachFolderIsNewAndGoesWithItsFiles) {
+    const std::optional<std::string> first = CreatePrivateTemporaryFolder();
+    const std::optional<std::string> second = CreatePrivateTemporaryFolder();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    ASSERT_TRUE(ReplaceFileContents(*first + "/wib.tmp", "x") == std::nullopt);
+    RemoveFolderAndFiles(*first);
+    RemoveFolderAndFiles(*second);
+    EXPECT_FALSE(PathFileExists(*first));
+    EXPECT_FALSE(PathFileExists(*second));
 }
 
 TEST_F(PlatformTest, PathFileExists) {
@@ -178,6 +315,24 @@ TEST_F(PlatformTest, PathFileExists) {
     EXPECT_TRUE(PathFileExists(m_dir.string()));
     EXPECT_FALSE(PathFileExists(PathOf("missing")));
     EXPECT_FALSE(PathFileExists(""));
+}
+
+TEST(ConsoleTextTest, MessagesMeetTheConsoleCodePage) {
+#ifdef _WIN32
+    // Run without a console (as under CTest), the test makes one of its own.
+    if (GetConsoleOutputCP() == 0 && !AllocConsole())
+        GTEST_SKIP() << "no console to be had";
+    const UINT previous = GetConsoleOutputCP();
+    if (previous == 0 || !SetConsoleOutputCP(932))
+        GTEST_SKIP() << "the console refuses code page 932";
+    EXPECT_EQ(ToConsoleText("表 ok"), "\x95\x5c ok");
+    EXPECT_EQ(ToConsoleText("€"), "?");
+    SetConsoleOutputCP(CP_UTF8);
+    EXPECT_EQ(ToConsoleText("表 ok"), "表 ok");
+    SetConsoleOutputCP(previous);
+#else
+    EXPECT_EQ(ToConsoleText("表 ok\n"), "表 ok\n"); // terminals here take UTF-8
+#endif
 }
 
 TEST(TextCodecTest, ConvertsJapaneseBothWays) {

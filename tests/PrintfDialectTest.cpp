@@ -237,6 +237,11 @@ TEST(PrintfDialectTest, LengthLimit) {
 
 // Plain integer specs, generated here, against the C library: both agree on these.
 TEST(PrintfDialectTest, AgreesWithTheCLibraryOnPlainIntegerSpecs) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the C libraries at hand on Windows are no yardstick: mingw's printf puts "
+                    "a sign space before unsigned values, msvcrt under wine drops the 0 of "
+                    "%#.0o; the dialect is the same code on Linux, where glibc checks it";
+#endif
     const char* const flagChars = "-+ #0";
     const char* const widths[] = {"", "1", "6", "24"};
     const char* const precisions[] = {"", ".", ".0", ".1", ".4", ".23"};

@@ -1,6 +1,7 @@
 // Whole searches from two files on disk: definition text and target bytes in, the
 // result text or the exact error text out, and no work file left behind.
 #include "engine/SearchCommand.h"
+#include "tests/support/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <initializer_list>
 #include <ostream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -165,9 +165,8 @@ void ExpectBytes(const std::string& actual, const std::string& expected) {
 class SearchTest : public testing::TestWithParam<SearchCase> {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "wib2-search-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        m_dir = CreateUniqueFolder("wib2-search-");
+        ASSERT_FALSE(m_dir.empty());
     }
     void TearDown() override { fs::remove_all(m_dir); }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "tests/support/UniqueFolder.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,14 +13,16 @@
 class CScratchFolderTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "wib2-platform-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        m_dir = CreateUniqueFolder("wib2-platform-");
+        ASSERT_FALSE(m_dir.empty());
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 
-    std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
+    // UTF-8, as the platform functions take paths on every system.
+    std::string PathOf(const std::string& name) const {
+        const std::u8string folder = m_dir.u8string();
+        return std::string(folder.begin(), folder.end()) + "/" + name;
+    }
 
     static void WriteText(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
