@@ -1,12 +1,11 @@
 #include "ui/PrivateProfile.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
+#include "platform/File.h"
+#include "platform/PathExists.h"
+#include "platform/ReplaceFileContents.h"
+
+#include <cstdint>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -142,79 +141,20 @@ KeyLocation FindKey(std::string_view content, const std::vector<ProfileLine>& li
 
 enum class ReadResult { Read, Missing, Failed };
 
-// Reads a regular file whole; mode receives its permission bits.
-ReadResult ReadWholeFile(const std::string& path, std::string& content, mode_t& mode) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    struct stat info;
-    ReadResult result = ReadResult::Failed;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        mode = info.st_mode & 07777;
-        content.clear();
-        char buffer[65536];
-        for (;;) {
-            ssize_t got = read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                result = got == 0 ? ReadResult::Read : ReadResult::Failed;
-                break;
-            }
-            content.append(buffer, static_cast<size_t>(got));
-        }
+// Reads a regular file whole.
+ReadResult ReadWholeFile(const std::string& path, std::string& content) {
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
+        return PathFileExists(path) ? ReadResult::Failed : ReadResult::Missing;
+    try {
+        const uint64_t length = file.GetLength();
+        content.assign(static_cast<size_t>(length), '\0');
+        content.resize(static_cast<size_t>(file.Read(content.data(), length)));
+        file.Close();
+    } catch (const CFileException&) {
+        return ReadResult::Failed;
     }
-    close(fd);
-    return result;
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t put = write(fd, data.data(), data.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        data.remove_prefix(static_cast<size_t>(put));
-    }
-    return true;
-}
-
-// Writes a sibling file and renames it over the old one, so a failure at any
-// point leaves the old file whole.
-bool ReplaceFile(const std::string& path, std::string_view content, const mode_t* keepMode) {
-    static std::atomic<unsigned> counter{0};
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        // 0666 lets the umask decide the rights of a new file, as for any other.
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    bool ok = (keepMode == nullptr || fchmod(fd, *keepMode) == 0) && WriteAll(fd, content) &&
-              fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
-        unlink(temporary.c_str());
-    return ok;
-}
-
-// A link is followed, so that the file it names is updated and the link stays.
-std::string ResolveLink(const std::string& path) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr)
-        return path;
-    std::string target = resolved;
-    std::free(resolved);
-    return target;
+    return ReadResult::Read;
 }
 
 std::string_view LineEndOf(std::string_view content) {
@@ -239,8 +179,7 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 
     std::string_view keyName = Trim(key);
     std::string content;
-    mode_t mode = 0;
-    if (keyName.empty() || ReadWholeFile(path, content, mode) != ReadResult::Read)
+    if (keyName.empty() || ReadWholeFile(path, content) != ReadResult::Read)
         return CutToBuffer(fallback);
     std::vector<ProfileLine> lines = ParseLines(content);
     KeyLocation where = FindKey(content, lines, Trim(section), keyName);
@@ -270,10 +209,8 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
         keyName.front() == '[' || keyName.front() == ';' || hasLineBreak(value))
         return false;
 
-    const std::string target = ResolveLink(path);
     std::string content;
-    mode_t mode = 0;
-    ReadResult read = ReadWholeFile(target, content, mode);
+    ReadResult read = ReadWholeFile(path, content);
     if (read == ReadResult::Failed)
         return false; // never replace a file that could not be read
 
@@ -306,5 +243,7 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
 
     if (read == ReadResult::Read && updated == content)
         return true;
-    return ReplaceFile(target, updated, read == ReadResult::Read ? &mode : nullptr);
+    // Through a sibling file, so a failure leaves the old file whole; a link stays a
+    // link, and the file keeps its permissions.
+    return !ReplaceFileContents(path, updated);
 }
