@@ -10,6 +10,17 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DWIB2_BUILD_GUI=ON
 cmake --build build
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j2
 
+# The Windows build: wib2-cli.exe and the core and CLI tests, cross-built with mingw-w64
+# and run under wine, with no display and a wine prefix of its own in build-windows/.
+cmake -S . -B build-windows -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DWIB2_BUILD_GUI=OFF -DWIB2_BUILD_BENCH=OFF
+cmake --build build-windows
+ctest --test-dir build-windows --output-on-failure -j2
+# Each test program is one CTest test there, so name the cases it skipped, with why.
+echo "Skipped under wine:"
+awk '/: Skipped$/ { getline why } /^\[  SKIPPED \] .* \(/ { print "  " $4 ": " why }' \
+  build-windows/Testing/Temporary/LastTest.log
+
 # A short run of every fuzz harness, built with clang's libFuzzer; the longer run is
 # described in docs/robustness.md.
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
