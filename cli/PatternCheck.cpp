@@ -2,10 +2,9 @@
 
 #include "definition/Definition.h"
 #include "platform/File.h"
-#include "platform/FileImage.h"
 #include "platform/TextCodec.h"
-#include "scan/MultiPatternSearch.h"
 #include "scan/Pattern.h"
+#include "scan/StreamPatternSearch.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -40,8 +39,11 @@ CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string
     CFile target;
     if (!target.Open(targetPath, CFile::modeRead | CFile::shareDenyNone))
         return check;
-    CFileImage image;
-    image.Load(target);
+    const uint64_t size = target.GetLength();
+    target.AdviseSequential();
+    const auto read = [&target](uint64_t offset, unsigned char* buffer, size_t count) {
+        target.ReadExactlyAt(offset, buffer, count);
+    };
 
     check.ready = true;
     check.allFound = true;
@@ -49,19 +51,20 @@ CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string
 
     // Every first match in one shared pass, then every second match in another.
     struct CChecked {
-        const CValueEntry* entry;
+        const CValueEntry* entry = nullptr;
         bool compiled = false;
         CPattern pattern;
         size_t first = 0, second = 0; // query indexes
         bool hasSecond = false;
     };
     std::vector<CChecked> checked;
-    CMultiPatternSearch firsts(image.Data(), image.Size());
+    CStreamPatternSearch firsts(size, read);
     for (int i = 0; i < definition.GetEntryCount(); ++i) {
         const CValueEntry& entry = definition.GetEntry(i);
         if (entry.GetType() != EntryType::PATTERN)
             continue;
-        CChecked c{&entry};
+        CChecked c;
+        c.entry = &entry;
         c.compiled = CompilePattern(entry.GetText(), c.pattern);
         if (c.compiled)
             c.first = firsts.Add(c.pattern, entry.GetStart(), entry.IsForward());
@@ -70,12 +73,12 @@ CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string
     firsts.Run();
 
     // A second match further on in the same direction makes the value doubtful.
-    CMultiPatternSearch seconds(image.Data(), image.Size());
+    CStreamPatternSearch seconds(size, read);
     for (CChecked& c : checked) {
         if (!c.compiled || !firsts.IsFound(c.first))
             continue;
         const uint64_t offset = firsts.GetOffset(c.first);
-        if (c.entry->IsForward() ? offset + c.pattern.Length() < image.Size() : offset > 0) {
+        if (c.entry->IsForward() ? offset + c.pattern.Length() < size : offset > 0) {
             c.hasSecond = true;
             c.second = c.entry->IsForward() ? seconds.Add(c.pattern, offset + 1, true)
                                             : seconds.Add(c.pattern, offset - 1, false);
@@ -104,7 +107,5 @@ CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string
     }
     if (!check.allFound)
         check.allUnique = false;
-    // A target that shrank while mapped read as zeros: report the failed read instead.
-    image.CheckIntact();
     return check;
 }

@@ -52,6 +52,13 @@ public:
     uint64_t Seek(int64_t offset, SeekPosition from);
     // Reads until count bytes or the end of the file; returns the bytes read.
     uint64_t Read(void* buffer, uint64_t count);
+    // The same from offset on, leaving the file position where it was.
+    uint64_t ReadAt(uint64_t offset, void* buffer, uint64_t count);
+    // Exactly count bytes from offset on: a file that ends sooner (it shrank while it
+    // was being read) raises the platform's read error.
+    void ReadExactlyAt(uint64_t offset, void* buffer, uint64_t count);
+    // Tells the system the file will be read from start to end, once.
+    void AdviseSequential() noexcept;
     // Writes all bytes.
     void Write(const void* buffer, uint64_t count);
     void Close();

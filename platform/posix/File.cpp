@@ -170,6 +170,34 @@ uint64_t CFile::Read(void* buffer, uint64_t count) {
     return done;
 }
 
+uint64_t CFile::ReadAt(uint64_t offset, void* buffer, uint64_t count) {
+    char* out = static_cast<char*>(buffer);
+    uint64_t done = 0;
+    while (done < count) {
+        const uint64_t chunk = count - done < MAX_CHUNK ? count - done : MAX_CHUNK;
+        const ssize_t got =
+            pread(m_fd, out + done, static_cast<size_t>(chunk), static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw CFileException(m_path, "read", errno);
+        }
+        if (got == 0)
+            break;
+        done += static_cast<uint64_t>(got);
+    }
+    return done;
+}
+
+void CFile::ReadExactlyAt(uint64_t offset, void* buffer, uint64_t count) {
+    if (ReadAt(offset, buffer, count) != count)
+        throw CFileException(m_path, "read", EIO);
+}
+
+void CFile::AdviseSequential() noexcept {
+    posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
 void CFile::Write(const void* buffer, uint64_t count) {
     const char* in = static_cast<const char*>(buffer);
     uint64_t done = 0;
