@@ -19,6 +19,7 @@ bool CSearchApp::InitInstance() {
     QGuiApplication::setDesktopFileName(QStringLiteral("wib2"));
 
     CSearchDialog dialog(DefaultSettingsPath());
+    ApplyStartPaths(m_startPaths, dialog);
     const MessageBoxSink previous = SetMessageBoxSink(MakeMessageBoxSink(&dialog));
     dialog.exec();
     SetMessageBoxSink(previous);
