@@ -7,7 +7,6 @@
 #include "cli/TerminalText.h"
 #include "engine/SearchCommand.h"
 #include "platform/File.h"
-#include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
@@ -53,21 +52,13 @@ void PrintError(const std::string& text) {
     WriteAll(STDERR_FILENO, line);
 }
 
-// Runs one search; the message it shows, if any, is returned through message.
-SearchOutcome Search(const std::string& definition, const std::string& target, bool details,
-                     std::string& message) {
+SearchOutcome Search(const std::string& definition, const std::string& target, bool details) {
     CPrivateWorkDirectory workDirectory;
     SearchRequest request;
     request.definitionPath = definition;
     request.targetPath = target;
     request.workFilePath = workDirectory.WorkFilePath();
     request.keepDetails = details;
-    message.clear();
-    MessageBoxSink previous = SetMessageBoxSink([&](const std::string& text) { message = text; });
-    struct Restore {
-        MessageBoxSink& sink;
-        ~Restore() { SetMessageBoxSink(sink); }
-    } restore{previous};
     return RunSearchCommand(request);
 }
 
@@ -92,10 +83,9 @@ void ShowMessage(const std::string& message) {
 }
 
 int RunPlain(const CCliOptions& options, const std::string& target) {
-    std::string message;
-    SearchOutcome outcome = Search(options.definitionPath, target, false, message);
+    SearchOutcome outcome = Search(options.definitionPath, target, false);
     if (outcome.status != SearchStatus::Ok) {
-        ShowMessage(message);
+        ShowMessage(outcome.message);
         return ExitFor(outcome.status);
     }
     const std::string text =
@@ -107,11 +97,10 @@ int RunJson(const CCliOptions& options) {
     int worst = EXIT_OK;
     std::string lines;
     for (const std::string& target : options.targetPaths) {
-        std::string message;
-        SearchOutcome outcome = Search(options.definitionPath, target, true, message);
+        SearchOutcome outcome = Search(options.definitionPath, target, true);
         if (outcome.status != SearchStatus::Ok)
-            ShowMessage(message);
-        lines += JsonReport(target, outcome, message);
+            ShowMessage(outcome.message);
+        lines += JsonReport(target, outcome);
         worst = Worst(worst, ExitFor(outcome.status));
     }
     return Emit(options, lines) ? worst : Worst(worst, EXIT_FAILED);
@@ -130,10 +119,9 @@ int RunCheck(const CCliOptions& options) {
             worst = Worst(worst, EXIT_FAILED);
             continue;
         }
-        std::string message;
-        SearchOutcome outcome = Search(options.definitionPath, target, false, message);
+        SearchOutcome outcome = Search(options.definitionPath, target, false);
         if (outcome.status != SearchStatus::Ok) {
-            ShowMessage(message);
+            ShowMessage(outcome.message);
             worst = Worst(worst, ExitFor(outcome.status));
             continue;
         }

@@ -1,5 +1,4 @@
 #include "platform/File.h"
-#include "platform/MessageBox.h"
 #include "platform/PathExists.h"
 #include "platform/TextCodec.h"
 
@@ -264,27 +263,6 @@ TEST(TextCodecTest, GarbageNeverStallsOrBreaksTheOutput) {
         ASSERT_TRUE(IsUtf8(Cp932ToUtf8(bytes))) << pair;
         ASSERT_TRUE(IsUtf8(Cp932ToUtf8(bytes.substr(0, 1)))) << pair;
     }
-}
-
-TEST(MessageBoxTest, SinkReceivesTheTextAndCanBeRestored) {
-    std::vector<std::string> shown;
-    MessageBoxSink previous =
-        SetMessageBoxSink([&](const std::string& text) { shown.push_back(text); });
-    ASSERT_TRUE(previous);
-    EXPECT_EQ(AfxMessageBox("\x95\x5c"), 1);
-    EXPECT_EQ(AfxMessageBox("second"), 1);
-    EXPECT_EQ(shown, (std::vector<std::string>{"\x95\x5c", "second"}));
-
-    MessageBoxSink capture = SetMessageBoxSink(previous);
-    ASSERT_TRUE(capture);
-    capture("via the returned sink");
-    EXPECT_EQ(shown.back(), "via the returned sink");
-
-    // The default sink prints the text as UTF-8 with a line end.
-    testing::internal::CaptureStderr();
-    AfxMessageBox("\x83\x74\x83\x40\x83\x43\x83\x8b");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ファイル\n");
-    EXPECT_EQ(shown.size(), 2u + 1u);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // Whole searches from two files on disk: definition text and target bytes in, the
 // result text or the exact error text out, and no work file left behind.
 #include "engine/SearchCommand.h"
-#include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -170,21 +169,14 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "wib2-search-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
-        m_previousSink =
-            SetMessageBoxSink([this](const std::string& text) { m_messages.push_back(text); });
     }
-    void TearDown() override {
-        SetMessageBoxSink(m_previousSink);
-        fs::remove_all(m_dir);
-    }
+    void TearDown() override { fs::remove_all(m_dir); }
 
     void Write(const fs::path& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
     fs::path m_dir;
-    std::vector<std::string> m_messages;
-    MessageBoxSink m_previousSink;
 };
 
 TEST_P(SearchTest, GivesExactOutcome) {
@@ -209,17 +201,16 @@ TEST_P(SearchTest, GivesExactOutcome) {
     case Expect::Ok:
         EXPECT_EQ(outcome.status, SearchStatus::Ok);
         ExpectBytes(outcome.resultText, c.text);
-        EXPECT_TRUE(m_messages.empty());
+        EXPECT_EQ(outcome.message, "");
         break;
     case Expect::RunFailed:
         EXPECT_EQ(outcome.status, SearchStatus::RunFailed);
-        EXPECT_EQ(outcome.errorText, c.text);
+        EXPECT_EQ(outcome.message, c.text);
         EXPECT_EQ(outcome.resultText, "");
-        EXPECT_EQ(m_messages, std::vector<std::string>{c.text});
         break;
     case Expect::BadDefinition:
         EXPECT_EQ(outcome.status, SearchStatus::BadDefinition);
-        EXPECT_EQ(m_messages, std::vector<std::string>{c.text});
+        EXPECT_EQ(outcome.message, c.text);
         break;
     }
     // Nothing but the two input files is left, and no work file anywhere.
@@ -533,6 +524,8 @@ std::vector<SearchCase> FormatCases() {
         ok("CloseParenAndColonNeedNoEscape", {"a:b) (v:d))"}, {"a:b) -2)"}),
         fails("NameKeepsBlanks", {"( v :d)"}, Long(1, " v ")),
         ok("SpecIsTrimmed", {"(v: 08X )"}, {"FFFFFFFE"}),
+        // A lead byte and the CR after it are one character: only the LF is trimmed.
+        ok("SpecEndingInLeadByteKeepsItsCr", {"(v:d\x82", ")"}, {"-2\x82\r"}),
         ok("EmptySpec", {"[(v:)][(v:   )]"}, {"[][]"}),
         ok("PercentSpec", {"(v:%)|(v:%d)"}, {"%|%d"}),
         fails("LineNumberOfThirdLine", {"one", "two", "x(zz:d)"}, Long(3, "zz")),

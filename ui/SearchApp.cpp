@@ -1,7 +1,6 @@
 #include "ui/SearchApp.h"
 
 #include "ui/AppIcon.h"
-#include "ui/MessageBoxes.h"
 #include "ui/SearchDialog.h"
 #include "ui/SettingsPath.h"
 
@@ -20,8 +19,6 @@ bool CSearchApp::InitInstance() {
 
     CSearchDialog dialog(DefaultSettingsPath());
     ApplyStartPaths(m_startPaths, dialog);
-    const MessageBoxSink previous = SetMessageBoxSink(MakeMessageBoxSink(&dialog));
     dialog.exec();
-    SetMessageBoxSink(previous);
     return false;
 }

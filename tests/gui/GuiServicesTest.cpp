@@ -317,8 +317,8 @@ private slots:
             format = box->textFormat();
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         });
-        MessageBoxSink sink = MakeMessageBoxSink(&owner);
-        sink(Cp932(QStringLiteral("行2の指定が正しくありません。\r\n\"<b>TYPE=x</b>\"")));
+        ShowMessage(&owner,
+                    Cp932(QStringLiteral("行2の指定が正しくありません。\r\n\"<b>TYPE=x</b>\"")));
 
         QCOMPARE(title, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
         QCOMPARE(title, ApplicationTitle());
@@ -344,7 +344,7 @@ private slots:
         QFETCH(int, failure);
         QFETCH(QString, message);
         CMessageCapture messages;
-        const bool completed = RunCommand([failure] {
+        const bool completed = RunCommand(nullptr, [failure] {
             switch (failure) {
             case 1:
                 throw CFileException("/tmp/定義", "read", EIO);
