@@ -7,6 +7,7 @@
 #include "cli/TerminalText.h"
 #include "engine/SearchCommand.h"
 #include "platform/File.h"
+#include "platform/StandardStreams.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include <exception>
 #include <new>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -49,7 +49,7 @@ int Worst(int a, int b) {
 
 void PrintError(const std::string& text) {
     std::string line = "wib2-cli: " + text + "\n";
-    WriteAll(STDERR_FILENO, line);
+    WriteStandardError(line);
 }
 
 SearchOutcome Search(const std::string& definition, const std::string& target, bool details) {
@@ -64,7 +64,7 @@ SearchOutcome Search(const std::string& definition, const std::string& target, b
 
 bool Emit(const CCliOptions& options, std::string_view bytes) {
     if (options.outputPath.empty()) {
-        if (!WriteAll(STDOUT_FILENO, bytes)) {
+        if (!WriteStandardOutput(bytes)) {
             PrintError("cannot write standard output");
             return false;
         }
@@ -79,7 +79,7 @@ bool Emit(const CCliOptions& options, std::string_view bytes) {
 }
 
 void ShowMessage(const std::string& message) {
-    WriteAll(STDERR_FILENO, ToTerminalText(message) + "\n");
+    WriteStandardError(ToTerminalText(message) + "\n");
 }
 
 int RunPlain(const CCliOptions& options, const std::string& target) {
@@ -139,15 +139,15 @@ int main(int argc, char** argv) {
     std::string error;
     if (!ParseCliOptions(argc, argv, options, error)) {
         PrintError(error);
-        WriteAll(STDERR_FILENO, CliUsage());
+        WriteStandardError(CliUsage());
         return EXIT_USAGE;
     }
     if (options.help) {
-        WriteAll(STDOUT_FILENO, CliUsage());
+        WriteStandardOutput(CliUsage());
         return EXIT_OK;
     }
     if (options.version) {
-        WriteAll(STDOUT_FILENO, "wib2 Version 2.0b (" WIB2_VERSION_TEXT ")\n");
+        WriteStandardOutput("wib2 Version 2.0b (" WIB2_VERSION_TEXT ")\n");
         return EXIT_OK;
     }
 

@@ -4,7 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-// A file handle with the open modes and operations the logic relies on.
+// A file handle with the open modes and operations the logic relies on. Named, with
+// its mode flags, after the Windows class library's file class whose behaviour it keeps.
 // Open reports failure through its result; every later operation raises
 // CFileException when the system call fails.
 class CFileException : public std::runtime_error {

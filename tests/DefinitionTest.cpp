@@ -17,7 +17,7 @@ using namespace std::string_view_literals;
 namespace {
 
 using P = EntryProperty;
-constexpr uint64_t kAllOnes = ~uint64_t{0};
+constexpr uint64_t ALL_ONES = ~uint64_t{0};
 
 // Readable form of CP932 bytes for failure traces.
 std::string Escaped(std::string_view text) {
@@ -94,13 +94,13 @@ TEST(ValueEntryTest, SetPropertyFollowsTheKeyRules) {
         {none, P::TYPE, "OFFSET", 1, P::TYPE, 1},
         {none, P::TYPE, "REFERENCE", 1, P::TYPE, 2},
         {none, P::TYPE, "VALUE", 1, P::TYPE, 3},
-        {none, P::TYPE, "pattern", 0, P::TYPE, kAllOnes},
-        {none, P::TYPE, "Pattern", 0, P::TYPE, kAllOnes},
-        {none, P::TYPE, "PATTERNS", 0, P::TYPE, kAllOnes},
-        {none, P::TYPE, "PATTER", 0, P::TYPE, kAllOnes},
-        {none, P::TYPE, " PATTERN", 0, P::TYPE, kAllOnes},
-        {none, P::TYPE, "PATTERN ", 0, P::TYPE, kAllOnes},
-        {none, P::TYPE, "", 0, P::TYPE, kAllOnes},
+        {none, P::TYPE, "pattern", 0, P::TYPE, ALL_ONES},
+        {none, P::TYPE, "Pattern", 0, P::TYPE, ALL_ONES},
+        {none, P::TYPE, "PATTERNS", 0, P::TYPE, ALL_ONES},
+        {none, P::TYPE, "PATTER", 0, P::TYPE, ALL_ONES},
+        {none, P::TYPE, " PATTERN", 0, P::TYPE, ALL_ONES},
+        {none, P::TYPE, "PATTERN ", 0, P::TYPE, ALL_ONES},
+        {none, P::TYPE, "", 0, P::TYPE, ALL_ONES},
         {offset, P::TYPE, "BOGUS", 0, P::TYPE, 1},
         {offset, P::TYPE, "VALUE", 1, P::TYPE, 3},
         // Only REFERENCE touches the length.
@@ -136,7 +136,7 @@ TEST(ValueEntryTest, SetPropertyFollowsTheKeyRules) {
         {pattern, P::START, "0x10", 1, P::START, 16},
         {pattern, P::START, "0X1f", 1, P::START, 31},
         {pattern, P::START, "0x0123456789aBcDeF", 1, P::START, 0x0123456789abcdefULL},
-        {pattern, P::START, "0xFFFFFFFFFFFFFFFF", 1, P::START, kAllOnes},
+        {pattern, P::START, "0xFFFFFFFFFFFFFFFF", 1, P::START, ALL_ONES},
         {pattern, P::START, "0x00000000000000001", 0, P::START, std::nullopt},
         {pattern, P::START, "0xG", 0, P::START, std::nullopt},
         {pattern, P::START, "0x1g", 0, P::START, std::nullopt},
@@ -152,9 +152,9 @@ TEST(ValueEntryTest, SetPropertyFollowsTheKeyRules) {
         {pattern, P::START, "", 1, P::START, 0},
         {pattern, P::START, "+7", 1, P::START, 7},
         {pattern, P::START, "\t 42", 1, P::START, 42},
-        {pattern, P::START, "-1", 1, P::START, kAllOnes},
+        {pattern, P::START, "-1", 1, P::START, ALL_ONES},
         {pattern, P::START, "-16", 1, P::START, 0 - uint64_t{16}},
-        {pattern, P::START, "18446744073709551615", 1, P::START, kAllOnes},
+        {pattern, P::START, "18446744073709551615", 1, P::START, ALL_ONES},
         {pattern, P::START, "18446744073709551617", 1, P::START, 1},
         {pattern, P::START, "36893488147419103242", 1, P::START, 10},
         {{{P::TYPE, "PATTERN"}, {P::START, "0x20"}}, P::START, "5", 1, P::START, 5},
@@ -281,9 +281,9 @@ TEST(ValueEntryTest, SetValueResolves) {
     entry.SetValue(0);
     EXPECT_TRUE(entry.IsResolved());
     EXPECT_EQ(entry.GetValue(), 0u);
-    entry.SetValue(kAllOnes);
+    entry.SetValue(ALL_ONES);
     EXPECT_TRUE(entry.IsResolved());
-    EXPECT_EQ(entry.GetValue(), kAllOnes);
+    EXPECT_EQ(entry.GetValue(), ALL_ONES);
 }
 
 TEST(ValueEntryTest, CopiesKeepTheValueAndDefinitionFieldsOnlyTakeTheFields) {

@@ -1,6 +1,7 @@
 #include "ui/SearchDialog.h"
 
 #include "engine/SearchCommand.h"
+#include "platform/ReplaceFileContents.h"
 #include "platform/TextCodec.h"
 #include "ui/AboutDialog.h"
 #include "ui/AppIcon.h"
@@ -11,7 +12,6 @@
 #include "ui/PathDrop.h"
 #include "ui/PrivateProfile.h"
 #include "ui/Resources.h"
-#include "ui/ResultFile.h"
 #include "ui/SettingsPath.h"
 
 #include <QContextMenuEvent>
@@ -253,7 +253,7 @@ void CSearchDialog::OnSaveAs() {
         const std::optional<QString> path = m_fileDialogs->GetSaveFileName(this, request);
         if (!path)
             return;
-        if (!WriteResultFile(FileSystemBytes(*path), m_resultBytes))
+        if (ReplaceFileContents(FileSystemBytes(*path), m_resultBytes))
             ShowMessage(this, std::string(MSG_SAVE_FAILED) + "\r\n\"" +
                                   Utf8ToCp932(path->toStdString()) + "\"");
     });

@@ -4,11 +4,11 @@
 #include "GuiTestSupport.h"
 
 #include "platform/File.h"
+#include "platform/ReplaceFileContents.h"
 #include "ui/CommandGuard.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Resources.h"
-#include "ui/ResultFile.h"
 #include "ui/SettingsPath.h"
 
 #include <QFileDialog>
@@ -274,7 +274,7 @@ private slots:
             path = temp.filePath("none/out.txt");
         }
 
-        QCOMPARE(WriteResultFile(Bytes(path), bytes), ok);
+        QCOMPARE(!ReplaceFileContents(Bytes(path), bytes), ok);
         if (ok)
             QVERIFY(ReadBytes(path) == bytes);
         if (setup == "file") {
@@ -294,7 +294,7 @@ private slots:
     }
 
     void writeResultFileToADevice() {
-        QVERIFY(WriteResultFile("/dev/null", "text"));
+        QVERIFY(!ReplaceFileContents("/dev/null", "text"));
         QVERIFY(QFileInfo("/dev/null").exists());
     }
 
