@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-ipafont-gothic
   clang libclang-rt-14-dev
+  libzydis-dev libzycore-dev gcc-mingw-w64-x86-64
 )
 
 missing=()
