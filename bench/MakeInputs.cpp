@@ -3,11 +3,11 @@
 //
 //   wib2-bench-inputs CORPUS DIR MD5HEX
 #include "bench/BenchInputs.h"
-#include "engine/ByteHistogram.h"
-#include "engine/Pattern.h"
-#include "engine/PatternScanner.h"
-#include "ui/platform/File.h"
-#include "ui/platform/FileImage.h"
+#include "platform/File.h"
+#include "platform/FileImage.h"
+#include "scan/Pattern.h"
+#include "scan/internal/ByteHistogram.h"
+#include "scan/internal/PatternScanner.h"
 
 #include <cstdio>
 #include <random>

@@ -6,14 +6,14 @@
 #include "bench/BenchInputs.h"
 #include "definition/Definition.h"
 #include "digest/MD5.h"
-#include "engine/ByteHistogram.h"
-#include "engine/MultiPatternSearch.h"
-#include "engine/Pattern.h"
-#include "engine/PatternScanner.h"
 #include "engine/SearchEngine.h"
+#include "platform/File.h"
+#include "platform/FileImage.h"
+#include "scan/MultiPatternSearch.h"
+#include "scan/Pattern.h"
+#include "scan/internal/ByteHistogram.h"
+#include "scan/internal/PatternScanner.h"
 #include "tests/support/ReferencePatternSearch.h"
-#include "ui/platform/File.h"
-#include "ui/platform/FileImage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -206,9 +206,7 @@ void SearchSetTogether(benchmark::State& state, const CQuerySet& set, size_t cou
     CMultiPatternSearch::Options options;
     options.parallel = parallel;
     for (auto _ : state) {
-        CByteHistogram histogram;
-        histogram.Sample(g_corpus.data, g_corpus.size, true);
-        CMultiPatternSearch search(g_corpus.data, g_corpus.size, histogram, options);
+        CMultiPatternSearch search(g_corpus.data, g_corpus.size, options);
         for (size_t i = 0; i < count; ++i)
             search.Add(set.patterns[i], set.queries[i].start, set.queries[i].forward);
         search.Run();

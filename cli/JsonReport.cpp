@@ -1,7 +1,7 @@
 #include "cli/JsonReport.h"
 
 #include "cli/TerminalText.h"
-#include "ui/platform/TextCodec.h"
+#include "platform/TextCodec.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
 #include "cli/PatternCheck.h"
 
 #include "definition/Definition.h"
-#include "engine/Pattern.h"
-#include "ui/platform/File.h"
-#include "ui/platform/FileImage.h"
-#include "ui/platform/MessageBox.h"
-#include "ui/platform/TextCodec.h"
+#include "platform/File.h"
+#include "platform/FileImage.h"
+#include "platform/MessageBox.h"
+#include "platform/TextCodec.h"
+#include "scan/Pattern.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "cli/TerminalText.h"
 
-#include "ui/platform/TextCodec.h"
+#include "platform/TextCodec.h"
 
 std::string ToTerminalText(std::string_view cp932) {
     std::string utf8 = Cp932ToUtf8(cp932);

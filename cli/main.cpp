@@ -6,9 +6,9 @@
 #include "cli/PrivateWorkDirectory.h"
 #include "cli/TerminalText.h"
 #include "engine/SearchCommand.h"
-#include "ui/platform/File.h"
-#include "ui/platform/MessageBox.h"
-#include "ui/platform/TextCodec.h"
+#include "platform/File.h"
+#include "platform/MessageBox.h"
+#include "platform/TextCodec.h"
 
 #include <algorithm>
 #include <cstdio>

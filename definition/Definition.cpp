@@ -1,7 +1,7 @@
 #include "definition/Definition.h"
 
 #include "definition/TextRules.h"
-#include "ui/platform/MessageBox.h"
+#include "platform/MessageBox.h"
 
 #include <string>
 

@@ -2,9 +2,9 @@
 
 #include "definition/Definition.h"
 #include "engine/SearchEngine.h"
-#include "ui/platform/File.h"
-#include "ui/platform/MessageBox.h"
-#include "ui/platform/PathUtil.h"
+#include "platform/File.h"
+#include "platform/MessageBox.h"
+#include "platform/PathExists.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "engine/SearchEngine.h"
 
-#include "engine/DigestAhead.h"
+#include "digest/DigestAhead.h"
 
 int CSearchEngine::SetFormat(std::string_view format) {
     m_format.assign(format);

@@ -4,8 +4,8 @@
 #include "engine/NameIndex.h"
 #include "engine/ReferenceMatrix.h"
 #include "engine/SearchError.h"
-#include "ui/platform/File.h"
-#include "ui/platform/FileImage.h"
+#include "platform/File.h"
+#include "platform/FileImage.h"
 
 #include <cstdint>
 #include <optional>

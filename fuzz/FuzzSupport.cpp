@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "ui/platform/MessageBox.h"
+#include "platform/MessageBox.h"
 
 #include <dirent.h>
 #include <fcntl.h>

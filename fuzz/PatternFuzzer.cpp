@@ -5,12 +5,12 @@
 // pattern texts ("|" between them) up to the first NUL byte and the target image after it.
 #include "FuzzSupport.h"
 
-#include "engine/ByteHistogram.h"
-#include "engine/MultiPatternSearch.h"
-#include "engine/Pattern.h"
-#include "engine/PatternScanner.h"
 #include "engine/SearchEngine.h"
 #include "engine/SearchError.h"
+#include "scan/MultiPatternSearch.h"
+#include "scan/Pattern.h"
+#include "scan/internal/ByteHistogram.h"
+#include "scan/internal/PatternScanner.h"
 #include "tests/support/ReferencePatternSearch.h"
 
 #include <cstring>
@@ -137,16 +137,15 @@ void SearchMany(const uint8_t* data, size_t size) {
     }
 
     // The shared table, with settings that let few queries and common bytes reach it.
-    CByteHistogram histogram;
-    histogram.Sample(image.get(), imageSize, true);
     CMultiPatternSearch::Options options;
+    options.minSweptQueries = 0;
     options.minKeyedQueries = settings & 3;
     if (settings & 4)
         options.maxKeyRate = 1.0;
     if (settings & 8)
         options.candidateAllowance = settings >> 6;
     options.blockSize = 8u << ((settings >> 4) & 3);
-    CMultiPatternSearch search(image.get(), imageSize, histogram, options);
+    CMultiPatternSearch search(image.get(), imageSize, options);
     std::vector<size_t> added(count, 0);
     for (size_t k = 0; k < count; ++k) {
         if (queries[k].compiled)

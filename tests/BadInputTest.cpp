@@ -5,8 +5,8 @@
 #include "engine/SearchCommand.h"
 #include "engine/SearchEngine.h"
 #include "engine/SearchError.h"
-#include "ui/platform/File.h"
-#include "ui/platform/MessageBox.h"
+#include "platform/File.h"
+#include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "definition/Definition.h"
 #include "definition/ValueEntry.h"
-#include "ui/platform/MessageBox.h"
+#include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The fast pattern searches against a literal scan of every offset: single patterns with
 // each scan kernel, many queries in one sweep with settings that force every path, the
 // error order of the pattern phase, and loading a target that shrinks while mapped.
+#include "digest/DigestAhead.h"
 #include "digest/MD5.h"
-#include "engine/ByteHistogram.h"
-#include "engine/DigestAhead.h"
-#include "engine/MultiPatternSearch.h"
-#include "engine/Pattern.h"
-#include "engine/PatternScanner.h"
 #include "engine/SearchEngine.h"
+#include "platform/File.h"
+#include "platform/FileImage.h"
+#include "scan/MultiPatternSearch.h"
+#include "scan/Pattern.h"
+#include "scan/internal/ByteHistogram.h"
+#include "scan/internal/PatternScanner.h"
 #include "tests/support/ReferencePatternSearch.h"
-#include "ui/platform/File.h"
-#include "ui/platform/FileImage.h"
 
 #include <gtest/gtest.h>
 
@@ -156,23 +156,21 @@ TEST_P(PatternScanKernelTest, SharedSweepAgreesWithLiteralScan) {
     settings[3].minKeyedQueries = 0;
     settings[3].parallel = false;
 
-    CMultiPatternSearch::Stats seen;
+    for (CMultiPatternSearch::Options& options : settings)
+        options.minSweptQueries = 0;
+    CScanStats seen;
     CRandomCases cases(2000 + static_cast<int>(GetParam()));
     for (int round = 0; round < 400; ++round) {
         const std::vector<unsigned char> image = cases.Image(round % 8 == 0 ? 5000 : 400);
         std::vector<CQuery> queries;
         for (int q = 0; q < 24; ++q)
             queries.push_back(cases.Query(image));
-        CByteHistogram histogram;
-        histogram.Sample(image.data(), image.size(), true);
         for (const CMultiPatternSearch::Options& options : settings) {
-            CMultiPatternSearch search(image.data(), image.size(), histogram, options);
+            CMultiPatternSearch search(image.data(), image.size(), options);
             for (const CQuery& query : queries)
                 search.Add(query.pattern, query.start, query.forward);
             search.Run();
-            seen.keyed += search.GetStats().keyed;
-            seen.scanned += search.GetStats().scanned;
-            seen.leftTable += search.GetStats().leftTable;
+            seen.Add(search.GetStats());
             for (size_t i = 0; i < queries.size(); ++i) {
                 uint64_t want = 0;
                 const bool expected =
@@ -206,9 +204,7 @@ TEST(PatternScanTest, SharedSweepKeysRarePatterns) {
     std::vector<unsigned char> image(1 << 20);
     for (unsigned char& b : image)
         b = static_cast<unsigned char>(random());
-    CByteHistogram histogram;
-    histogram.Sample(image.data(), image.size(), true);
-    CMultiPatternSearch search(image.data(), image.size(), histogram);
+    CMultiPatternSearch search(image.data(), image.size());
     std::vector<uint64_t> cuts;
     for (int i = 0; i < 60; ++i) {
         const uint64_t at = random() % (image.size() - 24);

@@ -1,7 +1,7 @@
 // Whole searches from two files on disk: definition text and target bytes in, the
 // result text or the exact error text out, and no work file left behind.
 #include "engine/SearchCommand.h"
-#include "ui/platform/MessageBox.h"
+#include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
 

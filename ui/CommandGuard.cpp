@@ -1,9 +1,9 @@
 #include "ui/CommandGuard.h"
 
+#include "platform/File.h"
+#include "platform/MessageBox.h"
+#include "platform/TextCodec.h"
 #include "ui/Resources.h"
-#include "ui/platform/File.h"
-#include "ui/platform/MessageBox.h"
-#include "ui/platform/TextCodec.h"
 
 #include <exception>
 #include <new>

@@ -1,16 +1,14 @@
 #include "ui/MessageBoxes.h"
 
-#include "ui/platform/PathUtil.h"
-#include "ui/platform/TextCodec.h"
+#include "platform/TextCodec.h"
 
-#include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 
 QString ApplicationTitle() {
-    const QString module = QFile::decodeName(QByteArray::fromStdString(GetModuleFileName()));
-    const QString title = QFileInfo(module).completeBaseName();
+    const QString title = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     return title.isEmpty() ? QStringLiteral("wib2") : title;
 }
 

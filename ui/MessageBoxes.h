@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/platform/MessageBox.h"
+#include "platform/MessageBox.h"
 
 #include <QString>
 #include <string>

@@ -1,17 +1,17 @@
 #include "ui/SearchDialog.h"
 
 #include "engine/SearchCommand.h"
+#include "platform/MessageBox.h"
+#include "platform/TextCodec.h"
 #include "ui/AboutDialog.h"
 #include "ui/AppIcon.h"
 #include "ui/CommandGuard.h"
 #include "ui/DialogUnits.h"
 #include "ui/FileDialogs.h"
+#include "ui/PrivateProfile.h"
 #include "ui/Resources.h"
 #include "ui/ResultFile.h"
 #include "ui/SettingsPath.h"
-#include "ui/platform/MessageBox.h"
-#include "ui/platform/PrivateProfile.h"
-#include "ui/platform/TextCodec.h"
 
 #include <QContextMenuEvent>
 #include <QFile>

@@ -1,11 +1,9 @@
 #include "ui/SettingsPath.h"
 
-#include "ui/platform/PathUtil.h"
-
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <unistd.h>
 
 QString SettingsPathBeside(const QString& modulePath) {
     const QString name = QFileInfo(modulePath).fileName();
@@ -27,13 +25,12 @@ QString ChooseSettingsPath(const QString& besidePath, bool besideExists, bool fo
 }
 
 QString DefaultSettingsPath() {
-    const QString module = QFile::decodeName(QByteArray::fromStdString(GetModuleFileName()));
+    const QString module = QCoreApplication::applicationFilePath();
     if (module.isEmpty())
         return UserSettingsPath();
     const QString beside = SettingsPathBeside(module);
-    const QByteArray folder = QFile::encodeName(QFileInfo(beside).absolutePath());
     const bool exists = QFileInfo::exists(beside);
-    const bool writable = access(folder.constData(), W_OK) == 0;
+    const bool writable = QFileInfo(QFileInfo(beside).absolutePath()).isWritable();
     return ChooseSettingsPath(beside, exists, writable, UserSettingsPath());
 }
 

@@ -3,13 +3,13 @@
 // around commands.
 #include "GuiTestSupport.h"
 
+#include "platform/File.h"
 #include "ui/CommandGuard.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Resources.h"
 #include "ui/ResultFile.h"
 #include "ui/SettingsPath.h"
-#include "ui/platform/File.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

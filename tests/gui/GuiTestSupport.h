@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/MessageBox.h"
+#include "platform/TextCodec.h"
 #include "ui/FileDialogs.h"
-#include "ui/platform/MessageBox.h"
-#include "ui/platform/TextCodec.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 // Renders the main dialog after a successful search into a PNG, without a display:
 //   QT_QPA_PLATFORM=offscreen gui_screenshot docs/screenshot.png
 // The definition reads a few fields of the ELF header of a copy of /bin/ls.
+#include "platform/TextCodec.h"
 #include "ui/Resources.h"
 #include "ui/SearchDialog.h"
-#include "ui/platform/TextCodec.h"
 
 #include <QApplication>
 #include <QDir>

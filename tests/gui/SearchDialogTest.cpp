@@ -3,12 +3,12 @@
 #include "GuiTestSupport.h"
 
 #include "engine/SearchError.h"
+#include "platform/File.h"
 #include "ui/AboutDialog.h"
 #include "ui/DialogUnits.h"
+#include "ui/PrivateProfile.h"
 #include "ui/Resources.h"
 #include "ui/SearchDialog.h"
-#include "ui/platform/File.h"
-#include "ui/platform/PrivateProfile.h"
 
 #include <QContextMenuEvent>
 #include <QFontInfo>

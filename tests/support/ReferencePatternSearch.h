@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Pattern.h"
+#include "scan/Pattern.h"
 
 #include <cstdint>
 

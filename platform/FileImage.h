@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/platform/File.h"
+#include "platform/File.h"
 
 #include <cstdint>
 #include <memory>

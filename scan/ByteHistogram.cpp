@@ -1,4 +1,4 @@
-#include "engine/ByteHistogram.h"
+#include "scan/internal/ByteHistogram.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "ui/platform/MessageBox.h"
+#include "platform/MessageBox.h"
 
-#include "ui/platform/TextCodec.h"
+#include "platform/TextCodec.h"
 
 #include <cstdio>
 #include <mutex>

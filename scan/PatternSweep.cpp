@@ -1,4 +1,4 @@
-#include "engine/PatternSweep.h"
+#include "scan/internal/PatternSweep.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr unsigned STRIDES[2] = {4, 8};
 constexpr unsigned HASH_BITS = 18;
 
 unsigned StrideIndex(unsigned stride) {
@@ -50,93 +49,98 @@ CPatternSweep::CPatternSweep(const unsigned char* image, uint64_t size, uint64_t
 // One sweep over the blocks of the image, ascending or descending. A query joins at the
 // block that holds the first position it needs and leaves when it has its answer.
 void CPatternSweep::Run() {
-    const bool ascending = m_ascending;
     if (m_open.empty())
         return;
     BuildTable();
-
-    // Where each query joins: forward ones at the first position that can hold a key of
-    // a match at their start (or at the start itself), backward keyed ones at the
-    // image's start, and in the descending sweep at their start.
-    auto joins = [ascending](const CSweepQuery& o) {
-        if (!ascending)
-            return o.first;
-        return o.forward ? o.first + (o.keyed ? o.lowKey : 0) : 0;
-    };
-    std::vector<uint32_t> order(m_open.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<uint32_t>(i);
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return ascending ? joins(m_open[a]) < joins(m_open[b])
-                         : joins(m_open[a]) > joins(m_open[b]);
-    });
-
-    const uint64_t block = m_blockSize;
-    const uint64_t keyEnd = m_size >= 2 ? m_size - 2 : 0; // keys stand below this
+    const std::vector<uint32_t> order = JoinOrder();
     size_t next = 0;
     std::vector<uint32_t> active; // joined and not yet answered
-    // Blocks begin at multiples of 8, as the table's scan wants.
-    uint64_t lo = 0, hi = 0;
-    auto placeBlock = [&](uint64_t at) {
-        if (ascending) {
-            lo = at & ~uint64_t{7};
-            hi = lo + block;
-        } else {
-            hi = (at | 7) + 1;
-            lo = hi > block ? hi - block : 0;
-        }
-    };
-    placeBlock(joins(m_open[order[0]]));
+    PlaceBlock(JoinPosition(m_open[order[0]]));
     for (;;) {
-        m_blockLo = lo;
-        m_blockHi = hi;
         for (; next < order.size(); ++next) {
             CSweepQuery& open = m_open[order[next]];
-            if (ascending ? joins(open) >= hi : joins(open) < lo)
+            const uint64_t at = JoinPosition(open);
+            if (m_ascending ? at >= m_blockHi : at < m_blockLo)
                 break;
             Activate(open);
             active.push_back(order[next]);
         }
-
-        if (const unsigned stride = TableStride(); stride != 0 && lo < keyEnd) {
-            const uint64_t to = std::min(hi, keyEnd);
-            if (stride == 4)
-                ScanBlock<4>(lo, to);
-            else
-                ScanBlock<8>(lo, to);
-        }
-        for (uint32_t index : active) {
-            CSweepQuery& open = m_open[index];
-            if (!open.active)
-                continue;
-            if (!open.keyed) {
-                if (open.forward)
-                    ScanOwn(open, std::max(open.first, lo), std::min(open.last, hi - 1));
-                else
-                    ScanOwn(open, lo, std::min(open.first, hi - 1));
-            }
-            if (!open.active)
-                continue;
-            // Every position that could hold a key of a wanted match has been looked at.
-            const uint64_t reach = open.keyed ? open.highKey : 0;
-            if (!open.forward && open.keyed) {
-                if (hi > open.first + reach)
-                    Answer(open, open.matched, open.best);
-            } else if (open.forward ? hi > open.last + reach : lo == 0) {
-                Answer(open, false, 0);
-            }
-        }
+        SweepBlock(active);
         active.erase(std::remove_if(active.begin(), active.end(),
                                     [&](uint32_t i) { return !m_open[i].active; }),
                      active.end());
         if (active.empty() && next == order.size())
             break;
         if (active.empty())
-            placeBlock(joins(m_open[order[next]]));
-        else if (ascending)
-            placeBlock(hi);
+            PlaceBlock(JoinPosition(m_open[order[next]]));
         else
-            placeBlock(lo - 1);
+            PlaceBlock(m_ascending ? m_blockHi : m_blockLo - 1);
+    }
+}
+
+// Forward queries join at the first position that can hold a key of a match at their
+// start (or at the start itself), backward keyed ones at the image's start, and in the
+// descending sweep every query joins at its start.
+uint64_t CPatternSweep::JoinPosition(const CSweepQuery& open) const {
+    if (!m_ascending)
+        return open.first;
+    return open.forward ? open.first + (open.keyed ? open.lowKey : 0) : 0;
+}
+
+// The queries in the order the sweep meets them.
+std::vector<uint32_t> CPatternSweep::JoinOrder() const {
+    std::vector<uint32_t> order(m_open.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const uint64_t joinA = JoinPosition(m_open[a]), joinB = JoinPosition(m_open[b]);
+        return m_ascending ? joinA < joinB : joinA > joinB;
+    });
+    return order;
+}
+
+// The block that holds at; blocks begin at multiples of 8, as the table's scan wants.
+void CPatternSweep::PlaceBlock(uint64_t at) {
+    if (m_ascending) {
+        m_blockLo = at & ~uint64_t{7};
+        m_blockHi = m_blockLo + m_blockSize;
+    } else {
+        m_blockHi = (at | 7) + 1;
+        m_blockLo = m_blockHi > m_blockSize ? m_blockHi - m_blockSize : 0;
+    }
+}
+
+// The table's scan and the own scans over the current block, then the answers of the
+// queries that have now seen every position they need.
+void CPatternSweep::SweepBlock(const std::vector<uint32_t>& active) {
+    const uint64_t lo = m_blockLo, hi = m_blockHi;
+    const uint64_t keyEnd = m_size >= 2 ? m_size - 2 : 0; // keys stand below this
+    if (const unsigned stride = TableStride(); stride != 0 && lo < keyEnd) {
+        const uint64_t to = std::min(hi, keyEnd);
+        if (stride == 4)
+            ScanBlock<4>(lo, to);
+        else
+            ScanBlock<8>(lo, to);
+    }
+    for (uint32_t index : active) {
+        CSweepQuery& open = m_open[index];
+        if (!open.active)
+            continue;
+        if (!open.keyed) {
+            if (open.forward)
+                ScanOwn(open, std::max(open.first, lo), std::min(open.last, hi - 1));
+            else
+                ScanOwn(open, lo, std::min(open.first, hi - 1));
+        }
+        if (!open.active)
+            continue;
+        const uint64_t reach = open.keyed ? open.highKey : 0;
+        if (!open.forward && open.keyed) {
+            if (hi > open.first + reach)
+                Answer(open, open.matched, open.best);
+        } else if (open.forward ? hi > open.last + reach : lo == 0) {
+            Answer(open, false, 0);
+        }
     }
 }
 
@@ -283,7 +287,7 @@ void CPatternSweep::OnCandidate(uint64_t x, uint32_t hash) {
 unsigned CPatternSweep::TableStride() const {
     for (unsigned s = 0; s < 2; ++s)
         if (m_activeByStride[s] > 0)
-            return STRIDES[s];
+            return CSweepQuery::STRIDES[s];
     return 0;
 }
 

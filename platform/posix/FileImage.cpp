@@ -1,4 +1,4 @@
-#include "ui/platform/FileImage.h"
+#include "platform/FileImage.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "engine/PatternScanner.h"
+#include "scan/MultiPatternSearch.h"
+#include "scan/internal/PatternScanner.h"
 
 #include <cstdint>
 #include <vector>
 
 // A query as a sweep sees it: where its answer goes, and, when it is keyed, its keys.
 struct CSweepQuery {
+    // The strides a keyed query may have, narrowest first.
+    static constexpr unsigned STRIDES[2] = {4, 8};
     static constexpr unsigned MAX_STRIDE = 8;
 
     const CPatternScanner* scanner = nullptr;
@@ -41,19 +44,13 @@ struct CSweepQuery {
 // start down to its first match.
 class CPatternSweep {
 public:
-    struct Stats {
-        size_t leftTable = 0;  // keyed queries that went over to their own scan
-        uint64_t hits = 0;     // positions the table let through
-        uint64_t compared = 0; // candidates compared whole
-    };
-
     CPatternSweep(const unsigned char* image, uint64_t size, uint64_t blockSize, bool ascending);
 
     void Add(const CSweepQuery& query) { m_open.push_back(query); }
     void Run();
     // Backward queries that kept the table too busy, for a descending sweep.
     const std::vector<CSweepQuery>& Left() const { return m_left; }
-    const Stats& GetStats() const { return m_stats; }
+    const CScanStats& GetStats() const { return m_stats; }
 
 private:
     struct Key {
@@ -65,6 +62,10 @@ private:
         uint64_t care;
     };
 
+    uint64_t JoinPosition(const CSweepQuery& open) const;
+    std::vector<uint32_t> JoinOrder() const;
+    void PlaceBlock(uint64_t at);
+    void SweepBlock(const std::vector<uint32_t>& active);
     void BuildTable();
     void ScanOwn(CSweepQuery& open, uint64_t lo, uint64_t hi);
     template <unsigned STRIDE> void ScanBlock(uint64_t from, uint64_t to);
@@ -79,7 +80,7 @@ private:
     uint64_t m_size;
     uint64_t m_blockSize;
     bool m_ascending;
-    Stats m_stats;
+    CScanStats m_stats;
     uint64_t m_blockLo = 0; // the block being swept: positions m_blockLo to m_blockHi - 1
     uint64_t m_blockHi = 0;
     std::vector<CSweepQuery> m_open;

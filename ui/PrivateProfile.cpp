@@ -1,4 +1,4 @@
-#include "ui/platform/PrivateProfile.h"
+#include "ui/PrivateProfile.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/ByteHistogram.h"
-#include "engine/Pattern.h"
-#include "engine/ScanKernels.h"
+#include "scan/Pattern.h"
+#include "scan/internal/ByteHistogram.h"
+#include "scan/internal/ScanKernels.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The scan kernels: a cheap filter on the two anchor bytes, then a full comparison of
 // each candidate that passes it. The vector kernels test 64 offsets per step.
-#include "engine/ScanKernels.h"
+#include "scan/internal/ScanKernels.h"
 
 #include <bit>
 

@@ -1,4 +1,4 @@
-#include "engine/PatternScanner.h"
+#include "scan/internal/PatternScanner.h"
 
 #include <atomic>
 

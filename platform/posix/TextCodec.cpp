@@ -1,4 +1,4 @@
-#include "ui/platform/TextCodec.h"
+#include "platform/TextCodec.h"
 
 #include <algorithm>
 #include <cerrno>

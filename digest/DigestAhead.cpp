@@ -1,4 +1,4 @@
-#include "engine/DigestAhead.h"
+#include "digest/DigestAhead.h"
 
 #include "digest/MD5.h"
 

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "scan/Pattern.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Where the answers of a multi-pattern search came from, for tests and benchmarks.
+struct CScanStats {
+    size_t keyed = 0;      // queries that took part through the table
+    size_t scanned = 0;    // queries that ran their own scan per block
+    size_t leftTable = 0;  // keyed queries that went over to their own scan
+    uint64_t hits = 0;     // positions the table let through
+    uint64_t compared = 0; // candidates compared whole
+
+    void Add(const CScanStats& other);
+};
+
+// Answers many pattern queries (pattern, start, direction) together, each exactly as a
+// search of its own would: the first match in its direction from min(start, size - n).
+//
+// A few queries simply scan one after the other. With more, a query whose pattern has
+// rare enough keys (runs of three fixed bytes, one for each remainder by a stride of 4
+// or 8) goes into the hashed table of an ascending sweep, where its cost hardly depends
+// on how many other queries there are. The others scan on their own block by block,
+// sharing each block while it is in the cache: forward ones in an ascending sweep,
+// backward ones in a descending one, beside the table's sweep on a second thread when
+// one can be had. The answers do not depend on any of this.
+class CMultiPatternSearch {
+public:
+    struct Options {
+        // Below this many queries, one scan each costs less than setting up the sweeps.
+        size_t minSweptQueries = 8;
+        // Keys expected more often than this per position are not worth the table.
+        double maxKeyRate = 1.0 / 8192;
+        // Below this many keyed queries, scans of their own cost less than the table.
+        size_t minKeyedQueries = 48;
+        // Candidates a query may meet in the table, before it runs its own scan
+        // instead: this many, and this many times those its keys' rates lead to expect.
+        uint64_t candidateAllowance = 4096;
+        double candidateFactor = 4;
+        // Positions per block; a multiple of 8.
+        uint64_t blockSize = 64 * 1024;
+        // Whether the sweeps of own scans may run beside the table's.
+        bool parallel = true;
+    };
+
+    CMultiPatternSearch(const unsigned char* image, uint64_t size);
+    CMultiPatternSearch(const unsigned char* image, uint64_t size, const Options& options);
+    ~CMultiPatternSearch();
+    CMultiPatternSearch(const CMultiPatternSearch&) = delete;
+    CMultiPatternSearch& operator=(const CMultiPatternSearch&) = delete;
+
+    // Returns the query's index.
+    size_t Add(const CPattern& pattern, uint64_t start, bool forward);
+    void Run();
+
+    bool IsFound(size_t query) const;
+    uint64_t GetOffset(size_t query) const;
+    const CScanStats& GetStats() const { return m_stats; }
+
+private:
+    struct CQuery;
+
+    void RunEach();
+    void RunSweeps();
+
+    const unsigned char* m_image;
+    uint64_t m_size;
+    Options m_options;
+    std::vector<std::unique_ptr<CQuery>> m_queries;
+    CScanStats m_stats;
+};
