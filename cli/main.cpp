@@ -1,6 +1,7 @@
 // wib2-cli: runs searches from the command line, for scripts and pipelines.
 #include "cli/CliOptions.h"
 #include "cli/JsonReport.h"
+#include "cli/MakeCommand.h"
 #include "cli/OutputFile.h"
 #include "cli/PatternCheck.h"
 #include "cli/PrivateWorkDirectory.h"
@@ -147,6 +148,8 @@ int RunCheck(const CCliOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "make")
+        return RunMakeCommand(argc - 1, argv + 1);
     CCliOptions options;
     std::string error;
     if (!ParseCliOptions(argc, argv, options, error)) {

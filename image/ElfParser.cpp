@@ -156,6 +156,7 @@ CImageFailure ParseElf(const CByteSource& source, CImageLayout& layout) {
         segment.rva = vaddr; // made relative once the base is known
         segment.executable = (flags & PF_X) != 0;
         segment.writable = (flags & PF_W) != 0;
+        segment.headerIndex = static_cast<unsigned>(i);
         const bool powerOfTwo = align != 0 && (align & (align - 1)) == 0;
         base = std::min(base, powerOfTwo ? vaddr & ~(align - 1) : vaddr);
         layout.mappings.push_back(segment);
@@ -209,6 +210,7 @@ CImageFailure ParseElf(const CByteSource& source, CImageLayout& layout) {
         section.fileSize = type == SHT_NOBITS ? 0 : section.virtualSize;
         section.executable = (flags & SHF_EXECINSTR) != 0;
         section.writable = (flags & SHF_WRITE) != 0;
+        section.headerIndex = static_cast<unsigned>(i);
         layout.sections.push_back(section);
     }
     if (CImageFailure failure = CheckSections(layout.sections, fileSize, false))

@@ -29,6 +29,14 @@ const CImageSection* CExecutableImage::MappingAtOffset(uint64_t offset) const {
     return nullptr;
 }
 
+const CImageSection* CExecutableImage::MappingAtRva(uint64_t rva) const {
+    for (const CImageSection& mapping : m_layout.mappings) {
+        if (mapping.HoldsRva(rva))
+            return &mapping;
+    }
+    return nullptr;
+}
+
 std::optional<uint64_t> CExecutableImage::OffsetToRva(uint64_t offset) const {
     const CImageSection* mapping = MappingAtOffset(offset);
     if (!mapping)
@@ -45,18 +53,16 @@ std::optional<uint64_t> CExecutableImage::OffsetToVa(uint64_t offset) const {
 
 CFileLookup CExecutableImage::RvaToOffset(uint64_t rva) const {
     CFileLookup lookup;
-    for (const CImageSection& mapping : m_layout.mappings) {
-        if (!mapping.HoldsRva(rva))
-            continue;
-        lookup.section = SectionAtRva(rva);
-        const uint64_t inside = rva - mapping.rva;
-        if (inside < mapping.fileSize) {
-            lookup.place = AddressPlace::InFile;
-            lookup.offset = mapping.fileOffset + inside;
-        } else {
-            lookup.place = AddressPlace::NoFileBytes;
-        }
+    const CImageSection* mapping = MappingAtRva(rva);
+    if (!mapping)
         return lookup;
+    lookup.section = SectionAtRva(rva);
+    const uint64_t inside = rva - mapping->rva;
+    if (inside < mapping->fileSize) {
+        lookup.place = AddressPlace::InFile;
+        lookup.offset = mapping->fileOffset + inside;
+    } else {
+        lookup.place = AddressPlace::NoFileBytes;
     }
     return lookup;
 }

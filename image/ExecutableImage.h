@@ -57,9 +57,11 @@ public:
     // Whether any relocation covers a byte of [offset, offset + length).
     bool IsRelocated(uint64_t offset, uint64_t length) const;
 
-private:
+    // The section, segment or header range that maps the offset or the RVA.
     const CImageSection* MappingAtOffset(uint64_t offset) const;
+    const CImageSection* MappingAtRva(uint64_t rva) const;
 
+private:
     CImageLayout m_layout;
     uint64_t m_fileSize = 0;
 };

@@ -17,6 +17,7 @@ struct CImageSection {
     uint64_t virtualSize = 0; // never less than fileSize
     bool executable = false;
     bool writable = false;
+    unsigned headerIndex = 0; // its place in the file's section or program header table
 
     bool HoldsOffset(uint64_t offset) const {
         return offset >= fileOffset && offset - fileOffset < fileSize;

@@ -179,6 +179,7 @@ CImageFailure ParsePe(const CByteSource& source, CImageLayout& layout) {
         section.fileSize = *rawOffset ? std::min(*rawSize, section.virtualSize) : 0;
         section.executable = (*flags & SCN_MEM_EXECUTE) != 0;
         section.writable = (*flags & SCN_MEM_WRITE) != 0;
+        section.headerIndex = static_cast<unsigned>(i);
         layout.sections.push_back(section);
     }
     if (CImageFailure failure = CheckSections(layout.sections, source.Size(), false))

@@ -1,6 +1,7 @@
 // Executable images: PE and ELF headers of real programs built for the test, headers
 // built by hand that lie, and the address syntax.
 #include "image/ExecutableImage.h"
+#include "FixturePrograms.h"
 #include "image/Address.h"
 
 #include <gtest/gtest.h>
@@ -13,25 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Symbol name -> VA, from the nm listing next to a fixture.
-std::map<std::string, uint64_t> ReadSymbols(const std::string& fixture) {
-    std::map<std::string, uint64_t> symbols;
-    std::istringstream in(ReadFile(fixture + ".nm"));
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string address, type, name;
-        if (fields >> address >> type >> name)
-            symbols[name] = std::stoull(address, nullptr, 16);
-    }
-    return symbols;
-}
 
 struct CLoaded {
     std::string bytes;
@@ -348,10 +330,10 @@ class ExecutableImageFixtureTest : public ::testing::TestWithParam<CFixture> {};
 // file where its VA leads, .bss has no file bytes, and main is code.
 TEST_P(ExecutableImageFixtureTest, AgreesWithTheSymbolTable) {
     const CFixture& fixture = GetParam();
-    const std::string path = std::string(WIB2_FIXTURE_DIR) + "/" + fixture.file;
-    if (std::string(fixture.file).ends_with(".exe") && !WIB2_HAVE_PE_FIXTURES)
+    const std::string path = FixturePath(fixture.file);
+    if (IsPeFixture(fixture.file) && !WIB2_HAVE_PE_FIXTURES)
         GTEST_SKIP() << "x86_64-w64-mingw32-gcc is not installed";
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = ReadWholeFile(path);
     ASSERT_FALSE(bytes.empty()) << path;
     std::map<std::string, uint64_t> symbols = ReadSymbols(path);
     ASSERT_TRUE(symbols.count("wib2_marker") && symbols.count("wib2_bss") && symbols.count("main"));
