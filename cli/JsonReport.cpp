@@ -74,8 +74,7 @@ const char* StatusName(SearchStatus status) {
 
 } // namespace
 
-std::string JsonReport(const std::string& targetPath, const SearchOutcome& outcome,
-                       const std::string& message) {
+std::string JsonReport(const std::string& targetPath, const SearchOutcome& outcome) {
     std::string out = "{\"target\":";
     AppendString(out, targetPath);
     out += ",\"status\":";
@@ -120,7 +119,7 @@ std::string JsonReport(const std::string& targetPath, const SearchOutcome& outco
         AppendString(out, Cp932ToUtf8(outcome.resultText));
     } else {
         out += ",\"error\":";
-        AppendString(out, ToTerminalText(message));
+        AppendString(out, ToTerminalText(outcome.message));
     }
     out += "}\n";
     return out;

@@ -6,5 +6,4 @@
 
 // One search as a single-line JSON object (UTF-8): the target's path, size and md5,
 // each entry's name, type and value, and the result text or the error.
-std::string JsonReport(const std::string& targetPath, const SearchOutcome& outcome,
-                       const std::string& message);
+std::string JsonReport(const std::string& targetPath, const SearchOutcome& outcome);

@@ -1,10 +1,10 @@
 #include "cli/MakeCommand.h"
 
-#include "cli/OutputFile.h"
 #include "image/Address.h"
 #include "platform/File.h"
 #include "platform/FileImage.h"
 #include "platform/PathExists.h"
+#include "platform/StandardStreams.h"
 #include "signature/EntryText.h"
 #include "signature/PatternText.h"
 #include "signature/SignatureMaker.h"
@@ -16,7 +16,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -65,12 +64,8 @@ struct CMakeCommandOptions {
     bool help = false;
 };
 
-void Print(int fd, const std::string& text) {
-    WriteAll(fd, text);
-}
-
 void PrintError(const std::string& text) {
-    Print(STDERR_FILENO, "wib2-cli: " + text + "\n");
+    WriteStandardError("wib2-cli: " + text + "\n");
 }
 
 std::optional<uint64_t> ParseCount(std::string_view text) {
@@ -277,7 +272,7 @@ int Run(const CMakeCommandOptions& options) {
     }
     if (options.style != PatternStyle::Wib)
         out += OneLineForms(made.signature, options.style);
-    if (!WriteAll(STDOUT_FILENO, out)) {
+    if (!WriteStandardOutput(out)) {
         PrintError("cannot write standard output");
         return EXIT_FAILED;
     }
@@ -291,11 +286,11 @@ int RunMakeCommand(int argc, char** argv) {
     std::string error;
     if (!ParseMakeOptions(argc, argv, options, error)) {
         PrintError(error);
-        Print(STDERR_FILENO, MakeUsage());
+        WriteStandardError(MakeUsage());
         return EXIT_USAGE;
     }
     if (options.help) {
-        Print(STDOUT_FILENO, MakeUsage());
+        WriteStandardOutput(MakeUsage());
         return EXIT_OK;
     }
     try {

@@ -3,7 +3,6 @@
 #include "definition/Definition.h"
 #include "platform/File.h"
 #include "platform/FileImage.h"
-#include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
 #include "scan/Pattern.h"
 
@@ -26,10 +25,7 @@ bool ReadDefinition(const std::string& path, CDefinition& definition) {
     std::string text(static_cast<size_t>(length), '\0');
     text.resize(static_cast<size_t>(file.Read(text.data(), length)));
     // The reader's own message is left to the full run that follows.
-    MessageBoxSink previous = SetMessageBoxSink([](const std::string&) {});
-    int parsed = definition.Parse(text);
-    SetMessageBoxSink(previous);
-    return parsed != 0;
+    return !definition.Parse(text);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "cli/TerminalText.h"
 #include "engine/SearchCommand.h"
 #include "platform/File.h"
-#include "platform/MessageBox.h"
+#include "platform/StandardStreams.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
@@ -16,7 +16,6 @@
 #include <exception>
 #include <new>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -51,30 +50,22 @@ int Worst(int a, int b) {
 
 void PrintError(const std::string& text) {
     std::string line = "wib2-cli: " + text + "\n";
-    WriteAll(STDERR_FILENO, line);
+    WriteStandardError(line);
 }
 
-// Runs one search; the message it shows, if any, is returned through message.
-SearchOutcome Search(const std::string& definition, const std::string& target, bool details,
-                     std::string& message) {
+SearchOutcome Search(const std::string& definition, const std::string& target, bool details) {
     CPrivateWorkDirectory workDirectory;
     SearchRequest request;
     request.definitionPath = definition;
     request.targetPath = target;
     request.workFilePath = workDirectory.WorkFilePath();
     request.keepDetails = details;
-    message.clear();
-    MessageBoxSink previous = SetMessageBoxSink([&](const std::string& text) { message = text; });
-    struct Restore {
-        MessageBoxSink& sink;
-        ~Restore() { SetMessageBoxSink(sink); }
-    } restore{previous};
     return RunSearchCommand(request);
 }
 
 bool Emit(const CCliOptions& options, std::string_view bytes) {
     if (options.outputPath.empty()) {
-        if (!WriteAll(STDOUT_FILENO, bytes)) {
+        if (!WriteStandardOutput(bytes)) {
             PrintError("cannot write standard output");
             return false;
         }
@@ -89,14 +80,13 @@ bool Emit(const CCliOptions& options, std::string_view bytes) {
 }
 
 void ShowMessage(const std::string& message) {
-    WriteAll(STDERR_FILENO, ToTerminalText(message) + "\n");
+    WriteStandardError(ToTerminalText(message) + "\n");
 }
 
 int RunPlain(const CCliOptions& options, const std::string& target) {
-    std::string message;
-    SearchOutcome outcome = Search(options.definitionPath, target, false, message);
+    SearchOutcome outcome = Search(options.definitionPath, target, false);
     if (outcome.status != SearchStatus::Ok) {
-        ShowMessage(message);
+        ShowMessage(outcome.message);
         return ExitFor(outcome.status);
     }
     const std::string text =
@@ -108,11 +98,10 @@ int RunJson(const CCliOptions& options) {
     int worst = EXIT_OK;
     std::string lines;
     for (const std::string& target : options.targetPaths) {
-        std::string message;
-        SearchOutcome outcome = Search(options.definitionPath, target, true, message);
+        SearchOutcome outcome = Search(options.definitionPath, target, true);
         if (outcome.status != SearchStatus::Ok)
-            ShowMessage(message);
-        lines += JsonReport(target, outcome, message);
+            ShowMessage(outcome.message);
+        lines += JsonReport(target, outcome);
         worst = Worst(worst, ExitFor(outcome.status));
     }
     return Emit(options, lines) ? worst : Worst(worst, EXIT_FAILED);
@@ -131,10 +120,9 @@ int RunCheck(const CCliOptions& options) {
             worst = Worst(worst, EXIT_FAILED);
             continue;
         }
-        std::string message;
-        SearchOutcome outcome = Search(options.definitionPath, target, false, message);
+        SearchOutcome outcome = Search(options.definitionPath, target, false);
         if (outcome.status != SearchStatus::Ok) {
-            ShowMessage(message);
+            ShowMessage(outcome.message);
             worst = Worst(worst, ExitFor(outcome.status));
             continue;
         }
@@ -154,15 +142,15 @@ int main(int argc, char** argv) {
     std::string error;
     if (!ParseCliOptions(argc, argv, options, error)) {
         PrintError(error);
-        WriteAll(STDERR_FILENO, CliUsage());
+        WriteStandardError(CliUsage());
         return EXIT_USAGE;
     }
     if (options.help) {
-        WriteAll(STDOUT_FILENO, CliUsage());
+        WriteStandardOutput(CliUsage());
         return EXIT_OK;
     }
     if (options.version) {
-        WriteAll(STDOUT_FILENO, "wib2 Version 2.0b (" WIB2_VERSION_TEXT ")\n");
+        WriteStandardOutput("wib2 Version 2.0b (" WIB2_VERSION_TEXT ")\n");
         return EXIT_OK;
     }
 

@@ -1,7 +1,6 @@
 #include "definition/Definition.h"
 
 #include "definition/TextRules.h"
-#include "platform/MessageBox.h"
 
 #include <string>
 
@@ -28,6 +27,18 @@ bool IsHeader(std::string_view line) {
     return !line.empty() && line.front() == '[' && line.back() == ']';
 }
 
+CBadLine MakeBadLine(int lineNumber, std::string_view line) {
+    CBadLine bad;
+    bad.lineNumber = lineNumber;
+    bad.message.reserve(line.size() + 64);
+    bad.message.append(BAD_LINE_HEAD);
+    bad.message.append(std::to_string(lineNumber));
+    bad.message.append(BAD_LINE_TAIL);
+    bad.message.append(line);
+    bad.message.push_back('"');
+    return bad;
+}
+
 } // namespace
 
 CDefinition::CDefinition() {
@@ -50,23 +61,23 @@ void CDefinition::ClearEntries() {
     m_entries.clear();
 }
 
-int CDefinition::AddEntry() {
+bool CDefinition::AddEntry() {
     if (m_entries.size() >= static_cast<size_t>(MAX_ENTRIES))
-        return 1;
+        return false;
     m_entries.push_back(std::make_unique<CValueEntry>());
-    return 0;
+    return true;
 }
 
-int CDefinition::CopyEntries(CValueEntry* array, int capacity) const {
-    int count = GetEntryCount();
+bool CDefinition::CopyEntries(CValueEntry* array, int capacity) const {
+    const int count = GetEntryCount();
     if (capacity < count)
-        return count;
+        return false;
     for (int i = 0; i < count; ++i)
-        array[i] = *m_entries[i];
-    return 0;
+        array[i].CopyDefinitionFields(*m_entries[i]);
+    return true;
 }
 
-int CDefinition::Parse(std::string_view text) {
+std::optional<CBadLine> CDefinition::Parse(std::string_view text) {
     m_state = BETWEEN_SECTIONS;
     size_t nul = text.find('\0');
     if (nul != std::string_view::npos)
@@ -88,33 +99,18 @@ int CDefinition::Parse(std::string_view text) {
         bool last = end == std::string_view::npos;
         std::string_view line = text.substr(pos, last ? std::string_view::npos : end - pos);
         ++lineNumber;
-        if (line.size() > MAX_LINE_LENGTH) {
-            ReportBadLine(lineNumber, line.substr(0, MAX_LINE_LENGTH));
-            return 0;
-        }
-        if (ParseLine(line) != 0) {
-            ReportBadLine(lineNumber, line);
-            return 0;
-        }
+        if (line.size() > MAX_LINE_LENGTH)
+            return MakeBadLine(lineNumber, line.substr(0, MAX_LINE_LENGTH));
+        if (!ParseLine(line))
+            return MakeBadLine(lineNumber, line);
         if (last)
             break;
         pos = end + skipAfterEnd;
     }
-    return 1;
+    return std::nullopt;
 }
 
-void CDefinition::ReportBadLine(int lineNumber, std::string_view line) const {
-    std::string message;
-    message.reserve(line.size() + 64);
-    message.append(BAD_LINE_HEAD);
-    message.append(std::to_string(lineNumber));
-    message.append(BAD_LINE_TAIL);
-    message.append(line);
-    message.push_back('"');
-    AfxMessageBox(message);
-}
-
-int CDefinition::ParseLine(std::string_view line) {
+bool CDefinition::ParseLine(std::string_view line) {
     if (m_state == IN_FORMAT) {
         // A ";" starts a comment unless it is the first byte or follows a backslash.
         size_t from = 1;
@@ -151,56 +147,56 @@ int CDefinition::ParseLine(std::string_view line) {
             m_format.append(line);
             m_format.append("\r\n");
         }
-        return 0;
+        return true;
     }
-    return -1;
+    return false;
 }
 
-int CDefinition::ParseSectionHeader(std::string_view line) {
+bool CDefinition::ParseSectionHeader(std::string_view line) {
     if (line.empty())
-        return 0;
+        return true;
     if (!IsHeader(line) || line.size() < 2)
-        return -1;
+        return false;
     std::string_view name = line.substr(1, line.size() - 2);
     if (EqualsIgnoreCase(name, "SETTING")) {
         m_state = IN_SETTING;
-        return 0;
+        return true;
     }
     if (EqualsIgnoreCase(name, "FORMAT")) {
         m_state = IN_FORMAT;
-        return 0;
+        return true;
     }
     if (name.size() > MAX_NAME_LENGTH)
-        return -1;
+        return false;
     m_state = IN_ENTRY;
-    if (AddEntry() != 0)
-        return -1;
+    if (!AddEntry())
+        return false;
     m_entries.back()->SetProperty(EntryProperty::NAME, name);
-    return 0;
+    return true;
 }
 
-int CDefinition::ParseSettingLine(std::string_view line) {
+bool CDefinition::ParseSettingLine(std::string_view line) {
     if (line.empty())
-        return 0;
+        return true;
     std::string_view key, value;
     if (!SplitKeyValue(line, key, value) || !EqualsIgnoreCase(key, "ENDIAN"))
-        return -1;
+        return false;
     if (EqualsIgnoreCase(value, "LITTLE")) {
         m_endian = 1;
     } else if (EqualsIgnoreCase(value, "BIG")) {
         m_endian = 0;
     } else {
-        return -1;
+        return false;
     }
-    return 0;
+    return true;
 }
 
-int CDefinition::ParseEntryLine(std::string_view line) {
+bool CDefinition::ParseEntryLine(std::string_view line) {
     if (line.empty())
-        return 0;
+        return true;
     std::string_view key, value;
     if (!SplitKeyValue(line, key, value))
-        return -1;
+        return false;
     static constexpr struct {
         std::string_view key;
         EntryProperty id;
@@ -211,7 +207,7 @@ int CDefinition::ParseEntryLine(std::string_view line) {
     };
     for (const auto& known : KEYS) {
         if (EqualsIgnoreCase(key, known.key))
-            return m_entries.back()->SetProperty(known.id, value) ? 0 : -1;
+            return m_entries.back()->SetProperty(known.id, value);
     }
-    return -1;
+    return false;
 }

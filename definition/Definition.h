@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,13 @@
 constexpr int MAX_ENTRIES = 1024;
 constexpr size_t MAX_LINE_LENGTH = 1023;
 constexpr size_t MAX_NAME_LENGTH = 255;
+
+// The first line the reader refused: its number (from 1) and the message that reports
+// it, CP932.
+struct CBadLine {
+    int lineNumber = 0;
+    std::string message;
+};
 
 // A parsed definition file: endian flag, format template and entries.
 class CDefinition {
@@ -23,19 +31,19 @@ public:
     void Reset();
     void ClearEntries();
 
-    // Reads the whole definition text (which ends at its first NUL byte). Returns 1
-    // when every line was accepted; 0 after the first bad line, which has then been
-    // reported through AfxMessageBox.
-    int Parse(std::string_view text);
-    // Handles one line in the current reader state: 0 accepted, -1 bad.
-    int ParseLine(std::string_view line);
+    // Reads the whole definition text (which ends at its first NUL byte). Empty when
+    // every line was accepted; else the first bad line, where reading stopped.
+    std::optional<CBadLine> Parse(std::string_view text);
+    // Handles one line in the current reader state; false for a bad line.
+    bool ParseLine(std::string_view line);
 
-    // 0 when added, 1 when the definition is full.
-    int AddEntry();
+    // False when the definition is full.
+    bool AddEntry();
     int GetEntryCount() const { return static_cast<int>(m_entries.size()); }
     const CValueEntry& GetEntry(int index) const { return *m_entries[index]; }
-    // 0 after copying every entry into array; the entry count when capacity is short.
-    int CopyEntries(CValueEntry* array, int capacity) const;
+    // Copies the entries' definition fields into the first entries of array; false,
+    // with nothing copied, when capacity is short.
+    bool CopyEntries(CValueEntry* array, int capacity) const;
     std::string GetFormat() const { return m_format; }
     int GetEndian() const { return m_endian; }
 
@@ -47,10 +55,9 @@ private:
         IN_FORMAT = 2,
     };
 
-    int ParseSectionHeader(std::string_view line);
-    int ParseSettingLine(std::string_view line);
-    int ParseEntryLine(std::string_view line);
-    void ReportBadLine(int lineNumber, std::string_view line) const;
+    bool ParseSectionHeader(std::string_view line);
+    bool ParseSettingLine(std::string_view line);
+    bool ParseEntryLine(std::string_view line);
 
     int32_t m_endian = 1;
     std::string m_format;

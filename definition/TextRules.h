@@ -16,25 +16,6 @@ inline bool IsLeadByte(char c) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
-inline bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// 0 to 15 for a hexadecimal digit of either case, -1 for any other byte.
-inline int HexDigitNumber(char c) {
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-inline bool IsHexDigit(char c) {
-    return HexDigitNumber(c) >= 0;
-}
-
 inline char FoldAsciiCase(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -50,12 +31,21 @@ inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The text without white space at either end. It walks by characters: a lead byte and
+// the byte after it are one character and never white space, even when that byte is
+// a CR or a space.
 inline std::string_view Trim(std::string_view text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && IsWhiteSpace(text[begin]))
+    size_t begin = 0;
+    while (begin < text.size() && IsWhiteSpace(text[begin]))
         ++begin;
-    while (end > begin && IsWhiteSpace(text[end - 1]))
-        --end;
+    size_t end = begin;
+    for (size_t i = begin; i < text.size(); ++i) {
+        if (IsLeadByte(text[i]) && i + 1 < text.size()) {
+            end = ++i + 1;
+        } else if (!IsWhiteSpace(text[i])) {
+            end = i + 1;
+        }
+    }
     return text.substr(begin, end - begin);
 }
 

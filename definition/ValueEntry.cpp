@@ -2,6 +2,7 @@
 
 #include "definition/TextRules.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -25,15 +26,14 @@ uint64_t ReadWrappingDecimal(std::string_view text) {
 
 bool ReadStart(std::string_view text, uint64_t& start) {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        // At most 16 digits, every byte after "0x" one of them.
         if (text.size() > 18)
             return false;
         uint64_t number = 0;
-        for (size_t i = 2; i < text.size(); ++i) {
-            int digit = HexDigitNumber(text[i]);
-            if (digit < 0)
-                return false;
-            number = (number << 4) | static_cast<uint64_t>(digit);
-        }
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data() + 2, end, number, 16);
+        if (error != std::errc() || stop != end)
+            return false;
         start = number;
         return true;
     }
@@ -49,21 +49,25 @@ void CopyText(const std::string& text, void* buffer, size_t size) {
     static_cast<char*>(buffer)[n] = '\0';
 }
 
-} // namespace
-
-CValueEntry& CValueEntry::operator=(const CValueEntry& other) {
-    if (this != &other) {
-        m_name = other.m_name;
-        m_type = other.m_type;
-        m_text = other.m_text;
-        m_length = other.m_length;
-        m_start = other.m_start;
-        m_forward = other.m_forward;
-    }
-    return *this;
+template <typename T> bool CopyNumber(T number, void* buffer, size_t size) {
+    if (size < sizeof number)
+        return false;
+    std::memcpy(buffer, &number, sizeof number);
+    return true;
 }
 
-int CValueEntry::SetProperty(EntryProperty id, std::string_view text) {
+} // namespace
+
+void CValueEntry::CopyDefinitionFields(const CValueEntry& other) {
+    m_name = other.m_name;
+    m_type = other.m_type;
+    m_text = other.m_text;
+    m_length = other.m_length;
+    m_start = other.m_start;
+    m_forward = other.m_forward;
+}
+
+bool CValueEntry::SetProperty(EntryProperty id, std::string_view text) {
     switch (id) {
     case EntryProperty::TYPE:
         if (text == "PATTERN") {
@@ -76,58 +80,55 @@ int CValueEntry::SetProperty(EntryProperty id, std::string_view text) {
         } else if (text == "VALUE") {
             m_type = EntryType::VALUE;
         } else {
-            return 0;
+            return false;
         }
-        return 1;
+        return true;
     case EntryProperty::VALUE:
         m_text.assign(text);
-        return 1;
+        return true;
     case EntryProperty::LENGTH: {
         if (m_type != EntryType::REFERENCE)
-            return 0;
+            return false;
         m_length = static_cast<uint32_t>(ReadWrappingDecimal(text));
-        return m_length >= 1 && m_length <= 8 ? 1 : 0;
+        return m_length >= 1 && m_length <= 8;
     }
     case EntryProperty::START:
         if (m_type != EntryType::PATTERN)
-            return 0;
-        return ReadStart(text, m_start) ? 1 : 0;
+            return false;
+        return ReadStart(text, m_start);
     case EntryProperty::FORWARD:
         if (m_type != EntryType::PATTERN)
-            return 0;
+            return false;
         m_forward = EqualsIgnoreCase(text, "NO") ? 0 : 1;
-        return 1;
+        return true;
     case EntryProperty::NAME:
         m_name.assign(text);
-        return 1;
+        return true;
     }
-    return 0;
+    return false;
 }
 
-int CValueEntry::GetProperty(EntryProperty id, void* buffer, size_t size) const {
+bool CValueEntry::GetProperty(EntryProperty id, void* buffer, size_t size) const {
     switch (id) {
-    case EntryProperty::TYPE: {
-        int32_t type = static_cast<int32_t>(m_type);
-        std::memcpy(buffer, &type, sizeof type);
-        return 1;
-    }
+    case EntryProperty::TYPE:
+        return CopyNumber(static_cast<int32_t>(m_type), buffer, size);
     case EntryProperty::VALUE:
         CopyText(m_text, buffer, size);
-        return 1;
+        return true;
     case EntryProperty::LENGTH:
-        std::memcpy(buffer, &m_length, sizeof m_length);
-        return 1;
+        return CopyNumber(m_length, buffer, size);
     case EntryProperty::START:
-        std::memcpy(buffer, &m_start, sizeof m_start);
-        return 1;
+        return CopyNumber(m_start, buffer, size);
     case EntryProperty::FORWARD:
+        // One byte, the rest of the buffer zero.
+        if (size == 0)
+            return false;
         std::memset(buffer, 0, size);
-        if (size > 0)
-            static_cast<unsigned char*>(buffer)[0] = static_cast<unsigned char>(m_forward);
-        return 1;
+        static_cast<unsigned char*>(buffer)[0] = static_cast<unsigned char>(m_forward);
+        return true;
     case EntryProperty::NAME:
         CopyText(m_name, buffer, size);
-        return 1;
+        return true;
     }
-    return 0;
+    return false;
 }

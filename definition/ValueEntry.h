@@ -27,23 +27,23 @@ enum class EntryProperty : int32_t {
 // the search engine has done so, the value itself.
 class CValueEntry {
 public:
-    CValueEntry() = default;
-    CValueEntry(const CValueEntry& other) { *this = other; }
-    // Copies everything but the resolved flag and the value, which stay as they were.
-    CValueEntry& operator=(const CValueEntry& other);
+    // Copies everything but the resolved flag and the value, which stay as they were:
+    // what a search takes over from the definition.
+    void CopyDefinitionFields(const CValueEntry& other);
 
-    // Sets a field from text by the definition file's rules; 1 when accepted, else 0.
-    int SetProperty(EntryProperty id, std::string_view text);
-    // Writes a field into buffer (numbers in host order, texts NUL-terminated and cut
-    // to fit size). Returns 1 for a known id, 0 (buffer untouched) otherwise.
-    int GetProperty(EntryProperty id, void* buffer, size_t size) const;
+    // Sets a field from text by the definition file's rules; false when refused.
+    bool SetProperty(EntryProperty id, std::string_view text);
+    // Writes a field into buffer, never more than size bytes: numbers in host order,
+    // texts NUL-terminated and cut to fit. False, with the buffer untouched, for an
+    // unknown id or a buffer too small for a number.
+    bool GetProperty(EntryProperty id, void* buffer, size_t size) const;
 
     void SetValue(uint64_t value) {
         m_value = value;
-        m_resolved = 1;
+        m_resolved = true;
     }
     uint64_t GetValue() const { return m_value; }
-    int IsResolved() const { return m_resolved; }
+    bool IsResolved() const { return m_resolved; }
 
     // Typed views of the fields, for the engine's phases.
     EntryType GetType() const { return m_type; }
@@ -60,6 +60,6 @@ private:
     uint32_t m_length = 0;
     uint64_t m_start = 0;
     int32_t m_forward = 1;
-    int32_t m_resolved = 0;
+    bool m_resolved = false;
     uint64_t m_value = 0;
 };

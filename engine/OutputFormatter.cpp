@@ -5,8 +5,6 @@
 #include "engine/PrintfDialect.h"
 #include "engine/SearchEngine.h"
 
-#include <cstdio>
-
 namespace {
 
 constexpr size_t OUTPUT_BUFFER_SIZE = 1048576;
@@ -17,24 +15,22 @@ std::string LineDetail(int line) {
     return "[FORMAT]" + std::to_string(line) + "\x8ds\x96\xda"; // 行目
 }
 
-// Closes and deletes the work file on every way out, exceptions included.
+// Deletes and closes the work file on every way out, exceptions included.
 class CWorkFileGuard {
 public:
-    CWorkFileGuard(CFile& file, const std::string& path) : m_file(file), m_path(path) {}
+    explicit CWorkFileGuard(CFile& file) : m_file(file) {}
     ~CWorkFileGuard() {
         if (m_armed)
             Discard();
     }
     void Discard() {
         m_armed = false;
-        m_file.Abort();
-        std::remove(m_path.c_str());
+        m_file.DiscardAndClose();
     }
     void Disarm() { m_armed = false; }
 
 private:
     CFile& m_file;
-    const std::string& m_path;
     bool m_armed = true;
 };
 
@@ -107,13 +103,13 @@ bool CSearchEngine::FormatPlaceholder(std::string_view name, std::string_view sp
     return true;
 }
 
-int CSearchEngine::FormatOutput() {
+bool CSearchEngine::FormatOutput() {
     CFile work;
     if (!work.Open(m_workFilePath, CFile::modeCreate | CFile::modeReadWrite | CFile::regularOnly)) {
         ReportError(SearchError::WorkFileNotCreated);
-        return 0;
+        return false;
     }
-    CWorkFileGuard guard(work, m_workFilePath);
+    CWorkFileGuard guard(work);
     COutputStage stage(work);
 
     const std::string_view tpl = m_format;
@@ -130,12 +126,12 @@ int CSearchEngine::FormatOutput() {
             if (bad) {
                 guard.Discard();
                 ReportError(SearchError::BadFormat, LineDetail(line));
-                return 0;
+                return false;
             }
             if (!FormatPlaceholder(tpl.substr(p + 1, colon - (p + 1)),
                                    tpl.substr(colon + 1, close - (colon + 1)), line, text)) {
                 guard.Discard();
-                return 0;
+                return false;
             }
             stage.Append(text);
             p = close;
@@ -162,9 +158,8 @@ int CSearchEngine::FormatOutput() {
     std::string result(static_cast<size_t>(length), '\0');
     work.Seek(0, CFile::begin);
     result.resize(static_cast<size_t>(work.Read(result.data(), length)));
-    work.Close();
     guard.Disarm();
-    CFile::Remove(m_workFilePath);
+    work.RemoveAndClose();
     m_result = std::move(result);
-    return 1;
+    return true;
 }

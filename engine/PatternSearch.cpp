@@ -5,7 +5,7 @@
 
 #include <vector>
 
-int CSearchEngine::FindPatterns() {
+bool CSearchEngine::FindPatterns() {
     // Texts are compiled in entry order up to the first bad one: what follows it is
     // never searched, and the first failure in entry order is the one reported.
     std::vector<CPattern> patterns;
@@ -37,13 +37,13 @@ int CSearchEngine::FindPatterns() {
         CValueEntry& entry = m_entries[owners[k]];
         if (!search.IsFound(k)) {
             ReportError(SearchError::PatternNotFound, entry.GetName());
-            return 0;
+            return false;
         }
         entry.SetValue(search.GetOffset(k));
     }
     if (bad >= 0) {
         ReportError(SearchError::BadPattern, m_entries[bad].GetName());
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }

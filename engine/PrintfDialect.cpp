@@ -122,19 +122,19 @@ uint64_t AddDigit(uint64_t field, char digit) {
 
 class ArgumentWords {
 public:
-    ArgumentWords(uint32_t low, uint32_t high) : words_{low, high} {}
+    ArgumentWords(uint32_t low, uint32_t high) : m_words{low, high} {}
 
     bool Take(uint32_t& word) {
-        if (next_ == 2) {
+        if (m_next == 2) {
             return false;
         }
-        word = words_[next_++];
+        word = m_words[m_next++];
         return true;
     }
 
 private:
-    uint32_t words_[2];
-    int next_ = 0;
+    uint32_t m_words[2];
+    int m_next = 0;
 };
 
 // Keeps the first MAX_FORMATTED_TEXT bytes and counts all of them, so an overlong result
@@ -142,8 +142,9 @@ private:
 class TextSink {
 public:
     void Repeat(char ch, uint64_t count) {
-        if (size_ < MAX_FORMATTED_TEXT) {
-            std::memset(buffer_ + size_, ch, std::min<uint64_t>(count, MAX_FORMATTED_TEXT - size_));
+        if (m_size < MAX_FORMATTED_TEXT) {
+            std::memset(m_buffer + m_size, ch,
+                        std::min<uint64_t>(count, MAX_FORMATTED_TEXT - m_size));
         }
         Grow(count);
     }
@@ -151,28 +152,28 @@ public:
     void Put(char ch) { Repeat(ch, 1); }
 
     void Append(const char* bytes, size_t count) {
-        if (size_ < MAX_FORMATTED_TEXT) {
-            std::memcpy(buffer_ + size_, bytes,
-                        std::min<uint64_t>(count, MAX_FORMATTED_TEXT - size_));
+        if (m_size < MAX_FORMATTED_TEXT) {
+            std::memcpy(m_buffer + m_size, bytes,
+                        std::min<uint64_t>(count, MAX_FORMATTED_TEXT - m_size));
         }
         Grow(count);
     }
 
-    uint64_t Size() const { return size_; }
+    uint64_t Size() const { return m_size; }
 
     // The text up to its first zero byte; only valid while Size() fits the buffer.
     std::string_view Text() const {
-        return std::string_view(buffer_, std::find(buffer_, buffer_ + size_, '\0') - buffer_);
+        return std::string_view(m_buffer, std::find(m_buffer, m_buffer + m_size, '\0') - m_buffer);
     }
 
 private:
     void Grow(uint64_t count) {
         constexpr uint64_t limit = UINT64_MAX / 2;
-        size_ = count > limit - size_ ? limit : size_ + count;
+        m_size = count > limit - m_size ? limit : m_size + count;
     }
 
-    char buffer_[MAX_FORMATTED_TEXT];
-    uint64_t size_ = 0;
+    char m_buffer[MAX_FORMATTED_TEXT];
+    uint64_t m_size = 0;
 };
 
 // Writes the digits of value backwards, ending just before end; returns their count.

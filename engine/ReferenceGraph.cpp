@@ -1,54 +1,11 @@
 // Reference graph: which entry's value needs which other entry's value, recorded
 // before anything of the target is read, with every loop of references refused.
-#include "engine/ExpressionSyntax.h"
 #include "engine/SearchEngine.h"
+#include "expr/ExpressionText.h"
 
-namespace {
-
-// Names are scanned into a 256-byte buffer: a name that would fill it is no name.
-constexpr size_t NAME_BUFFER_SIZE = 256;
-
-} // namespace
-
-int64_t CSearchEngine::ScanName(std::string_view text, int64_t pos, std::string& name) {
-    const int64_t length = static_cast<int64_t>(text.size());
-    if (pos < 0 || pos >= length)
-        return -1;
-    bool started = false;
-    int64_t p = pos;
-    while (p < length) {
-        char c = text[p];
-        if (c == ' ' || IsOperatorCharacter(c)) {
-            if (started)
-                return p + 1;
-            ++p;
-        } else if (started || !IsDigit(c)) {
-            name.push_back(c);
-            started = true;
-            if (name.size() >= NAME_BUFFER_SIZE)
-                return -1;
-            ++p;
-        } else {
-            // A number: skipped, and so is the one character that ends it.
-            ++p;
-            if (p < length && (text[p] == 'x' || text[p] == 'X')) {
-                ++p;
-                while (p < length && IsHexDigit(text[p]))
-                    ++p;
-            } else {
-                while (p < length && IsDigit(text[p]))
-                    ++p;
-            }
-            if (p < length)
-                ++p;
-        }
-    }
-    return started ? length : -1;
-}
-
-int CSearchEngine::BuildReferenceGraph() {
+bool CSearchEngine::BuildReferenceGraph() {
     if (m_entries == nullptr)
-        return 0;
+        return false;
     m_matrix.Resize(m_entryCount);
     m_closureOf = -1;
     m_names.Build(m_entries, m_entryCount);
@@ -68,14 +25,14 @@ int CSearchEngine::BuildReferenceGraph() {
             int j = m_names.Find(name);
             if (j < 0) {
                 ReportError(SearchError::NameNotFound, name);
-                return 0;
+                return false;
             }
             if (m_entries[j].GetType() != EntryType::PATTERN && !AddDependency(i, j))
-                return 0;
+                return false;
             pos = next;
         }
     }
-    return 1;
+    return true;
 }
 
 // Records that from needs to, and extends that to every entry that already needs
@@ -83,9 +40,9 @@ int CSearchEngine::BuildReferenceGraph() {
 // entry named when the new reference closes a loop, are those of propagating the
 // reference recursively along the used-by rows in index order; that recursion can
 // revisit entries exponentially often, so it is only replayed when a loop is certain.
-int CSearchEngine::AddDependency(int from, int to) {
+bool CSearchEngine::AddDependency(int from, int to) {
     if (AddDependencyFast(from, to))
-        return 1;
+        return true;
     std::vector<uint8_t> done(static_cast<size_t>(m_entryCount), 0);
     m_closureOf = -1;
     return AddDependencyTraced(from, to, done);
@@ -132,18 +89,18 @@ bool CSearchEngine::AddDependencyFast(int from, int to) {
 // The recursive propagation itself. An entry whose propagation already completed
 // within this call is not entered again: its second visit would repeat the same
 // passing test and set the same flags.
-int CSearchEngine::AddDependencyTraced(int from, int to, std::vector<uint8_t>& done) {
+bool CSearchEngine::AddDependencyTraced(int from, int to, std::vector<uint8_t>& done) {
     if (m_matrix.usedBy.Test(from, to)) {
         ReportError(SearchError::ReferenceLoop, m_entries[from].GetName());
-        return 0;
+        return false;
     }
     m_matrix.Set(from, to);
     for (int k = 0; k < m_entryCount; ++k) {
         if (!m_matrix.usedBy.Test(from, k) || done[static_cast<size_t>(k)])
             continue;
         if (!AddDependencyTraced(k, to, done))
-            return 0;
+            return false;
     }
     done[static_cast<size_t>(from)] = 1;
-    return 1;
+    return true;
 }

@@ -3,7 +3,6 @@
 #include "definition/Definition.h"
 #include "engine/SearchEngine.h"
 #include "platform/File.h"
-#include "platform/MessageBox.h"
 #include "platform/PathExists.h"
 
 #include <memory>
@@ -29,10 +28,10 @@ const char* const MSG_TARGET_NOT_OPENED =
 
 namespace {
 
-SearchOutcome Stop(SearchStatus status, const char* message) {
-    AfxMessageBox(message);
+SearchOutcome Stop(SearchStatus status, std::string message) {
     SearchOutcome outcome;
     outcome.status = status;
+    outcome.message = std::move(message);
     return outcome;
 }
 
@@ -59,11 +58,8 @@ SearchOutcome RunSearchCommand(const SearchRequest& request) {
         std::string text(static_cast<size_t>(length), '\0');
         definitionFile.Seek(0, CFile::begin);
         text.resize(static_cast<size_t>(definitionFile.Read(text.data(), length)));
-        if (!definition.Parse(text)) {
-            SearchOutcome outcome;
-            outcome.status = SearchStatus::BadDefinition;
-            return outcome;
-        }
+        if (std::optional<CBadLine> bad = definition.Parse(text))
+            return Stop(SearchStatus::BadDefinition, std::move(bad->message));
     }
 
     const int count = definition.GetEntryCount();
@@ -75,16 +71,11 @@ SearchOutcome RunSearchCommand(const SearchRequest& request) {
     engine.SetFormat(definition.GetFormat());
     engine.SetEntries(entries.get(), count);
     engine.SetWorkFilePath(request.workFilePath);
-    const int ran = engine.Run(targetFile);
+    const bool ran = engine.Run(targetFile);
 
     SearchOutcome outcome;
     if (request.keepDetails) {
-        outcome.entries.reserve(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            outcome.entries.push_back(entries[i]);
-            if (entries[i].IsResolved())
-                outcome.entries.back().SetValue(entries[i].GetValue());
-        }
+        outcome.entries.assign(entries.get(), entries.get() + count);
         outcome.targetSize = engine.GetTargetSize();
         if (ran)
             outcome.targetMd5 = engine.GetTargetMd5();
@@ -93,8 +84,8 @@ SearchOutcome RunSearchCommand(const SearchRequest& request) {
 
     if (!ran) {
         outcome.status = SearchStatus::RunFailed;
-        outcome.errorText = engine.GetErrorText();
-        AfxMessageBox(outcome.errorText);
+        outcome.message = engine.GetErrorText();
+        outcome.error = engine.GetError();
         return outcome;
     }
     outcome.status = SearchStatus::Ok;

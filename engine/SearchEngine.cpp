@@ -2,9 +2,8 @@
 
 #include "digest/DigestAhead.h"
 
-int CSearchEngine::SetFormat(std::string_view format) {
+void CSearchEngine::SetFormat(std::string_view format) {
     m_format.assign(format);
-    return 1;
 }
 
 void CSearchEngine::SetEntries(CValueEntry* entries, int count) {
@@ -16,6 +15,7 @@ void CSearchEngine::ReportError(SearchError code, std::string_view detail) {
     int value = static_cast<int>(code);
     if (value < 0 || value > 8)
         return;
+    m_error = code;
     if (code == SearchError::NoError) {
         m_errorText.clear();
         return;
@@ -24,12 +24,12 @@ void CSearchEngine::ReportError(SearchError code, std::string_view detail) {
     m_errorText.append(detail);
 }
 
-int CSearchEngine::Run(CFile& target) {
+bool CSearchEngine::Run(CFile& target) {
     if (!BuildReferenceGraph())
-        return 0;
+        return false;
     m_loaded.Load(target);
     SetTargetImage(m_loaded.Data(), m_loaded.Size());
-    int done = 0;
+    bool done = false;
     {
         // The digest does not depend on the entries: when the template asks for it, a
         // second thread takes it while the patterns are searched and the values computed.

@@ -23,35 +23,31 @@ public:
     CSearchEngine(const CSearchEngine&) = delete;
     CSearchEngine& operator=(const CSearchEngine&) = delete;
 
-    int SetFormat(std::string_view format);
+    void SetFormat(std::string_view format);
     // Borrows the array; the engine writes nothing into it but values.
     void SetEntries(CValueEntry* entries, int count);
     // Where the output is staged while it is formatted ("wib.tmp" by default).
     void SetWorkFilePath(std::string path) { m_workFilePath = std::move(path); }
 
-    // 1 when the result text is ready, 0 when the error text says why.
-    int Run(CFile& target);
+    // True when the result text is ready; false when the error says why.
+    bool Run(CFile& target);
 
     std::string GetResultText() const { return m_result ? *m_result : std::string(); }
+    // The first failure: its code, its detail (an entry's name or a template line) and
+    // the text that reports it, CP932.
+    SearchError GetError() const { return m_error; }
     std::string GetErrorText() const { return m_errorText; }
     void ReportError(SearchError code, std::string_view detail);
     void ReportError(SearchError code) { ReportError(code, std::string_view()); }
 
-    // The phases, in the order Run calls them.
-    int BuildReferenceGraph();
-    int FindPatterns();
-    int ComputeValues();
-    int FormatOutput();
+    // The phases, in the order Run calls them; each false after reporting its failure.
+    // The later three work on the target image: Run loads it, SetTargetImage lends one
+    // that is already in memory.
+    bool BuildReferenceGraph();
+    bool FindPatterns();
+    bool ComputeValues();
+    bool FormatOutput();
 
-    // Phase details, public for tests.
-    int ComputeEntry(int index);
-    int AddDependency(int from, int to);
-    // Copies the next name at or after pos into name; returns where the next scan
-    // begins, or -1 when no name follows.
-    static int64_t ScanName(std::string_view text, int64_t pos, std::string& name);
-    std::string RebuildExpression(std::string_view text) const;
-
-    // Lets tests and benchmarks run the later phases on an image already in memory.
     void SetTargetImage(const unsigned char* data, uint64_t size) {
         m_image = data;
         m_imageSize = size;
@@ -66,8 +62,10 @@ public:
     }
 
 private:
+    bool ComputeEntry(int index);
+    bool AddDependency(int from, int to);
     bool AddDependencyFast(int from, int to);
-    int AddDependencyTraced(int from, int to, std::vector<uint8_t>& done);
+    bool AddDependencyTraced(int from, int to, std::vector<uint8_t>& done);
     const std::string& Md5Text();
     bool FormatPlaceholder(std::string_view name, std::string_view spec, int line,
                            std::string& text);
@@ -81,6 +79,7 @@ private:
     CFileImage m_loaded;
     const unsigned char* m_image = nullptr;
     uint64_t m_imageSize = 0;
+    SearchError m_error = SearchError::NoError;
     std::string m_errorText;
     std::string m_workFilePath = DEFAULT_WORK_FILE;
 

@@ -1,31 +1,11 @@
 #include "expr/ExpressionEvaluator.h"
 
+#include "expr/ExpressionText.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-// One flag for the whole process: callers read it right after EvaluateExpression.
-int g_expressionFailed = 0;
-
-bool Fail() {
-    g_expressionFailed = 1;
-    return false;
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool IsHexPrefix(std::string_view text) {
     return text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
@@ -80,19 +60,10 @@ uint64_t Shift(uint64_t value, uint64_t count, bool left) {
 
 } // namespace
 
-int ExpressionFailed() {
-    return g_expressionFailed;
-}
-
-bool TokenizeExpression(std::string_view text, std::vector<ExprToken>& tokens) {
-    tokens.clear();
+std::optional<std::vector<ExprToken>> TokenizeExpression(std::string_view text) {
+    std::vector<ExprToken> tokens;
     const size_t length = text.size();
     tokens.reserve(std::min<size_t>(length, MAX_EXPR_TOKENS - 1) + 1);
-
-    auto failed = [&tokens] {
-        tokens.clear();
-        return Fail();
-    };
 
     int depth = 0;
     size_t i = 0;
@@ -102,66 +73,59 @@ bool TokenizeExpression(std::string_view text, std::vector<ExprToken>& tokens) {
             break;
         // Stop at the first token beyond the limit rather than reading a long text to its end.
         if (tokens.size() >= static_cast<size_t>(MAX_EXPR_TOKENS - 1))
-            return failed();
+            return std::nullopt;
         if (c == '(') {
             tokens.push_back(MakeToken("(", 0));
             ++depth;
             ++i;
         } else if (c == ')') {
             if (depth == 0)
-                return failed();
+                return std::nullopt;
             tokens.push_back(MakeToken(")", 0));
             --depth;
             ++i;
         } else if (c == '<' || c == '>') {
             if (i + 1 >= length || text[i + 1] != c)
-                return failed();
+                return std::nullopt;
             tokens.push_back(MakeToken(text.substr(i, 2), SHIFT_PRECEDENCE));
             i += 2;
         } else if (const int precedence = OperatorPrecedence(c); precedence != 0) {
             tokens.push_back(MakeToken(text.substr(i, 1), precedence));
             ++i;
-        } else if (IsDigit(c)) {
+        } else if (IsExprDigit(c)) {
             size_t end = i + 1;
             if (c == '0' && end < length && (text[end] == 'x' || text[end] == 'X')) {
                 ++end;
-                while (end < length && HexDigitValue(text[end]) >= 0 &&
-                       end - i <= MAX_EXPR_TOKEN_TEXT)
+                while (end < length && IsExprHexDigit(text[end]) && end - i <= MAX_EXPR_TOKEN_TEXT)
                     ++end;
             } else {
-                while (end < length && IsDigit(text[end]) && end - i <= MAX_EXPR_TOKEN_TEXT)
+                while (end < length && IsExprDigit(text[end]) && end - i <= MAX_EXPR_TOKEN_TEXT)
                     ++end;
             }
             if (end - i > MAX_EXPR_TOKEN_TEXT)
-                return failed();
+                return std::nullopt;
             tokens.push_back(MakeToken(text.substr(i, end - i), NUMBER_PRECEDENCE));
             i = end;
         } else {
-            return failed();
+            return std::nullopt;
         }
     }
     // An unclosed "(" would otherwise reach the evaluation as a stray operand.
     if (depth != 0)
-        return failed();
+        return std::nullopt;
 
     tokens.push_back(MakeToken("", -1));
-    return true;
+    return tokens;
 }
 
-bool ConvertToPostfix(const std::vector<ExprToken>& tokens,
-                      std::vector<std::string_view>& postfix) {
-    postfix.clear();
-
+std::optional<std::vector<std::string_view>>
+ConvertToPostfix(const std::vector<ExprToken>& tokens) {
+    std::vector<std::string_view> postfix;
     size_t count = 0;
     while (count < tokens.size() && tokens[count].precedence != -1)
         ++count;
     if (count >= static_cast<size_t>(MAX_EXPR_TOKENS))
-        return Fail();
-
-    auto failed = [&postfix] {
-        postfix.clear();
-        return Fail();
-    };
+        return std::nullopt;
 
     postfix.reserve(count + 1);
     std::vector<size_t> stack;
@@ -176,7 +140,7 @@ bool ConvertToPostfix(const std::vector<ExprToken>& tokens,
                 stack.pop_back();
             }
             if (stack.empty())
-                return failed();
+                return std::nullopt;
             stack.pop_back();
         } else {
             // ">=" makes every operator left-associative.
@@ -189,22 +153,20 @@ bool ConvertToPostfix(const std::vector<ExprToken>& tokens,
     }
     while (!stack.empty()) {
         if (tokens[stack.back()].text[0] == '(')
-            return failed();
+            return std::nullopt;
         postfix.push_back(TextOf(tokens[stack.back()]));
         stack.pop_back();
     }
     postfix.push_back(std::string_view());
-    return true;
+    return postfix;
 }
 
-bool EvaluatePostfix(const std::vector<std::string_view>& postfix, uint64_t& value) {
-    value = 0;
-
+std::optional<uint64_t> EvaluatePostfix(const std::vector<std::string_view>& postfix) {
     size_t count = 0;
     while (count < postfix.size() && !postfix[count].empty())
         ++count;
     if (count >= static_cast<size_t>(MAX_EXPR_TOKENS))
-        return Fail();
+        return std::nullopt;
 
     uint64_t stack[MAX_EXPR_TOKENS];
     size_t depth = 0;
@@ -214,7 +176,7 @@ bool EvaluatePostfix(const std::vector<std::string_view>& postfix, uint64_t& val
 
         if (op == '~' || op == '!') {
             if (depth < 1)
-                return Fail();
+                return std::nullopt;
             uint64_t& top = stack[depth - 1];
             top = op == '~' ? ~top : (top == 0 ? 1 : 0);
             continue;
@@ -222,7 +184,7 @@ bool EvaluatePostfix(const std::vector<std::string_view>& postfix, uint64_t& val
 
         if (OperatorPrecedence(op) != 0 || op == '<' || op == '>') {
             if (depth < 2)
-                return Fail();
+                return std::nullopt;
             const uint64_t right = stack[--depth];
             uint64_t& left = stack[depth - 1];
             switch (op) {
@@ -231,12 +193,12 @@ bool EvaluatePostfix(const std::vector<std::string_view>& postfix, uint64_t& val
                 break;
             case '/':
                 if (right == 0)
-                    return Fail();
+                    return std::nullopt;
                 left /= right;
                 break;
             case '%':
                 if (right == 0)
-                    return Fail();
+                    return std::nullopt;
                 left %= right;
                 break;
             case '+':
@@ -268,17 +230,17 @@ bool EvaluatePostfix(const std::vector<std::string_view>& postfix, uint64_t& val
         if (IsHexPrefix(text)) {
             size_t digits = 0;
             for (size_t k = 2; k < text.size(); ++k) {
-                const int digit = HexDigitValue(text[k]);
+                const int digit = HexDigitNumber(text[k]);
                 if (digit < 0)
                     break;
                 if (++digits > 16)
-                    return Fail();
+                    return std::nullopt;
                 number = (number << 4) | static_cast<uint64_t>(digit);
             }
         } else {
             // Decimal, wrapping modulo 2^64; reading stops at the first non-digit.
             for (const char c : text) {
-                if (!IsDigit(c))
+                if (!IsExprDigit(c))
                     break;
                 number = number * 10 + static_cast<uint64_t>(c - '0');
             }
@@ -288,23 +250,17 @@ bool EvaluatePostfix(const std::vector<std::string_view>& postfix, uint64_t& val
 
     // No operand at all (an empty expression) has no value.
     if (depth == 0)
-        return Fail();
+        return std::nullopt;
     // The bottom-most value is the result; any left above it are ignored.
-    value = stack[0];
-    return true;
+    return stack[0];
 }
 
-uint64_t EvaluateExpression(std::string_view text) {
-    g_expressionFailed = 0;
-
-    std::vector<ExprToken> tokens;
-    if (!TokenizeExpression(text, tokens) || g_expressionFailed)
-        return 0;
-    std::vector<std::string_view> postfix;
-    if (!ConvertToPostfix(tokens, postfix) || g_expressionFailed)
-        return 0;
-    uint64_t value = 0;
-    if (!EvaluatePostfix(postfix, value) || g_expressionFailed)
-        return 0;
-    return value;
+std::optional<uint64_t> EvaluateExpression(std::string_view text) {
+    const std::optional<std::vector<ExprToken>> tokens = TokenizeExpression(text);
+    if (!tokens)
+        return std::nullopt;
+    const std::optional<std::vector<std::string_view>> postfix = ConvertToPostfix(*tokens);
+    if (!postfix)
+        return std::nullopt;
+    return EvaluatePostfix(*postfix);
 }

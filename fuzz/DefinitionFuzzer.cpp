@@ -1,6 +1,6 @@
 // The definition reader on arbitrary text: it must never crash, and it must answer
-// every text either with success and no message, or with failure and exactly one
-// bad-line message that names a line of the text.
+// every text either with success, or with the bad line: a number within the text and
+// a message that quotes the line.
 #include "FuzzSupport.h"
 
 #include "definition/Definition.h"
@@ -9,24 +9,21 @@
 
 namespace {
 
-const std::string_view BAD_LINE_HEAD = "\x8ds"; // 行
+const std::string BAD_LINE_HEAD = "\x8ds"; // 行
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    CMessageLog& messages = CaptureMessages();
     const std::string_view text = AsText(data, size);
 
     CDefinition definition;
-    const int parsed = definition.Parse(text);
-
-    if (parsed) {
-        FUZZ_CHECK(messages.count == 0);
-    } else {
-        FUZZ_CHECK(messages.count == 1);
-        FUZZ_CHECK(messages.last.starts_with(BAD_LINE_HEAD));
+    const std::optional<CBadLine> bad = definition.Parse(text);
+    const bool parsed = !bad;
+    if (bad) {
+        FUZZ_CHECK(bad->lineNumber >= 1 && static_cast<size_t>(bad->lineNumber) <= size + 1);
+        FUZZ_CHECK(bad->message.starts_with(BAD_LINE_HEAD + std::to_string(bad->lineNumber)));
         // The raw line in quotes is cut to what a line may hold.
-        FUZZ_CHECK(messages.last.size() <= MAX_LINE_LENGTH + 64);
+        FUZZ_CHECK(bad->message.size() <= MAX_LINE_LENGTH + 64);
     }
 
     const int count = definition.GetEntryCount();
@@ -46,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // What the Search command does next: copy the entries out, read the template.
     std::unique_ptr<CValueEntry[]> copies(new CValueEntry[static_cast<size_t>(count)]);
-    FUZZ_CHECK(definition.CopyEntries(copies.get(), count) == 0);
+    FUZZ_CHECK(definition.CopyEntries(copies.get(), count));
     for (int i = 0; i < count; ++i)
         FUZZ_CHECK(copies[i].GetName() == definition.GetEntry(i).GetName());
     const std::string format = definition.GetFormat();

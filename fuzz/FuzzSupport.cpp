@@ -1,7 +1,5 @@
 #include "FuzzSupport.h"
 
-#include "platform/MessageBox.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -35,21 +33,6 @@ private:
 const std::string& FuzzScratchFolder() {
     static CScratchFolder folder;
     return folder.Path();
-}
-
-CMessageLog& CaptureMessages() {
-    static CMessageLog log;
-    static const bool installed = [] {
-        SetMessageBoxSink([](const std::string& text) {
-            ++log.count;
-            log.last = text;
-        });
-        return true;
-    }();
-    (void)installed;
-    log.count = 0;
-    log.last.clear();
-    return log;
 }
 
 bool FolderIsEmpty(const std::string& folder) {

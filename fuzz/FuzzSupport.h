@@ -21,14 +21,6 @@
 // A private folder for the files of this process, removed when it exits.
 const std::string& FuzzScratchFolder();
 
-// Message boxes are counted and kept instead of printed. Call once per input: it
-// clears the count and the last text.
-struct CMessageLog {
-    int count = 0;
-    std::string last;
-};
-CMessageLog& CaptureMessages();
-
 // True when nothing but "." and ".." is in the folder.
 bool FolderIsEmpty(const std::string& folder);
 

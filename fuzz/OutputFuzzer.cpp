@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CSearchEngine engine;
     engine.SetEntries(entries, ENTRY_COUNT);
-    FUZZ_CHECK(engine.BuildReferenceGraph() == 1); // also indexes the names
+    FUZZ_CHECK(engine.BuildReferenceGraph()); // also indexes the names
     for (int i = 0; i < ENTRY_COUNT; ++i)
         entries[i].SetValue(values[i % VALUE_COUNT]);
     engine.SetTargetImage(IMAGE, sizeof IMAGE);
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& folder = FuzzScratchFolder();
     engine.SetWorkFilePath(folder + "/wib.tmp");
 
-    const int formatted = engine.FormatOutput();
+    const bool formatted = engine.FormatOutput();
     FUZZ_CHECK(FolderIsEmpty(folder));
 
     std::string expected, error;

@@ -173,7 +173,7 @@ void SearchMany(const uint8_t* data, size_t size) {
     CSearchEngine engine;
     engine.SetEntries(entries.data(), static_cast<int>(count));
     engine.SetTargetImage(image.get(), imageSize);
-    const int ran = engine.FindPatterns();
+    const bool ran = engine.FindPatterns();
     size_t failed = count;
     std::string error;
     for (size_t k = 0; k < count && failed == count; ++k) {

@@ -24,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool made = mkdir(workFolder.c_str(), 0700) == 0;
     FUZZ_CHECK(made);
 
-    CMessageLog& messages = CaptureMessages();
     SearchRequest request;
     request.definitionPath = definitionPath;
     request.targetPath = targetPath;
@@ -35,23 +34,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(FolderIsEmpty(workFolder));
     switch (outcome.status) {
     case SearchStatus::Ok:
-        FUZZ_CHECK(messages.count == 0);
-        FUZZ_CHECK(outcome.errorText.empty());
+        FUZZ_CHECK(outcome.message.empty() && outcome.error == SearchError::NoError);
         FUZZ_CHECK(outcome.resultText.find('\0') == std::string::npos);
         break;
     case SearchStatus::BadDefinition:
-        FUZZ_CHECK(messages.count == 1);
+        FUZZ_CHECK(!outcome.message.empty());
         break;
     case SearchStatus::RunFailed: {
-        FUZZ_CHECK(messages.count == 1 && messages.last == outcome.errorText);
         FUZZ_CHECK(outcome.resultText.empty());
-        // Either one of the engine's messages, or nothing at all (an entry without TYPE).
-        bool known = outcome.errorText.empty();
-        for (int code = 1; code <= 8; ++code) {
-            if (outcome.errorText.starts_with(SearchErrorMessage(static_cast<SearchError>(code))))
-                known = true;
-        }
-        FUZZ_CHECK(known);
+        // The message of its code with a detail, or nothing at all (an entry without TYPE).
+        if (outcome.error == SearchError::NoError)
+            FUZZ_CHECK(outcome.message.empty());
+        else
+            FUZZ_CHECK(outcome.message.starts_with(SearchErrorMessage(outcome.error)));
         break;
     }
     case SearchStatus::PathNotFound:

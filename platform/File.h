@@ -4,7 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-// A file handle with the open modes and operations the logic relies on.
+// A file handle with the open modes and operations the logic relies on. Named, with
+// its mode flags, after the Windows class library's file class whose behaviour it keeps.
 // Open reports failure through its result; every later operation raises
 // CFileException when the system call fails.
 class CFileException : public std::runtime_error {
@@ -43,7 +44,8 @@ public:
     // modeRead (any share flag): the path must name an existing regular file.
     // modeCreate|modeReadWrite, modeCreate|modeWrite: creates or empties the file and
     // holds it exclusively: a second exclusive opener fails (and does not empty it)
-    // until this one closes.
+    // until this one closes; one that finds the file removed by its holder creates a
+    // new one at the path.
     bool Open(const std::string& path, unsigned flags);
 
     uint64_t GetLength() const;
@@ -55,6 +57,12 @@ public:
     void Close();
     // Closes without reporting any failure; for clean-up paths.
     void Abort() noexcept;
+    // Removes the file from its folder while it is still held, then closes it, so that
+    // nobody else can take the path over in between. Raises CFileException when the
+    // removal fails (the file is closed then too).
+    void RemoveAndClose();
+    // The same on a clean-up path: nothing reported.
+    void DiscardAndClose() noexcept;
     bool IsOpen() const { return m_fd >= 0; }
     int GetHandle() const { return m_fd; }
     const std::string& GetFilePath() const { return m_path; }

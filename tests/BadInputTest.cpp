@@ -6,7 +6,6 @@
 #include "engine/SearchEngine.h"
 #include "engine/SearchError.h"
 #include "platform/File.h"
-#include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -599,12 +598,6 @@ protected:
     void SetUp() override {
         BadInputTest::SetUp();
         m_targetPath = Put("t.bin", TARGET);
-        m_previousSink =
-            SetMessageBoxSink([this](const std::string& text) { m_messages.push_back(text); });
-    }
-    void TearDown() override {
-        SetMessageBoxSink(m_previousSink);
-        BadInputTest::TearDown();
     }
 
     // Runs entry V (and A, whose value is 1) with the template "(V:I64u)".
@@ -625,14 +618,12 @@ protected:
         engine.SetWorkFilePath(workFile.empty() ? (m_tmp / "wib.tmp").string() : workFile);
         CFile target;
         EXPECT_TRUE(target.Open(m_targetPath.string(), CFile::modeRead | CFile::shareDenyNone));
-        const int ran = engine.Run(target);
+        const bool ran = engine.Run(target);
         text = ran ? engine.GetResultText() : engine.GetErrorText();
         return ran;
     }
 
     fs::path m_targetPath;
-    MessageBoxSink m_previousSink;
-    std::vector<std::string> m_messages;
 };
 
 std::string Failure(SearchError code, const std::string& detail) {
@@ -722,6 +713,40 @@ TEST_F(BadEngineInputTest, WorkFileThatCannotBeHadIsReportedAndLeftAlone) {
     fs::remove(fifo);
 }
 
+// Searches that share one work path: each either has the work file to itself or is
+// told it could not be created; none meets a file that another search removed.
+TEST_F(BadEngineInputTest, SearchesSharingAWorkPathNeverTripOverEachOther) {
+    const std::string shared = (m_tmp / "wib.tmp").string();
+    constexpr int PROCESSES = 4, RUNS = 300;
+    std::vector<pid_t> children;
+    for (int p = 0; p < PROCESSES; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int code = 0;
+            for (int run = 0; run < RUNS && code == 0; ++run) {
+                try {
+                    std::string text;
+                    const bool ran = RunEngine("VALUE", "1", text, shared);
+                    if (ran ? text != "1" : text != Failure(SearchError::WorkFileNotCreated, ""))
+                        code = 1;
+                } catch (const CFileException&) {
+                    code = 2;
+                }
+            }
+            _exit(code);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong text, 2: a platform failure";
+    }
+    EXPECT_FALSE(fs::exists(shared));
+}
+
 TEST_F(BadEngineInputTest, TargetThatShrinksIsReadAsItIsNow) {
     const fs::path definition =
         Put("d.wib", "[Last]\r\nTYPE=REFERENCE\r\nVALUE=9\r\n" + Format("(#size:u) (Last:02X)"));
@@ -735,7 +760,6 @@ TEST_F(BadEngineInputTest, TargetThatShrinksIsReadAsItIsNow) {
     const SearchOutcome shrunk = RunSearchCommand(request);
     EXPECT_EQ(shrunk.status, SearchStatus::Ok);
     EXPECT_EQ(shrunk.resultText, "10 41\r\n");
-    EXPECT_EQ(m_messages, std::vector<std::string>());
 
     // While another thread keeps cutting and restoring it, every run either sees a
     // consistent image or fails with the platform's read error; none reads past what it
@@ -752,7 +776,7 @@ TEST_F(BadEngineInputTest, TargetThatShrinksIsReadAsItIsNow) {
     for (int i = 0; i < 200 && !HasFailure(); ++i) {
         try {
             const SearchOutcome outcome = RunSearchCommand(request);
-            EXPECT_EQ(outcome.status, SearchStatus::Ok) << outcome.errorText;
+            EXPECT_EQ(outcome.status, SearchStatus::Ok) << outcome.message;
             EXPECT_LE(std::stoul("0" + outcome.resultText), (1u << 20) + 6);
         } catch (const CFileException& e) {
             EXPECT_EQ(e.GetOperation(), "read") << e.what();

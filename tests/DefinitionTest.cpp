@@ -1,6 +1,5 @@
 #include "definition/Definition.h"
 #include "definition/ValueEntry.h"
-#include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +17,7 @@ using namespace std::string_view_literals;
 namespace {
 
 using P = EntryProperty;
-constexpr uint64_t kAllOnes = ~uint64_t{0};
+constexpr uint64_t ALL_ONES = ~uint64_t{0};
 
 // Readable form of CP932 bytes for failure traces.
 std::string Escaped(std::string_view text) {
@@ -39,11 +38,11 @@ std::string Escaped(std::string_view text) {
 uint64_t NumberOf(const CValueEntry& entry, EntryProperty id) {
     if (id == P::START) {
         uint64_t start = 0;
-        EXPECT_EQ(entry.GetProperty(id, &start, sizeof start), 1);
+        EXPECT_TRUE(entry.GetProperty(id, &start, sizeof start));
         return start;
     }
     int32_t number = 0;
-    EXPECT_EQ(entry.GetProperty(id, &number, sizeof number), 1);
+    EXPECT_TRUE(entry.GetProperty(id, &number, sizeof number));
     if (id == P::TYPE)
         return static_cast<uint64_t>(static_cast<int64_t>(number));
     return static_cast<uint32_t>(number);
@@ -51,7 +50,7 @@ uint64_t NumberOf(const CValueEntry& entry, EntryProperty id) {
 
 std::string TextOf(const CValueEntry& entry, EntryProperty id) {
     std::vector<char> buffer(8192, '\x7f');
-    EXPECT_EQ(entry.GetProperty(id, buffer.data(), buffer.size() - 1), 1);
+    EXPECT_TRUE(entry.GetProperty(id, buffer.data(), buffer.size() - 1));
     buffer.back() = '\0';
     return buffer.data();
 }
@@ -71,7 +70,7 @@ std::string Describe(const CValueEntry& entry) {
 TEST(ValueEntryTest, StartsEmptyUnresolvedAndForward) {
     CValueEntry entry;
     EXPECT_EQ(Describe(entry), "name= type=-1 text= length=0 start=0 forward=1");
-    EXPECT_EQ(entry.IsResolved(), 0);
+    EXPECT_FALSE(entry.IsResolved());
     EXPECT_EQ(entry.GetValue(), 0u);
 }
 
@@ -95,13 +94,13 @@ TEST(ValueEntryTest, SetPropertyFollowsTheKeyRules) {
         {none, P::TYPE, "OFFSET", 1, P::TYPE, 1},
         {none, P::TYPE, "REFERENCE", 1, P::TYPE, 2},
         {none, P::TYPE, "VALUE", 1, P::TYPE, 3},
-        {none, P::TYPE, "pattern", 0, P::TYPE, kAllOnes},
-        {none, P::TYPE, "Pattern", 0, P::TYPE, kAllOnes},
-        {none, P::TYPE, "PATTERNS", 0, P::TYPE, kAllOnes},
-        {none, P::TYPE, "PATTER", 0, P::TYPE, kAllOnes},
-        {none, P::TYPE, " PATTERN", 0, P::TYPE, kAllOnes},
-        {none, P::TYPE, "PATTERN ", 0, P::TYPE, kAllOnes},
-        {none, P::TYPE, "", 0, P::TYPE, kAllOnes},
+        {none, P::TYPE, "pattern", 0, P::TYPE, ALL_ONES},
+        {none, P::TYPE, "Pattern", 0, P::TYPE, ALL_ONES},
+        {none, P::TYPE, "PATTERNS", 0, P::TYPE, ALL_ONES},
+        {none, P::TYPE, "PATTER", 0, P::TYPE, ALL_ONES},
+        {none, P::TYPE, " PATTERN", 0, P::TYPE, ALL_ONES},
+        {none, P::TYPE, "PATTERN ", 0, P::TYPE, ALL_ONES},
+        {none, P::TYPE, "", 0, P::TYPE, ALL_ONES},
         {offset, P::TYPE, "BOGUS", 0, P::TYPE, 1},
         {offset, P::TYPE, "VALUE", 1, P::TYPE, 3},
         // Only REFERENCE touches the length.
@@ -137,7 +136,7 @@ TEST(ValueEntryTest, SetPropertyFollowsTheKeyRules) {
         {pattern, P::START, "0x10", 1, P::START, 16},
         {pattern, P::START, "0X1f", 1, P::START, 31},
         {pattern, P::START, "0x0123456789aBcDeF", 1, P::START, 0x0123456789abcdefULL},
-        {pattern, P::START, "0xFFFFFFFFFFFFFFFF", 1, P::START, kAllOnes},
+        {pattern, P::START, "0xFFFFFFFFFFFFFFFF", 1, P::START, ALL_ONES},
         {pattern, P::START, "0x00000000000000001", 0, P::START, std::nullopt},
         {pattern, P::START, "0xG", 0, P::START, std::nullopt},
         {pattern, P::START, "0x1g", 0, P::START, std::nullopt},
@@ -153,9 +152,9 @@ TEST(ValueEntryTest, SetPropertyFollowsTheKeyRules) {
         {pattern, P::START, "", 1, P::START, 0},
         {pattern, P::START, "+7", 1, P::START, 7},
         {pattern, P::START, "\t 42", 1, P::START, 42},
-        {pattern, P::START, "-1", 1, P::START, kAllOnes},
+        {pattern, P::START, "-1", 1, P::START, ALL_ONES},
         {pattern, P::START, "-16", 1, P::START, 0 - uint64_t{16}},
-        {pattern, P::START, "18446744073709551615", 1, P::START, kAllOnes},
+        {pattern, P::START, "18446744073709551615", 1, P::START, ALL_ONES},
         {pattern, P::START, "18446744073709551617", 1, P::START, 1},
         {pattern, P::START, "36893488147419103242", 1, P::START, 10},
         {{{P::TYPE, "PATTERN"}, {P::START, "0x20"}}, P::START, "5", 1, P::START, 5},
@@ -186,7 +185,7 @@ TEST(ValueEntryTest, SetPropertyFollowsTheKeyRules) {
                      "\" after " + std::to_string(c.before.size()) + " steps");
         CValueEntry entry;
         for (const auto& [id, text] : c.before)
-            ASSERT_EQ(entry.SetProperty(id, text), 1) << Escaped(text);
+            ASSERT_TRUE(entry.SetProperty(id, text)) << Escaped(text);
         EXPECT_EQ(entry.SetProperty(c.id, c.text), c.result);
         if (c.expected) {
             EXPECT_EQ(NumberOf(entry, c.check), *c.expected);
@@ -196,35 +195,35 @@ TEST(ValueEntryTest, SetPropertyFollowsTheKeyRules) {
 
 TEST(ValueEntryTest, TextsAreAcceptedWhateverTheType) {
     CValueEntry entry;
-    EXPECT_EQ(entry.SetProperty(P::VALUE, "55 8B ??"), 1); // before any TYPE
-    EXPECT_EQ(entry.SetProperty(P::TYPE, "PATTERN"), 1);
+    EXPECT_TRUE(entry.SetProperty(P::VALUE, "55 8B ??")); // before any TYPE
+    EXPECT_TRUE(entry.SetProperty(P::TYPE, "PATTERN"));
     EXPECT_EQ(TextOf(entry, P::VALUE), "55 8B ??");
-    EXPECT_EQ(entry.SetProperty(P::VALUE, "Base+4"), 1);
+    EXPECT_TRUE(entry.SetProperty(P::VALUE, "Base+4"));
     EXPECT_EQ(TextOf(entry, P::VALUE), "Base+4");
-    EXPECT_EQ(entry.SetProperty(P::VALUE, ""), 1);
+    EXPECT_TRUE(entry.SetProperty(P::VALUE, ""));
     EXPECT_EQ(TextOf(entry, P::VALUE), "");
 
     // VALUE texts have no length limit here; names are limited by the reader only.
     const std::string longText(5000, 'v');
-    EXPECT_EQ(entry.SetProperty(P::VALUE, longText), 1);
+    EXPECT_TRUE(entry.SetProperty(P::VALUE, longText));
     EXPECT_EQ(TextOf(entry, P::VALUE), longText);
     const std::string longName(300, 'n');
-    EXPECT_EQ(entry.SetProperty(P::NAME, longName), 1);
+    EXPECT_TRUE(entry.SetProperty(P::NAME, longName));
     EXPECT_EQ(TextOf(entry, P::NAME), longName);
-    EXPECT_EQ(entry.SetProperty(P::NAME, "\x95\\ [x]"), 1); // 表 [x]
+    EXPECT_TRUE(entry.SetProperty(P::NAME, "\x95\\ [x]")); // 表 [x]
     EXPECT_EQ(TextOf(entry, P::NAME), "\x95\\ [x]");
 }
 
 TEST(ValueEntryTest, GetPropertyWritesOnlyWhatTheIdNames) {
     CValueEntry entry;
-    ASSERT_EQ(entry.SetProperty(P::TYPE, "REFERENCE"), 1);
-    ASSERT_EQ(entry.SetProperty(P::LENGTH, "5"), 1);
+    ASSERT_TRUE(entry.SetProperty(P::TYPE, "REFERENCE"));
+    ASSERT_TRUE(entry.SetProperty(P::LENGTH, "5"));
 
     // 4-byte fields leave the rest of a larger buffer alone.
     for (EntryProperty id : {P::TYPE, P::LENGTH}) {
         unsigned char buffer[8];
         std::memset(buffer, 0xAA, sizeof buffer);
-        EXPECT_EQ(entry.GetProperty(id, buffer, sizeof buffer), 1);
+        EXPECT_TRUE(entry.GetProperty(id, buffer, sizeof buffer));
         int32_t number;
         std::memcpy(&number, buffer, sizeof number);
         EXPECT_EQ(number, id == P::TYPE ? 2 : 5);
@@ -236,7 +235,7 @@ TEST(ValueEntryTest, GetPropertyWritesOnlyWhatTheIdNames) {
     for (int id : {5, 255, -1, 257}) {
         unsigned char buffer[16];
         std::memset(buffer, 0xAA, sizeof buffer);
-        EXPECT_EQ(entry.GetProperty(static_cast<P>(id), buffer, sizeof buffer), 0) << id;
+        EXPECT_FALSE(entry.GetProperty(static_cast<P>(id), buffer, sizeof buffer)) << id;
         for (unsigned char b : buffer)
             EXPECT_EQ(b, 0xAA) << id;
     }
@@ -246,12 +245,12 @@ TEST(ValueEntryTest, ForwardFillsTheWholeBuffer) {
     for (const char* text : {"YES", "NO"}) {
         const unsigned char flag = text[0] == 'Y' ? 1 : 0;
         CValueEntry entry;
-        ASSERT_EQ(entry.SetProperty(P::TYPE, "PATTERN"), 1);
-        ASSERT_EQ(entry.SetProperty(P::FORWARD, text), 1);
+        ASSERT_TRUE(entry.SetProperty(P::TYPE, "PATTERN"));
+        ASSERT_TRUE(entry.SetProperty(P::FORWARD, text));
         for (size_t size : {size_t{4}, size_t{8}}) {
             unsigned char buffer[12];
             std::memset(buffer, 0xAA, sizeof buffer);
-            EXPECT_EQ(entry.GetProperty(P::FORWARD, buffer, size), 1);
+            EXPECT_TRUE(entry.GetProperty(P::FORWARD, buffer, size));
             EXPECT_EQ(buffer[0], flag) << text << " size " << size;
             for (size_t i = 1; i < size; ++i)
                 EXPECT_EQ(buffer[i], 0) << text << " size " << size << " byte " << i;
@@ -263,16 +262,16 @@ TEST(ValueEntryTest, ForwardFillsTheWholeBuffer) {
 
 TEST(ValueEntryTest, TextsAreCutToTheBuffer) {
     CValueEntry entry;
-    ASSERT_EQ(entry.SetProperty(P::NAME, std::string(255, 'n')), 1);
-    ASSERT_EQ(entry.SetProperty(P::VALUE, "abcdef"), 1);
+    ASSERT_TRUE(entry.SetProperty(P::NAME, std::string(255, 'n')));
+    ASSERT_TRUE(entry.SetProperty(P::VALUE, "abcdef"));
 
     char buffer[260];
     std::memset(buffer, 0x7f, sizeof buffer);
-    EXPECT_EQ(entry.GetProperty(P::NAME, buffer, 256), 1);
+    EXPECT_TRUE(entry.GetProperty(P::NAME, buffer, 256));
     EXPECT_EQ(std::string(buffer), std::string(255, 'n')); // 255 bytes and the NUL fit 256
 
     std::memset(buffer, 0x7f, sizeof buffer);
-    EXPECT_EQ(entry.GetProperty(P::VALUE, buffer, 4), 1);
+    EXPECT_TRUE(entry.GetProperty(P::VALUE, buffer, 4));
     EXPECT_EQ(std::string(buffer, 4), std::string("abc\0", 4));
     EXPECT_EQ(buffer[4], 0x7f);
 }
@@ -280,37 +279,67 @@ TEST(ValueEntryTest, TextsAreCutToTheBuffer) {
 TEST(ValueEntryTest, SetValueResolves) {
     CValueEntry entry;
     entry.SetValue(0);
-    EXPECT_EQ(entry.IsResolved(), 1);
+    EXPECT_TRUE(entry.IsResolved());
     EXPECT_EQ(entry.GetValue(), 0u);
-    entry.SetValue(kAllOnes);
-    EXPECT_EQ(entry.IsResolved(), 1);
-    EXPECT_EQ(entry.GetValue(), kAllOnes);
+    entry.SetValue(ALL_ONES);
+    EXPECT_TRUE(entry.IsResolved());
+    EXPECT_EQ(entry.GetValue(), ALL_ONES);
 }
 
-TEST(ValueEntryTest, AssignmentLeavesResolvedFlagAndValue) {
+TEST(ValueEntryTest, CopiesKeepTheValueAndDefinitionFieldsOnlyTakeTheFields) {
     CValueEntry source;
-    ASSERT_EQ(source.SetProperty(P::NAME, "Base"), 1);
-    ASSERT_EQ(source.SetProperty(P::TYPE, "PATTERN"), 1);
-    ASSERT_EQ(source.SetProperty(P::VALUE, "55 8B"), 1);
-    ASSERT_EQ(source.SetProperty(P::START, "0x1000"), 1);
-    ASSERT_EQ(source.SetProperty(P::FORWARD, "NO"), 1);
+    ASSERT_TRUE(source.SetProperty(P::NAME, "Base"));
+    ASSERT_TRUE(source.SetProperty(P::TYPE, "PATTERN"));
+    ASSERT_TRUE(source.SetProperty(P::VALUE, "55 8B"));
+    ASSERT_TRUE(source.SetProperty(P::START, "0x1000"));
+    ASSERT_TRUE(source.SetProperty(P::FORWARD, "NO"));
     source.SetValue(42);
 
+    // A copy, and entries moved by a growing vector, are the whole entry.
+    std::vector<CValueEntry> grown{source};
+    for (int i = 0; i < 100; ++i)
+        grown.push_back(grown.front());
+    for (const CValueEntry& copy : grown) {
+        EXPECT_EQ(Describe(copy), Describe(source));
+        EXPECT_TRUE(copy.IsResolved());
+        EXPECT_EQ(copy.GetValue(), 42u);
+    }
+
     CValueEntry fresh;
-    EXPECT_EQ(&(fresh = source), &fresh);
+    fresh.CopyDefinitionFields(source);
     EXPECT_EQ(Describe(fresh), Describe(source));
-    EXPECT_EQ(fresh.IsResolved(), 0);
+    EXPECT_FALSE(fresh.IsResolved());
     EXPECT_EQ(fresh.GetValue(), 0u);
 
     CValueEntry reference;
-    ASSERT_EQ(reference.SetProperty(P::TYPE, "REFERENCE"), 1);
-    ASSERT_EQ(reference.SetProperty(P::LENGTH, "4"), 1);
+    ASSERT_TRUE(reference.SetProperty(P::TYPE, "REFERENCE"));
+    ASSERT_TRUE(reference.SetProperty(P::LENGTH, "4"));
     CValueEntry resolved;
     resolved.SetValue(7);
-    resolved = reference;
+    resolved.CopyDefinitionFields(reference);
     EXPECT_EQ(Describe(resolved), Describe(reference));
-    EXPECT_EQ(resolved.IsResolved(), 1);
+    EXPECT_TRUE(resolved.IsResolved());
     EXPECT_EQ(resolved.GetValue(), 7u);
+}
+
+TEST(ValueEntryTest, NumbersNeverWritePastTheBuffer) {
+    CValueEntry entry;
+    ASSERT_TRUE(entry.SetProperty(P::TYPE, "PATTERN"));
+    ASSERT_TRUE(entry.SetProperty(P::START, "0x1122334455667788"));
+    const struct {
+        EntryProperty id;
+        size_t fits; // the smallest buffer that takes the number
+    } cases[] = {{P::TYPE, 4}, {P::LENGTH, 4}, {P::START, 8}, {P::FORWARD, 1}};
+    for (const auto& c : cases) {
+        for (size_t size = 0; size <= c.fits; ++size) {
+            unsigned char buffer[16];
+            std::memset(buffer, 0xAA, sizeof buffer);
+            EXPECT_EQ(entry.GetProperty(c.id, buffer, size), size >= c.fits)
+                << static_cast<int>(c.id) << " size " << size;
+            for (size_t i = size; i < sizeof buffer; ++i)
+                ASSERT_EQ(buffer[i], 0xAA) << static_cast<int>(c.id) << " size " << size;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- CDefinition
@@ -334,7 +363,7 @@ std::vector<std::string> Messages(int badLine, std::string_view raw) {
 
 // What one Parse on a new definition leaves behind.
 struct Outcome {
-    int result = -2;
+    int result = -2; // 1 when every line was accepted, 0 after a bad line
     std::vector<std::string> messages;
     std::vector<CValueEntry> entries;
     std::string format;
@@ -343,19 +372,13 @@ struct Outcome {
 
 class DefinitionTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_previousSink =
-            SetMessageBoxSink([this](const std::string& text) { m_messages.push_back(text); });
-    }
-    void TearDown() override { SetMessageBoxSink(std::move(m_previousSink)); }
-
     Outcome Read(std::string_view text) {
-        m_messages.clear();
         CDefinition definition;
         Outcome outcome;
-        outcome.result = definition.Parse(text);
-        outcome.messages = std::move(m_messages);
-        m_messages.clear();
+        const std::optional<CBadLine> bad = definition.Parse(text);
+        outcome.result = bad ? 0 : 1;
+        if (bad)
+            outcome.messages.push_back(bad->message);
         outcome.entries = EntriesOf(definition);
         outcome.format = definition.GetFormat();
         outcome.endian = definition.GetEndian();
@@ -364,12 +387,9 @@ protected:
 
     static std::vector<CValueEntry> EntriesOf(const CDefinition& definition) {
         std::vector<CValueEntry> entries(definition.GetEntryCount());
-        EXPECT_EQ(definition.CopyEntries(entries.data(), static_cast<int>(entries.size())), 0);
+        EXPECT_TRUE(definition.CopyEntries(entries.data(), static_cast<int>(entries.size())));
         return entries;
     }
-
-    std::vector<std::string> m_messages;
-    MessageBoxSink m_previousSink;
 };
 
 TEST_F(DefinitionTest, ReadsTheSmallExample) {
@@ -402,7 +422,7 @@ TEST_F(DefinitionTest, ReadsTheSmallExample) {
     EXPECT_EQ(Describe(read.entries[1]),
               "name=Table type=2 text=Base+4 length=4 start=0 forward=1");
     for (const CValueEntry& entry : read.entries)
-        EXPECT_EQ(entry.IsResolved(), 0);
+        EXPECT_FALSE(entry.IsResolved());
 }
 
 // Line splitting, numbering, the text's end and the [FORMAT] body, seen through the
@@ -490,6 +510,8 @@ TEST_F(DefinitionTest, ReadsEntryKeyLines) {
         {"VALUE=a\\;b", 0, "", -1, "a\\"},       // no escape outside [FORMAT]
         {"VALUE=\x95\\;x", 0, "", -1, "\x95\\"}, // 表 then a comment
         {"VALUE=\x81;x", 0, "", -1, "\x81;x"},   // ";" as a second byte is no comment
+        {"VALUE=ab\x81 ", 0, "", -1, "ab\x81 "}, // nor is a space white space there
+        {"VALUE=\x81\t\t", 0, "", -1, "\x81\t"},
         {"VALUE=[x]", 0, "", -1, "[x]"},
         {"T YPE=PATTERN", 2, "T YPE=PATTERN", 0, ""},
         {"TYPE=pattern", 2, "TYPE=pattern", 0, ""},
@@ -657,14 +679,13 @@ TEST_F(DefinitionTest, RefusesLinesLongerThan1023Bytes) {
     }
 }
 
-TEST_F(DefinitionTest, ParseLineAnswersWithoutAMessage) {
+TEST_F(DefinitionTest, ParseLineAnswersLineByLine) {
     CDefinition definition;
-    ASSERT_EQ(definition.Parse(""), 1);
-    EXPECT_EQ(definition.ParseLine("[A]"), 0);
-    EXPECT_EQ(definition.ParseLine("TYPE=PATTERN"), 0);
-    EXPECT_EQ(definition.ParseLine("TYPE=bad"), -1);
-    EXPECT_EQ(definition.ParseLine("bad"), -1);
-    EXPECT_TRUE(m_messages.empty());
+    ASSERT_FALSE(definition.Parse(""));
+    EXPECT_TRUE(definition.ParseLine("[A]"));
+    EXPECT_TRUE(definition.ParseLine("TYPE=PATTERN"));
+    EXPECT_FALSE(definition.ParseLine("TYPE=bad"));
+    EXPECT_FALSE(definition.ParseLine("bad"));
 }
 
 TEST_F(DefinitionTest, ManagesItsEntries) {
@@ -674,16 +695,16 @@ TEST_F(DefinitionTest, ManagesItsEntries) {
     EXPECT_EQ(definition.GetEndian(), 1);
 
     for (int i = 0; i < MAX_ENTRIES; ++i)
-        ASSERT_EQ(definition.AddEntry(), 0);
-    EXPECT_EQ(definition.AddEntry(), 1);
+        ASSERT_TRUE(definition.AddEntry());
+    EXPECT_FALSE(definition.AddEntry());
     EXPECT_EQ(definition.GetEntryCount(), MAX_ENTRIES);
     definition.ClearEntries();
     EXPECT_EQ(definition.GetEntryCount(), 0);
-    EXPECT_EQ(definition.AddEntry(), 0);
+    EXPECT_TRUE(definition.AddEntry());
     EXPECT_EQ(definition.GetEntryCount(), 1);
 
     CDefinition parsed;
-    ASSERT_EQ(parsed.Parse("[SETTING]\r\nENDIAN=BIG\r\n[A]\r\n[FORMAT]\r\nx"), 1);
+    ASSERT_FALSE(parsed.Parse("[SETTING]\r\nENDIAN=BIG\r\n[A]\r\n[FORMAT]\r\nx"));
     parsed.Reset();
     EXPECT_EQ(parsed.GetEntryCount(), 0);
     EXPECT_EQ(parsed.GetFormat(), "");
@@ -692,20 +713,20 @@ TEST_F(DefinitionTest, ManagesItsEntries) {
 
 TEST_F(DefinitionTest, CopyEntriesAssignsOnlyWhenAllFit) {
     CDefinition definition;
-    ASSERT_EQ(definition.Parse("[A]\r\nTYPE=VALUE\r\nVALUE=1\r\n[B]\r\nTYPE=OFFSET\r\nVALUE=A"), 1);
+    ASSERT_FALSE(definition.Parse("[A]\r\nTYPE=VALUE\r\nVALUE=1\r\n[B]\r\nTYPE=OFFSET\r\nVALUE=A"));
 
     CValueEntry array[3];
     array[0].SetValue(9);
-    EXPECT_EQ(definition.CopyEntries(array, 1), 2);
+    EXPECT_FALSE(definition.CopyEntries(array, 1));
     EXPECT_EQ(Describe(array[0]), Describe(CValueEntry()));
 
-    EXPECT_EQ(definition.CopyEntries(array, 3), 0);
+    EXPECT_TRUE(definition.CopyEntries(array, 3));
     EXPECT_EQ(Describe(array[0]), "name=A type=3 text=1 length=0 start=0 forward=1");
     EXPECT_EQ(Describe(array[1]), "name=B type=1 text=A length=0 start=0 forward=1");
     EXPECT_EQ(Describe(array[2]), Describe(CValueEntry()));
-    EXPECT_EQ(array[0].IsResolved(), 1); // the target's value is left alone
+    EXPECT_TRUE(array[0].IsResolved()); // the target's value is left alone
     EXPECT_EQ(array[0].GetValue(), 9u);
-    EXPECT_EQ(array[1].IsResolved(), 0);
+    EXPECT_FALSE(array[1].IsResolved());
 }
 
 } // namespace

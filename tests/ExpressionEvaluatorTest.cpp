@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,13 +26,11 @@ ExprCase Failure(std::string text) {
 
 void ExpectCases(const std::vector<ExprCase>& cases) {
     for (const ExprCase& c : cases) {
-        const uint64_t value = EvaluateExpression(c.text);
+        const std::optional<uint64_t> value = EvaluateExpression(c.text);
         if (c.ok) {
-            EXPECT_FALSE(ExpressionFailed()) << '"' << c.text << '"';
             EXPECT_EQ(value, c.value) << '"' << c.text << '"';
         } else {
-            EXPECT_TRUE(ExpressionFailed()) << '"' << c.text << '"';
-            EXPECT_EQ(value, 0u) << '"' << c.text << '"';
+            EXPECT_FALSE(value) << '"' << c.text << '"';
         }
     }
 }
@@ -183,22 +182,13 @@ TEST(ExpressionEvaluatorTest, TokenLimit) {
 
 TEST(ExpressionEvaluatorTest, LongTextFailsAtTheLimit) {
     // Far beyond the limit: refused without reading it all.
-    EvaluateExpression(Sum(1'000'000));
-    EXPECT_TRUE(ExpressionFailed());
-}
-
-TEST(ExpressionEvaluatorTest, NextCallClearsTheFlag) {
-    EXPECT_EQ(EvaluateExpression("1+"), 0u);
-    EXPECT_TRUE(ExpressionFailed());
-    EXPECT_TRUE(ExpressionFailed()); // reading it changes nothing
-
-    EXPECT_EQ(EvaluateExpression("0"), 0u);
-    EXPECT_FALSE(ExpressionFailed());
+    EXPECT_FALSE(EvaluateExpression(Sum(1'000'000)));
 }
 
 TEST(ExpressionEvaluatorTest, StagesProduceTerminatedSequences) {
-    std::vector<ExprToken> tokens;
-    ASSERT_TRUE(TokenizeExpression("8-0x2<<(1)", tokens));
+    const std::optional<std::vector<ExprToken>> staged = TokenizeExpression("8-0x2<<(1)");
+    ASSERT_TRUE(staged);
+    const std::vector<ExprToken>& tokens = *staged;
     const std::vector<std::pair<std::string_view, int>> expectedTokens = {
         {"8", 9}, {"-", 5}, {"0x2", 9}, {"<<", 4}, {"(", 0}, {"1", 9}, {")", 0}, {"", -1}};
     ASSERT_EQ(tokens.size(), expectedTokens.size());
@@ -207,14 +197,12 @@ TEST(ExpressionEvaluatorTest, StagesProduceTerminatedSequences) {
         EXPECT_EQ(tokens[i].precedence, expectedTokens[i].second) << i;
     }
 
-    std::vector<std::string_view> postfix;
-    ASSERT_TRUE(ConvertToPostfix(tokens, postfix));
+    const std::optional<std::vector<std::string_view>> postfix = ConvertToPostfix(tokens);
     const std::vector<std::string_view> expectedPostfix = {"8", "0x2", "-", "1", "<<", ""};
-    EXPECT_EQ(postfix, expectedPostfix);
+    ASSERT_TRUE(postfix);
+    EXPECT_EQ(*postfix, expectedPostfix);
 
-    uint64_t value = 1;
-    ASSERT_TRUE(EvaluatePostfix(postfix, value));
-    EXPECT_EQ(value, 12u);
+    EXPECT_EQ(EvaluatePostfix(*postfix), 12u);
 }
 
 } // namespace

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr uint64_t kFar = std::numeric_limits<uint64_t>::max();
+constexpr uint64_t FAR_OFFSET = std::numeric_limits<uint64_t>::max();
 
 struct CQuery {
     CPattern pattern;
@@ -72,7 +72,7 @@ public:
             query.pattern.mask.push_back(wild ? 0 : 1);
         }
         const unsigned where = Below(8);
-        query.start = where == 0   ? kFar
+        query.start = where == 0   ? FAR_OFFSET
                       : where == 1 ? size + Below(5)
                       : where == 2 ? at
                                    : Below(size + 1);
@@ -277,7 +277,7 @@ TEST(PatternScanTest, PhaseReportsFirstFailureInEntryOrder) {
                 value.SetProperty(EntryProperty::TYPE, "VALUE");
                 value.SetProperty(EntryProperty::VALUE, "1");
                 entries.push_back(value);
-                offsets.push_back(kFar);
+                offsets.push_back(FAR_OFFSET);
             }
         }
         CSearchEngine engine;
@@ -300,7 +300,7 @@ TEST(PatternScanTest, PhaseReportsFirstFailureInEntryOrder) {
         }
         int pattern = 0;
         for (size_t e = 0; e < entries.size(); ++e) {
-            if (offsets[e] == kFar) {
+            if (offsets[e] == FAR_OFFSET) {
                 EXPECT_FALSE(entries[e].IsResolved());
                 continue;
             }

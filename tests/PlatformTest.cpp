@@ -1,5 +1,4 @@
 #include "platform/File.h"
-#include "platform/MessageBox.h"
 #include "platform/PathExists.h"
 #include "platform/TextCodec.h"
 
@@ -26,9 +25,9 @@ namespace {
 
 using PlatformTest = CScratchFolderTest;
 
-constexpr unsigned kRead = CFile::modeRead | CFile::shareDenyNone;
-constexpr unsigned kCreateReadWrite = CFile::modeCreate | CFile::modeReadWrite;
-constexpr unsigned kCreateWrite = CFile::modeCreate | CFile::modeWrite;
+constexpr unsigned READ = CFile::modeRead | CFile::shareDenyNone;
+constexpr unsigned CREATE_READ_WRITE = CFile::modeCreate | CFile::modeReadWrite;
+constexpr unsigned CREATE_WRITE = CFile::modeCreate | CFile::modeWrite;
 
 TEST_F(PlatformTest, OpenAcceptsOnlyWhatEachModeAllows) {
     WriteText(PathOf("file"), "data");
@@ -39,18 +38,18 @@ TEST_F(PlatformTest, OpenAcceptsOnlyWhatEachModeAllows) {
         unsigned flags;
         bool opens;
     } cases[] = {
-        {PathOf("file"), kRead, true},
+        {PathOf("file"), READ, true},
         {PathOf("file"), CFile::modeRead, true},
-        {PathOf("missing"), kRead, false},
-        {PathOf("folder"), kRead, false},
-        {PathOf("fifo"), kRead, false}, // no writer: must neither hang nor open
-        {"/dev/zero", kRead, false},
-        {"", kRead, false},
-        {PathOf("new"), kCreateReadWrite, true},
-        {PathOf("folder"), kCreateWrite, false},
-        {PathOf("fifo"), kCreateWrite, false}, // no reader: must not hang
-        {PathOf("no/such/folder"), kCreateWrite, false},
-        {"/dev/null", kCreateWrite, true},
+        {PathOf("missing"), READ, false},
+        {PathOf("folder"), READ, false},
+        {PathOf("fifo"), READ, false}, // no writer: must neither hang nor open
+        {"/dev/zero", READ, false},
+        {"", READ, false},
+        {PathOf("new"), CREATE_READ_WRITE, true},
+        {PathOf("folder"), CREATE_WRITE, false},
+        {PathOf("fifo"), CREATE_WRITE, false}, // no reader: must not hang
+        {PathOf("no/such/folder"), CREATE_WRITE, false},
+        {"/dev/null", CREATE_WRITE, true},
     };
     for (const Case& c : cases) {
         CFile file;
@@ -65,11 +64,11 @@ TEST_F(PlatformTest, CreateEmptiesAndHoldsTheFileExclusively) {
     WriteText(path, "old contents");
     {
         CFile first;
-        ASSERT_TRUE(first.Open(path, kCreateReadWrite));
+        ASSERT_TRUE(first.Open(path, CREATE_READ_WRITE));
         EXPECT_EQ(first.GetLength(), 0u);
         first.Write("first", 5);
 
-        for (unsigned flags : {kCreateReadWrite, kCreateWrite}) {
+        for (unsigned flags : {CREATE_READ_WRITE, CREATE_WRITE}) {
             CFile second;
             EXPECT_FALSE(second.Open(path, flags));
         }
@@ -80,7 +79,7 @@ TEST_F(PlatformTest, CreateEmptiesAndHoldsTheFileExclusively) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             CFile other;
-            _exit(other.Open(path, kCreateWrite) ? 1 : 0);
+            _exit(other.Open(path, CREATE_WRITE) ? 1 : 0);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -89,11 +88,11 @@ TEST_F(PlatformTest, CreateEmptiesAndHoldsTheFileExclusively) {
     } // the destructor releases the file
 
     CFile again;
-    ASSERT_TRUE(again.Open(path, kCreateWrite));
+    ASSERT_TRUE(again.Open(path, CREATE_WRITE));
     EXPECT_EQ(again.GetLength(), 0u);
     again.Close();
     EXPECT_FALSE(again.IsOpen());
-    ASSERT_TRUE(again.Open(path, kCreateReadWrite)); // after Close, too
+    ASSERT_TRUE(again.Open(path, CREATE_READ_WRITE)); // after Close, too
 }
 
 TEST_F(PlatformTest, ReadWriteSeekAndLength) {
@@ -103,7 +102,7 @@ TEST_F(PlatformTest, ReadWriteSeekAndLength) {
         data[i] = static_cast<char>(i * 7 + i / 251);
 
     CFile file;
-    ASSERT_TRUE(file.Open(path, kCreateReadWrite));
+    ASSERT_TRUE(file.Open(path, CREATE_READ_WRITE));
     file.Write(data.data(), data.size());
     EXPECT_EQ(file.GetLength(), data.size());
     EXPECT_EQ(file.Seek(0, CFile::begin), 0u);
@@ -122,7 +121,7 @@ TEST_F(PlatformTest, ReadWriteSeekAndLength) {
     file.Close();
 
     CFile reader;
-    ASSERT_TRUE(reader.Open(path, kRead));
+    ASSERT_TRUE(reader.Open(path, READ));
     EXPECT_EQ(reader.GetLength(), data.size());
     EXPECT_EQ(reader.GetFilePath(), path);
 }
@@ -131,8 +130,8 @@ TEST_F(PlatformTest, FailuresRaiseWithPathAndErrorCode) {
     const std::string readOnly = PathOf("read-only");
     WriteText(readOnly, "abc");
     CFile full, reader, closed;
-    ASSERT_TRUE(full.Open("/dev/full", kCreateWrite));
-    ASSERT_TRUE(reader.Open(readOnly, kRead));
+    ASSERT_TRUE(full.Open("/dev/full", CREATE_WRITE));
+    ASSERT_TRUE(reader.Open(readOnly, READ));
     char buffer[4] = {};
 
     struct Case {
@@ -264,27 +263,6 @@ TEST(TextCodecTest, GarbageNeverStallsOrBreaksTheOutput) {
         ASSERT_TRUE(IsUtf8(Cp932ToUtf8(bytes))) << pair;
         ASSERT_TRUE(IsUtf8(Cp932ToUtf8(bytes.substr(0, 1)))) << pair;
     }
-}
-
-TEST(MessageBoxTest, SinkReceivesTheTextAndCanBeRestored) {
-    std::vector<std::string> shown;
-    MessageBoxSink previous =
-        SetMessageBoxSink([&](const std::string& text) { shown.push_back(text); });
-    ASSERT_TRUE(previous);
-    EXPECT_EQ(AfxMessageBox("\x95\x5c"), 1);
-    EXPECT_EQ(AfxMessageBox("second"), 1);
-    EXPECT_EQ(shown, (std::vector<std::string>{"\x95\x5c", "second"}));
-
-    MessageBoxSink capture = SetMessageBoxSink(previous);
-    ASSERT_TRUE(capture);
-    capture("via the returned sink");
-    EXPECT_EQ(shown.back(), "via the returned sink");
-
-    // The default sink prints the text as UTF-8 with a line end.
-    testing::internal::CaptureStderr();
-    AfxMessageBox("\x83\x74\x83\x40\x83\x43\x83\x8b");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ファイル\n");
-    EXPECT_EQ(shown.size(), 2u + 1u);
 }
 
 } // namespace

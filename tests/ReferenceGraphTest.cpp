@@ -1,6 +1,7 @@
 // The reference graph is checked against a literal, unoptimised transcription of the
 // recursive propagation it must reproduce: same matrix, same loop report.
 #include "engine/SearchEngine.h"
+#include "expr/ExpressionText.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ struct LiteralGraph {
             int64_t pos = 0;
             for (;;) {
                 std::string name;
-                int64_t next = CSearchEngine::ScanName(entries[i].GetText(), pos, name);
+                int64_t next = ScanName(entries[i].GetText(), pos, name);
                 if (next < 0)
                     break;
                 int j = Find(name);
@@ -181,39 +182,6 @@ TEST(ReferenceGraph, LargeDefinitionsBuild) {
     CSearchEngine fan;
     fan.SetEntries(dense.data(), n);
     EXPECT_EQ(fan.BuildReferenceGraph(), 1);
-}
-
-TEST(ReferenceGraph, ScanNameFindsNamesAsDesigned) {
-    struct Case {
-        std::string text;
-        std::vector<std::string> names;
-    };
-    const Case cases[] = {
-        {"0x1F+Base", {"Base"}},
-        {"10+Size", {"Size"}},
-        {"12ab+c", {"b", "c"}},
-        {"1a", {}},
-        {"Base Size", {"Base", "Size"}},
-        {"a.b=c\td", {"a.b=c\td"}},
-        {"x2y*(z)", {"x2y", "z"}},
-        {"", {}},
-        {std::string(255, 'n'), {std::string(255, 'n')}},
-        {std::string(256, 'n'), {}},
-        {"\x95^x", {"\x95", "x"}},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> found;
-        int64_t pos = 0;
-        for (;;) {
-            std::string name;
-            int64_t next = CSearchEngine::ScanName(c.text, pos, name);
-            if (next < 0)
-                break;
-            found.push_back(name);
-            pos = next;
-        }
-        EXPECT_EQ(found, c.names) << c.text;
-    }
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // Whole searches from two files on disk: definition text and target bytes in, the
 // result text or the exact error text out, and no work file left behind.
 #include "engine/SearchCommand.h"
-#include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -28,36 +27,35 @@ static void PrintTo(SearchStatus status, std::ostream* os) {
 namespace {
 
 // The engine's messages, each ending in CR LF so that the detail follows on its own line.
-const std::string kLoop =
-    "\x92l\x82\xcc\x8eQ\x8f\xc6\x82\xaa\x83\x8b\x81[\x83v\x82\xb5\x82\xc4"
-    "\x82\xa2\x82\xdc\x82\xb7\x81\x42\x0d\x0a"; // 値の参照がループしています。
-const std::string kNotComputable = "\x92l\x82\xaa\x8cv\x8eZ\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1"
+const std::string LOOP = "\x92l\x82\xcc\x8eQ\x8f\xc6\x82\xaa\x83\x8b\x81[\x83v\x82\xb5\x82\xc4"
+                         "\x82\xa2\x82\xdc\x82\xb7\x81\x42\x0d\x0a"; // 値の参照がループしています。
+const std::string NOT_COMPUTABLE = "\x92l\x82\xaa\x8cv\x8eZ\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1"
                                    "\x81\x42\x0d\x0a"; // 値が計算できません。
-const std::string kBadFormat =
+const std::string BAD_FORMAT =
     "\x83t\x83H\x81[\x83}\x83\x62\x83g\x82\xcc\x8ew\x92\xe8\x82\xaa"
     "\x95s\x90\xb3\x82\xc5\x82\xb7\x81\x42\x0d\x0a"; // フォーマットの指定が不正です。
-const std::string kBadPattern =
+const std::string BAD_PATTERN =
     "\x83p\x83^\x81[\x83\x93\x82\xcc\x8ew\x92\xe8\x82\xaa\x95s\x90"
     "\xb3\x82\xc5\x82\xb7\x81\x42\x0d\x0a"; // パターンの指定が不正です。
-const std::string kPatternNotFound =
+const std::string PATTERN_NOT_FOUND =
     "\x83p\x83^\x81[\x83\x93\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1"
     "\x82\xc5\x82\xb5\x82\xbd\x81\x42\x0d\x0a"; // パターンが見つかりませんでした。
-const std::string kOutOfFile =
+const std::string OUT_OF_FILE =
     "\x92l\x82\xcc\x94\xcd\x88\xcd\x82\xaa\x83t\x83@\x83\x43\x83\x8b\x93\xe0\x82\xc9\x82\xa0"
     "\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\x0d\x0a"; // 値の範囲がファイル内にありません。
-const std::string kWorkFile =
+const std::string WORK_FILE =
     "\x8d\xec\x8b\xc6\x97p\x83t\x83@\x83\x43\x83\x8b\x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab"
     "\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42\x0d\x0a"; // 作業用ファイルを作成できませんでした。
-const std::string kNameNotFound =
+const std::string NAME_NOT_FOUND =
     "\x92l\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82"
     "\xbd\x81\x42\x0d\x0a"; // 値が見つかりませんでした。
 
-const std::string kHyo = "\x95\\"; // 表: its second byte is a backslash
-const std::string kPo = "\x83|";   // ポ: its second byte is "|"
+const std::string HYO = "\x95\\"; // 表: its second byte is a backslash
+const std::string PO = "\x83|";   // ポ: its second byte is "|"
 
 // "[FORMAT]%d行目", and the same with ":" and the name.
 std::string Short(int line) {
-    return kBadFormat + "[FORMAT]" + std::to_string(line) + "\x8ds\x96\xda"; // 行目
+    return BAD_FORMAT + "[FORMAT]" + std::to_string(line) + "\x8ds\x96\xda"; // 行目
 }
 std::string Long(int line, const std::string& name) {
     return Short(line) + ":" + name;
@@ -112,8 +110,8 @@ std::string Out(std::initializer_list<std::string> lines) {
 }
 
 // 16 bytes; a little-endian 0x12345678 at 8 and 0x9ABCDEF0 at 12.
-const std::string kT16 = "MZ\x90\x00\x03\x00\x00\x00\x78\x56\x34\x12\xF0\xDE\xBC\x9A"s;
-const std::string kT16Md5 = "b5253806b3a55707844b13da85d237cd";
+const std::string T16 = "MZ\x90\x00\x03\x00\x00\x00\x78\x56\x34\x12\xF0\xDE\xBC\x9A"s;
+const std::string T16_MD5 = "b5253806b3a55707844b13da85d237cd";
 
 // 300 bytes: 4D 5A at 0, CA FE at 100 and 200, BE EF in the last two bytes, zeros elsewhere.
 std::string PatternTarget() {
@@ -149,7 +147,7 @@ SearchCase Fails(std::string name, std::string def, std::string target, std::str
             std::move(error)};
 }
 SearchCase Refused(std::string name, std::string def, std::string message) {
-    return {std::move(name), std::move(def), kT16, Expect::BadDefinition, std::move(message)};
+    return {std::move(name), std::move(def), T16, Expect::BadDefinition, std::move(message)};
 }
 
 // Byte comparison that stays readable for results of a megabyte.
@@ -170,21 +168,14 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "wib2-search-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
-        m_previousSink =
-            SetMessageBoxSink([this](const std::string& text) { m_messages.push_back(text); });
     }
-    void TearDown() override {
-        SetMessageBoxSink(m_previousSink);
-        fs::remove_all(m_dir);
-    }
+    void TearDown() override { fs::remove_all(m_dir); }
 
     void Write(const fs::path& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
     fs::path m_dir;
-    std::vector<std::string> m_messages;
-    MessageBoxSink m_previousSink;
 };
 
 TEST_P(SearchTest, GivesExactOutcome) {
@@ -209,17 +200,16 @@ TEST_P(SearchTest, GivesExactOutcome) {
     case Expect::Ok:
         EXPECT_EQ(outcome.status, SearchStatus::Ok);
         ExpectBytes(outcome.resultText, c.text);
-        EXPECT_TRUE(m_messages.empty());
+        EXPECT_EQ(outcome.message, "");
         break;
     case Expect::RunFailed:
         EXPECT_EQ(outcome.status, SearchStatus::RunFailed);
-        EXPECT_EQ(outcome.errorText, c.text);
+        EXPECT_EQ(outcome.message, c.text);
         EXPECT_EQ(outcome.resultText, "");
-        EXPECT_EQ(m_messages, std::vector<std::string>{c.text});
         break;
     case Expect::BadDefinition:
         EXPECT_EQ(outcome.status, SearchStatus::BadDefinition);
-        EXPECT_EQ(m_messages, std::vector<std::string>{c.text});
+        EXPECT_EQ(outcome.message, c.text);
         break;
     }
     // Nothing but the two input files is left, and no work file anywhere.
@@ -240,39 +230,39 @@ std::string CaseName(const testing::TestParamInfo<SearchCase>& info) {
 std::vector<SearchCase> RunCases() {
     const std::string vz = Val("v", "0x1FFFFFFFE");
     SearchCase stale =
-        Ok("StaleWorkFileIsReplacedAndRemoved", vz + Format({"(v:d)"}), kT16, Out({"-2"}));
+        Ok("StaleWorkFileIsReplacedAndRemoved", vz + Format({"(v:d)"}), T16, Out({"-2"}));
     stale.workFile = WorkFile::Stale;
-    SearchCase staleEmpty = Ok("EmptyTemplateStillCreatesAndRemovesWorkFile", "", kT16, "");
+    SearchCase staleEmpty = Ok("EmptyTemplateStillCreatesAndRemovesWorkFile", "", T16, "");
     staleEmpty.workFile = WorkFile::Stale;
-    SearchCase missing = Fails("WorkFileNotCreatedShowsMessageAlone", "", kT16, kWorkFile);
+    SearchCase missing = Fails("WorkFileNotCreatedShowsMessageAlone", "", T16, WORK_FILE);
     missing.workFile = WorkFile::InMissingFolder;
     SearchCase missingFull =
-        Fails("WorkFileNotCreatedAfterValues", vz + Format({"(v:d)"}), kT16, kWorkFile);
+        Fails("WorkFileNotCreatedAfterValues", vz + Format({"(v:d)"}), T16, WORK_FILE);
     missingFull.workFile = WorkFile::InMissingFolder;
     // A graph failure comes before the work file is ever needed.
     SearchCase missingLoop =
-        Fails("LoopReportedBeforeWorkFile", Val("A", "B") + Val("B", "A"), kT16, kLoop + "B");
+        Fails("LoopReportedBeforeWorkFile", Val("A", "B") + Val("B", "A"), T16, LOOP + "B");
     missingLoop.workFile = WorkFile::InMissingFolder;
 
     const std::string lfOnly = "[A]\nTYPE=VALUE\nVALUE=1\n[FORMAT]\n(A:d)\n.\n";
     return {
-        Ok("EmptyDefinition", "", kT16, ""),
-        Ok("DefinitionEndsAtNul", vz + Format({"(v:d)"}) + "\0[FORMAT]\r\nmore\r\n"s, kT16,
+        Ok("EmptyDefinition", "", T16, ""),
+        Ok("DefinitionEndsAtNul", vz + Format({"(v:d)"}) + "\0[FORMAT]\r\nmore\r\n"s, T16,
            Out({"-2"})),
         Ok("EmptyDefinitionEmptyTarget", "", "", ""),
-        Ok("CommentsAndBlankLinesOnly", "; nothing here\r\n\r\n   ; still nothing\r\n", kT16, ""),
-        Ok("EntriesWithoutTemplate", Val("A", "1") + Pat("P", "4D 5A"), kT16, ""),
-        Ok("LastLineWithoutLineEnd", vz + "[FORMAT]\r\n(v:d)", kT16, Out({"-2"})),
-        Ok("LfInsideFormatLineStaysInLine", vz + Format({"a\nb(v:d)"}), kT16, Out({"a\nb-2"})),
-        Fails("LfInsideFormatLineIsNoLineEnd", vz + Format({"a\nb(zz:d)"}), kT16, Long(1, "zz")),
+        Ok("CommentsAndBlankLinesOnly", "; nothing here\r\n\r\n   ; still nothing\r\n", T16, ""),
+        Ok("EntriesWithoutTemplate", Val("A", "1") + Pat("P", "4D 5A"), T16, ""),
+        Ok("LastLineWithoutLineEnd", vz + "[FORMAT]\r\n(v:d)", T16, Out({"-2"})),
+        Ok("LfInsideFormatLineStaysInLine", vz + Format({"a\nb(v:d)"}), T16, Out({"a\nb-2"})),
+        Fails("LfInsideFormatLineIsNoLineEnd", vz + Format({"a\nb(zz:d)"}), T16, Long(1, "zz")),
         stale,
         staleEmpty,
         missing,
         missingFull,
         missingLoop,
         // A text without any CR (as Linux editors write it) is split at LF instead.
-        Ok("LfOnlyDefinitionSplitsAtLf", lfOnly, kT16, Out({"1"})),
-        Ok("LfOnlyCommentEndsAtLf", "; one line\n[FORMAT]\nx\n", kT16, Out({"x"})),
+        Ok("LfOnlyDefinitionSplitsAtLf", lfOnly, T16, Out({"1"})),
+        Ok("LfOnlyCommentEndsAtLf", "; one line\n[FORMAT]\nx\n", T16, Out({"x"})),
         Refused("LfOnlyBadLineNamedByNumber", "[A]\n\nTYPE=pattern\n", BadLine(3, "TYPE=pattern")),
         Refused("BadLineNamedByNumber", "; c\r\n\r\n[A]\r\nTYPE=pattern\r\n",
                 BadLine(4, "TYPE=pattern")),
@@ -282,70 +272,69 @@ std::vector<SearchCase> RunCases() {
 // The reference graph: built before the target is read, loops and unknown names refused.
 std::vector<SearchCase> GraphCases() {
     return {
-        Fails("LoopOfTwoNamesSecond", Val("A", "B") + Val("B", "A"), kT16, kLoop + "B"),
-        Fails("LoopXVUNamesX", Val("X", "U") + Val("V", "X") + Val("U", "V"), kT16, kLoop + "X"),
-        Fails("LoopABCNamesC", Val("A", "B") + Val("B", "C") + Val("C", "A"), kT16, kLoop + "C"),
+        Fails("LoopOfTwoNamesSecond", Val("A", "B") + Val("B", "A"), T16, LOOP + "B"),
+        Fails("LoopXVUNamesX", Val("X", "U") + Val("V", "X") + Val("U", "V"), T16, LOOP + "X"),
+        Fails("LoopABCNamesC", Val("A", "B") + Val("B", "C") + Val("C", "A"), T16, LOOP + "C"),
         Fails("LoopOfFourNamesS", Val("P", "Q") + Val("Q", "R") + Val("R", "S") + Val("S", "P"),
-              kT16, kLoop + "S"),
+              T16, LOOP + "S"),
         Fails("LoopThroughDiamondNamesD",
-              Val("A", "B+C") + Val("B", "D") + Val("C", "D") + Val("D", "A"), kT16, kLoop + "D"),
+              Val("A", "B+C") + Val("B", "D") + Val("C", "D") + Val("D", "A"), T16, LOOP + "D"),
         Fails("LoopBehindChainNamesD",
-              Val("A", "B") + Val("B", "C") + Val("C", "D") + Val("D", "B"), kT16, kLoop + "D"),
+              Val("A", "B") + Val("B", "C") + Val("C", "D") + Val("D", "B"), T16, LOOP + "D"),
         Fails("LoopOfFiveNamesE2",
               Val("E1", "E3") + Val("E2", "E1") + Val("E3", "E5") + Val("E4", "E2") +
                   Val("E5", "E4"),
-              kT16, kLoop + "E2"),
-        Fails("SelfReference", Val("A", "A+1"), kT16, kLoop + "A"),
-        Fails("SelfReferenceOfOffset", Off("Here", "here"), kT16, kLoop + "Here"),
-        Fails("LoopNamesDeclaredName", Val("Alpha", "beta") + Val("Beta", "ALPHA"), kT16,
-              kLoop + "Beta"),
-        Fails("MissingBeforeSelfReference", Val("A", "Missing+A"), kT16, kNameNotFound + "Missing"),
-        Fails("MissingNameAsWritten", Val("Base", "1") + Val("V", "base+MiSSing"), kT16,
-              kNameNotFound + "MiSSing"),
-        Fails("MissingNameOfNoTypeEntry", Entry("N", {"VALUE=gone"}), kT16, kNameNotFound + "gone"),
+              T16, LOOP + "E2"),
+        Fails("SelfReference", Val("A", "A+1"), T16, LOOP + "A"),
+        Fails("SelfReferenceOfOffset", Off("Here", "here"), T16, LOOP + "Here"),
+        Fails("LoopNamesDeclaredName", Val("Alpha", "beta") + Val("Beta", "ALPHA"), T16,
+              LOOP + "Beta"),
+        Fails("MissingBeforeSelfReference", Val("A", "Missing+A"), T16, NAME_NOT_FOUND + "Missing"),
+        Fails("MissingNameAsWritten", Val("Base", "1") + Val("V", "base+MiSSing"), T16,
+              NAME_NOT_FOUND + "MiSSing"),
+        Fails("MissingNameOfNoTypeEntry", Entry("N", {"VALUE=gone"}), T16, NAME_NOT_FOUND + "gone"),
         Fails("LoopBeforeMissingPattern", Pat("P", "FF FF FF") + Val("A", "B") + Val("B", "A"), "",
-              kLoop + "B"),
-        Fails("MissingNameBeforeBadPattern", Pat("P", "4G") + Val("V", "nope"), kT16,
-              kNameNotFound + "nope"),
-        Fails("PatternNameMustExist", Val("V", "P+1"), kT16, kNameNotFound + "P"),
+              LOOP + "B"),
+        Fails("MissingNameBeforeBadPattern", Pat("P", "4G") + Val("V", "nope"), T16,
+              NAME_NOT_FOUND + "nope"),
+        Fails("PatternNameMustExist", Val("V", "P+1"), T16, NAME_NOT_FOUND + "P"),
         // DE and BC would be unknown names if the pattern text were scanned.
-        Ok("PatternTextIsNotScanned", Pat("P", "DE BC") + Val("V", "P+1") + Format({"(V:d)"}), kT16,
+        Ok("PatternTextIsNotScanned", Pat("P", "DE BC") + Val("V", "P+1") + Format({"(V:d)"}), T16,
            Out({"14"})),
         Ok("NamesIgnoreCase",
            Val("Base", "0x10") + Val("X1", "Base+4") + Val("X2", "Base + 4") + Val("X3", "BASE+4") +
                Format({"(x1:d) (X2:d) (x3:d) (bAsE:X)"}),
-           kT16, Out({"20 20 20 10"})),
+           T16, Out({"20 20 20 10"})),
         // The second "a" is never used: B needs the first, so no loop either.
         Ok("FirstOfDuplicateNames",
-           Val("A", "1") + Val("B", "a+1") + Val("a", "B+1") + Format({"(A:d) (B:d) (a:d)"}), kT16,
+           Val("A", "1") + Val("B", "a+1") + Val("a", "B+1") + Format({"(A:d) (B:d) (a:d)"}), T16,
            Out({"1 2 1"})),
         Ok("NumbersAreNotNames",
            Val("Base", "2") + Val("Size", "5") + Val("V", "0x1F+Base") + Val("W", "10+Size") +
                Format({"(V:d) (W:d)"}),
-           kT16, Out({"33 15"})),
+           T16, Out({"33 15"})),
         // The graph sees b and c; the rebuild sees ab (no entry, dropped) and c.
         Ok("NumberHidesNextCharacter",
-           Val("b", "5") + Val("c", "1") + Val("V", "12ab+c") + Format({"(V:d)"}), kT16,
+           Val("b", "5") + Val("c", "1") + Val("V", "12ab+c") + Format({"(V:d)"}), T16,
            Out({"13"})),
-        Fails("NumberHidesNextCharacterNameMissing", Val("c", "1") + Val("V", "12ab+c"), kT16,
-              kNameNotFound + "b"),
-        Ok("OneAWithoutEntryA", Val("V", "1a") + Format({"(V:d)"}), kT16, Out({"1"})),
+        Fails("NumberHidesNextCharacterNameMissing", Val("c", "1") + Val("V", "12ab+c"), T16,
+              NAME_NOT_FOUND + "b"),
+        Ok("OneAWithoutEntryA", Val("V", "1a") + Format({"(V:d)"}), T16, Out({"1"})),
         // Rebuilt as 1 followed by the 18 characters of a's value: no expression.
-        Fails("OneAWithEntryA", Val("V", "1a") + Val("a", "7"), kT16, kNotComputable + "V"),
-        Ok("DoubleByteName", Val(kHyo, "3") + Val("V", kHyo + "*2") + Format({"(V:d)"}), kT16,
+        Fails("OneAWithEntryA", Val("V", "1a") + Val("a", "7"), T16, NOT_COMPUTABLE + "V"),
+        Ok("DoubleByteName", Val(HYO, "3") + Val("V", HYO + "*2") + Format({"(V:d)"}), T16,
            Out({"6"})),
         // A tab hidden behind a number is dropped by the rebuild; elsewhere it starts a name.
-        Ok("TabAfterNumberIsDropped", Val("V", "1\t+2") + Format({"(V:d)"}), kT16, Out({"3"})),
-        Fails("TabStartsName", Val("V", "2+\t1"), kT16, kNameNotFound + "\t1"),
+        Ok("TabAfterNumberIsDropped", Val("V", "1\t+2") + Format({"(V:d)"}), T16, Out({"3"})),
+        Fails("TabStartsName", Val("V", "2+\t1"), T16, NAME_NOT_FOUND + "\t1"),
         Ok("Name255InText",
            Val(std::string(255, 'q'), "7") + Val("V", std::string(255, 'Q') + "+1") +
                Format({"(V:d)"}),
-           kT16, Out({"8"})),
+           T16, Out({"8"})),
         // A name of 256 bytes ends the scan of its text: Missing is never looked up.
-        Fails("Name256InTextEndsScan", Val("V", std::string(256, 'q') + "+Missing"), kT16,
-              kNotComputable + "V"),
-        Fails("TrailByteBarSplitsName", Val(kPo, "1") + Val("V", kPo), kT16,
-              kNameNotFound + "\x83"),
+        Fails("Name256InTextEndsScan", Val("V", std::string(256, 'q') + "+Missing"), T16,
+              NOT_COMPUTABLE + "V"),
+        Fails("TrailByteBarSplitsName", Val(PO, "1") + Val("V", PO), T16, NAME_NOT_FOUND + "\x83"),
     };
 }
 
@@ -359,10 +348,10 @@ std::vector<SearchCase> PatternCases() {
                   Out({std::move(value)}));
     };
     auto notFound = [&](std::string name, std::string def, std::string target) {
-        return Fails(std::move(name), def, std::move(target), kPatternNotFound + "P");
+        return Fails(std::move(name), def, std::move(target), PATTERN_NOT_FOUND + "P");
     };
     auto bad = [&](std::string name, std::string text) {
-        return Fails(std::move(name), Pat("P", text), t, kBadPattern + "P");
+        return Fails(std::move(name), Pat("P", text), t, BAD_PATTERN + "P");
     };
     return {
         found("AtOffsetZero", Pat("P", "4D 5A"), t, "0"),
@@ -411,15 +400,15 @@ std::vector<SearchCase> PatternCases() {
         bad("TabBetweenPairs", "4D\t5A"),
         bad("LoneDigitAtEnd", "4D 5"),
         bad("SingleQuestionMark", "?"),
-        bad("DoubleByteCharacter", kHyo),
+        bad("DoubleByteCharacter", HYO),
         Fails("FirstNotFoundStopsSearch", Pat("P1", "FF FF FF") + Pat("P2", "4G"), t,
-              kPatternNotFound + "P1"),
+              PATTERN_NOT_FOUND + "P1"),
         Fails("FirstBadStopsSearch", Pat("P1", "4G") + Pat("P2", "FF FF FF"), t,
-              kBadPattern + "P1"),
+              BAD_PATTERN + "P1"),
         Fails("LaterPatternNamed", Pat("P1", "4D") + Pat("P2", "77 77") + Pat("P3", "4G"), t,
-              kPatternNotFound + "P2"),
-        Fails("PatternsBeforeValues", Val("V", "1/0") + Pat("P", "4G"), t, kBadPattern + "P"),
-        Fails("DetailIsDeclaredName", Pat(kHyo, "4G"), t, kBadPattern + kHyo),
+              PATTERN_NOT_FOUND + "P2"),
+        Fails("PatternsBeforeValues", Val("V", "1/0") + Pat("P", "4G"), t, BAD_PATTERN + "P"),
+        Fails("DetailIsDeclaredName", Pat(HYO, "4G"), t, BAD_PATTERN + HYO),
     };
 }
 
@@ -432,75 +421,75 @@ std::vector<SearchCase> ValueCases() {
     for (int i = 1; i < 20; ++i)
         names += i % 2 ? "+a" : "+A";
     return {
-        Ok("NeedsComputedFirst", Val("A", "B+1") + Val("B", "2") + Format({"(A:d) (B:d)"}), kT16,
+        Ok("NeedsComputedFirst", Val("A", "B+1") + Val("B", "2") + Format({"(A:d) (B:d)"}), T16,
            Out({"3 2"})),
         Ok("SharedNeed",
-           Val("C", "D*2") + Val("E", "D+D") + Val("D", "5") + Format({"(C:d) (E:d) (D:d)"}), kT16,
+           Val("C", "D*2") + Val("E", "D+D") + Val("D", "5") + Format({"(C:d) (E:d) (D:d)"}), T16,
            Out({"10 10 5"})),
         // A needs C (index 1) and B (index 2): C comes first whatever the text's order.
-        Fails("NeedsInIndexOrder", Val("A", "B+C") + Val("C", "1/0") + Val("B", "1%0"), kT16,
-              kNotComputable + "C"),
-        Ok("OffsetLastByte", Off("O", "15") + Format({"(O:d)"}), kT16, Out({"15"})),
-        Fails("OffsetEqualToSize", Off("O", "16"), kT16, kOutOfFile + "O"),
-        Fails("OffsetWrapsAround", Off("O", "0-1"), kT16, kOutOfFile + "O"),
-        Fails("OffsetInEmptyTarget", Off("O", "0"), "", kOutOfFile + "O"),
-        Ok("OffsetFromPattern", Pat("P", "78 56") + Off("O", "P+2") + Format({"(O:d)"}), kT16,
+        Fails("NeedsInIndexOrder", Val("A", "B+C") + Val("C", "1/0") + Val("B", "1%0"), T16,
+              NOT_COMPUTABLE + "C"),
+        Ok("OffsetLastByte", Off("O", "15") + Format({"(O:d)"}), T16, Out({"15"})),
+        Fails("OffsetEqualToSize", Off("O", "16"), T16, OUT_OF_FILE + "O"),
+        Fails("OffsetWrapsAround", Off("O", "0-1"), T16, OUT_OF_FILE + "O"),
+        Fails("OffsetInEmptyTarget", Off("O", "0"), "", OUT_OF_FILE + "O"),
+        Ok("OffsetFromPattern", Pat("P", "78 56") + Off("O", "P+2") + Format({"(O:d)"}), T16,
            Out({"10"})),
         Ok("ReferenceLengths",
            Entry("R0", {"TYPE=REFERENCE", "VALUE=8"}) + Ref("R1", "8", "1") + Ref("R4", "8", "4") +
                Ref("R8", "8", "8") + Format({"(R0:X) (R1:X) (R4:X) (R8:I64X)"}),
-           kT16, Out({"78 78 12345678 9ABCDEF012345678"})),
+           T16, Out({"78 78 12345678 9ABCDEF012345678"})),
         Ok("ReferenceToLastBytes",
-           Ref("R1", "15", "1") + Ref("R4", "12", "4") + Format({"(R1:X) (R4:X)"}), kT16,
+           Ref("R1", "15", "1") + Ref("R4", "12", "4") + Format({"(R1:X) (R4:X)"}), T16,
            Out({"9A 9ABCDEF0"})),
-        Fails("ReferenceAtSize", Ref("R", "16", "1"), kT16, kOutOfFile + "R"),
-        Fails("ReferenceLengthPastEnd", Ref("R", "14", "4"), kT16, kOutOfFile + "R"),
-        Fails("ReferenceEightPastEnd", Ref("R", "9", "8"), kT16, kOutOfFile + "R"),
+        Fails("ReferenceAtSize", Ref("R", "16", "1"), T16, OUT_OF_FILE + "R"),
+        Fails("ReferenceLengthPastEnd", Ref("R", "14", "4"), T16, OUT_OF_FILE + "R"),
+        Fails("ReferenceEightPastEnd", Ref("R", "9", "8"), T16, OUT_OF_FILE + "R"),
         Ok("UsesSeeEachTypesValue",
            Pat("P", "78 56 34 12") + Ref("R", "P", "4") + Val("V", "R+1") + Off("O", "P") +
                Format({"(R:X) (V:X) (O:d)"}),
-           kT16, Out({"12345678 12345679 8"})),
+           T16, Out({"12345678 12345679 8"})),
         Ok("ReferenceIgnoresBigEndian",
-           "[SETTING]\r\nENDIAN=BIG\r\n" + Ref("R", "8", "4") + Format({"(R:X)"}), kT16,
+           "[SETTING]\r\nENDIAN=BIG\r\n" + Ref("R", "8", "4") + Format({"(R:X)"}), T16,
            Out({"12345678"})),
-        Ok("ValueBeyondSize", Val("V", "0x123456789ABCDEF0") + Format({"(V:I64X)"}), kT16,
+        Ok("ValueBeyondSize", Val("V", "0x123456789ABCDEF0") + Format({"(V:I64X)"}), T16,
            Out({"123456789ABCDEF0"})),
         Ok("ValueOfAllOnesRebuilds", Val("M", "0-1") + Val("V", "M+2") + Format({"(M:I64X) (V:d)"}),
-           kT16, Out({"FFFFFFFFFFFFFFFF 1"})),
+           T16, Out({"FFFFFFFFFFFFFFFF 1"})),
         Ok("SpacesJoinNames",
            Val("Base", "1") + Val("Size", "2") + Val("BaseSize", "40") + Val("V", "Base Size") +
                Format({"(V:d)"}),
-           kT16, Out({"40"})),
+           T16, Out({"40"})),
         // BaseSize is no need of V in the graph: V sees the value it holds so far.
         Ok("SpacesJoinNamesValueSoFar",
            Val("Base", "1") + Val("Size", "2") + Val("V", "Base Size") + Val("BaseSize", "40") +
                Format({"(V:d) (BaseSize:d)"}),
-           kT16, Out({"0 40"})),
+           T16, Out({"0 40"})),
         Fails("SpacesJoinNamesToNothing",
-              Val("Base", "1") + Val("Size", "2") + Val("V", "Base Size"), kT16,
-              kNotComputable + "V"),
-        Fails("NoTypeFailsWithoutText", Entry("N", {"VALUE=1"}), kT16, ""),
-        Fails("NoTypeBadExpressionNamed", Entry("N", {"VALUE=1+"}), kT16, kNotComputable + "N"),
-        Fails("NoTypeNoValue", Entry("N", {}), kT16, kNotComputable + "N"),
-        Fails("NeedOfNoTypeFailsWithoutText", Val("A", "N+1") + Entry("N", {"VALUE=1"}), kT16, ""),
-        Fails("EmptyValueText", Entry("V", {"TYPE=VALUE"}), kT16, kNotComputable + "V"),
-        Fails("BlankValueText", Val("V", "   "), kT16, kNotComputable + "V"),
-        Fails("EmptyOffsetText", Entry("O", {"TYPE=OFFSET"}), kT16, kNotComputable + "O"),
-        Fails("EmptyReferenceText", Entry("R", {"TYPE=REFERENCE", "LENGTH=4"}), kT16,
-              kNotComputable + "R"),
-        Fails("DivisionByZero", Val("V", "1/0"), kT16, kNotComputable + "V"),
-        Fails("RemainderByZero", Val("V", "5%0"), kT16, kNotComputable + "V"),
-        Fails("UnclosedParenthesis", Val("V", "(1+2"), kT16, kNotComputable + "V"),
-        Ok("ExpressionWithBlanks", Val("V", "( 1 + 2 ) * 3") + Format({"(V:d)"}), kT16, Out({"9"})),
-        Ok("ValueTextOf301Bytes", Val("V", ones) + Format({"(V:d)"}), kT16, Out({"151"})),
-        Ok("RebuildOver255Characters", Val("A", "1") + Val("V", names) + Format({"(V:d)"}), kT16,
+              Val("Base", "1") + Val("Size", "2") + Val("V", "Base Size"), T16,
+              NOT_COMPUTABLE + "V"),
+        Fails("NoTypeFailsWithoutText", Entry("N", {"VALUE=1"}), T16, ""),
+        Fails("NoTypeBadExpressionNamed", Entry("N", {"VALUE=1+"}), T16, NOT_COMPUTABLE + "N"),
+        Fails("NoTypeNoValue", Entry("N", {}), T16, NOT_COMPUTABLE + "N"),
+        Fails("NeedOfNoTypeFailsWithoutText", Val("A", "N+1") + Entry("N", {"VALUE=1"}), T16, ""),
+        Fails("EmptyValueText", Entry("V", {"TYPE=VALUE"}), T16, NOT_COMPUTABLE + "V"),
+        Fails("BlankValueText", Val("V", "   "), T16, NOT_COMPUTABLE + "V"),
+        Fails("EmptyOffsetText", Entry("O", {"TYPE=OFFSET"}), T16, NOT_COMPUTABLE + "O"),
+        Fails("EmptyReferenceText", Entry("R", {"TYPE=REFERENCE", "LENGTH=4"}), T16,
+              NOT_COMPUTABLE + "R"),
+        Fails("DivisionByZero", Val("V", "1/0"), T16, NOT_COMPUTABLE + "V"),
+        Fails("RemainderByZero", Val("V", "5%0"), T16, NOT_COMPUTABLE + "V"),
+        Fails("UnclosedParenthesis", Val("V", "(1+2"), T16, NOT_COMPUTABLE + "V"),
+        Ok("ExpressionWithBlanks", Val("V", "( 1 + 2 ) * 3") + Format({"(V:d)"}), T16, Out({"9"})),
+        Ok("ValueTextOf301Bytes", Val("V", ones) + Format({"(V:d)"}), T16, Out({"151"})),
+        Ok("RebuildOver255Characters", Val("A", "1") + Val("V", names) + Format({"(V:d)"}), T16,
            Out({"20"})),
-        Fails("FailureNamesDeclaredName", Val("X", "bad+1") + Val("Bad", "1+"), kT16,
-              kNotComputable + "Bad"),
-        Fails("OutOfFileInsideNeeds", Off("X", "Y") + Off("Y", "100"), kT16, kOutOfFile + "Y"),
-        Fails("ValuesBeforeFormat", Val("V", "1/0") + Format({"(zz:d)"}), kT16,
-              kNotComputable + "V"),
-        Fails("DoubleByteNameInDetail", Val(kHyo, "1/0"), kT16, kNotComputable + kHyo),
+        Fails("FailureNamesDeclaredName", Val("X", "bad+1") + Val("Bad", "1+"), T16,
+              NOT_COMPUTABLE + "Bad"),
+        Fails("OutOfFileInsideNeeds", Off("X", "Y") + Off("Y", "100"), T16, OUT_OF_FILE + "Y"),
+        Fails("ValuesBeforeFormat", Val("V", "1/0") + Format({"(zz:d)"}), T16,
+              NOT_COMPUTABLE + "V"),
+        Fails("DoubleByteNameInDetail", Val(HYO, "1/0"), T16, NOT_COMPUTABLE + HYO),
     };
 }
 
@@ -509,10 +498,10 @@ std::vector<SearchCase> FormatCases() {
     const std::string vz = Val("v", "0x1FFFFFFFE") + Val("z", "0");
     auto ok = [&](std::string name, std::initializer_list<std::string> tpl,
                   std::initializer_list<std::string> result) {
-        return Ok(std::move(name), vz + Format(tpl), kT16, Out(result));
+        return Ok(std::move(name), vz + Format(tpl), T16, Out(result));
     };
     auto fails = [&](std::string name, std::initializer_list<std::string> tpl, std::string error) {
-        return Fails(std::move(name), vz + Format(tpl), kT16, std::move(error));
+        return Fails(std::move(name), vz + Format(tpl), T16, std::move(error));
     };
     const std::string n256(256, 'n'), n257(257, 'n');
     std::vector<SearchCase> cases = {
@@ -527,12 +516,14 @@ std::vector<SearchCase> FormatCases() {
         fails("SpannedLineEndNotCounted", {"(v:", "08X)", "(zz:d)"}, Long(2, "zz")),
         ok("SizeInDecimal", {"(#SIZE:I64u)"}, {"16"}),
         ok("SizeHighWordFollows", {"(#size:08X%08X) (#size:I64X)"}, {"0000001000000000 10"}),
-        ok("Md5IgnoresSpec", {"(#Md5:whatever) (#md5:%s)"}, {kT16Md5 + " " + kT16Md5}),
+        ok("Md5IgnoresSpec", {"(#Md5:whatever) (#md5:%s)"}, {T16_MD5 + " " + T16_MD5}),
         ok("PlaceholderNameIgnoresCase", {"(V:d)"}, {"-2"}),
         fails("OpenParenInName", {"((v:d)"}, Long(1, "(v")),
         ok("CloseParenAndColonNeedNoEscape", {"a:b) (v:d))"}, {"a:b) -2)"}),
         fails("NameKeepsBlanks", {"( v :d)"}, Long(1, " v ")),
         ok("SpecIsTrimmed", {"(v: 08X )"}, {"FFFFFFFE"}),
+        // A lead byte and the CR after it are one character: only the LF is trimmed.
+        ok("SpecEndingInLeadByteKeepsItsCr", {"(v:d\x82", ")"}, {"-2\x82\r"}),
         ok("EmptySpec", {"[(v:)][(v:   )]"}, {"[][]"}),
         ok("PercentSpec", {"(v:%)|(v:%d)"}, {"%|%d"}),
         fails("LineNumberOfThirdLine", {"one", "two", "x(zz:d)"}, Long(3, "zz")),
@@ -563,23 +554,23 @@ std::vector<SearchCase> FormatCases() {
            {"-2", "65534", "FFFFFFFE", "FFFFFFFE", "FFFFFFFE", "0xfffffffe", "37777777776", "-2  |",
             "-2", "q", "-2", "\xFE"}),
         // A double-byte character is copied whole, so its 0x5C is no backslash.
-        ok("DoubleByteBeforePlaceholder", {kHyo + "(v:d)"}, {kHyo + "-2"}),
-        ok("DoubleByteBeforeEscape", {kHyo + "\\(v:d)"}, {kHyo + "(v:d)"}),
-        ok("DoubleByteBeforeSemicolon", {kHyo + ";x"}, {kHyo + ";x"}),
+        ok("DoubleByteBeforePlaceholder", {HYO + "(v:d)"}, {HYO + "-2"}),
+        ok("DoubleByteBeforeEscape", {HYO + "\\(v:d)"}, {HYO + "(v:d)"}),
+        ok("DoubleByteBeforeSemicolon", {HYO + ";x"}, {HYO + ";x"}),
     };
-    cases.push_back(Ok("DoubleBytePlaceholderName", Val(kHyo, "3") + Format({"(" + kHyo + ":d)"}),
-                       kT16, Out({"3"})));
+    cases.push_back(Ok("DoubleBytePlaceholderName", Val(HYO, "3") + Format({"(" + HYO + ":d)"}),
+                       T16, Out({"3"})));
     cases.push_back(Ok("Md5OfEmptyTarget", Format({"(#md5:) (#size:d)"}), "",
                        Out({"d41d8cd98f00b204e9800998ecf8427e 0"})));
-    cases.push_back(Ok("EntryNamedSizeUnreachable", Val("#size", "5") + Format({"(#size:d)"}), kT16,
+    cases.push_back(Ok("EntryNamedSizeUnreachable", Val("#size", "5") + Format({"(#size:d)"}), T16,
                        Out({"16"})));
     cases.push_back(
-        Ok("PlaceholderOfPattern", Pat("P", "F0 DE") + Format({"(P:d)"}), kT16, Out({"12"})));
+        Ok("PlaceholderOfPattern", Pat("P", "F0 DE") + Format({"(P:d)"}), T16, Out({"12"})));
     cases.push_back(Fails("SecondFormatSectionContinuesLines",
-                          Format({"a"}) + vz + Format({"(zz:d)"}), kT16, Long(2, "zz")));
+                          Format({"a"}) + vz + Format({"(zz:d)"}), T16, Long(2, "zz")));
     for (char conversion : std::string("sSpneEfFgGaACZ")) {
         cases.push_back(Fails("UnsupportedConversion_"s + conversion,
-                              vz + Format({"x", "(v:"s + conversion + ")"}), kT16, Short(2)));
+                              vz + Format({"x", "(v:"s + conversion + ")"}), T16, Short(2)));
     }
     return cases;
 }
@@ -606,9 +597,9 @@ std::vector<SearchCase> LargeCases() {
         fullResult += line + "\r\n";
     }
     return {
-        Ok("PlaceholdersBeyondOneMiB", def, kT16, result),
-        Ok("ExactlyOneBufferOfBytes", full, kT16, fullResult),
-        Ok("OneBufferAndOneLine", full + "b\r\n", kT16, fullResult + "b\r\n"),
+        Ok("PlaceholdersBeyondOneMiB", def, T16, result),
+        Ok("ExactlyOneBufferOfBytes", full, T16, fullResult),
+        Ok("OneBufferAndOneLine", full + "b\r\n", T16, fullResult + "b\r\n"),
     };
 }
 

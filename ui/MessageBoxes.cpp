@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPointer>
 
 QString ApplicationTitle() {
     const QString title = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
@@ -22,7 +21,24 @@ void ShowMessageBox(QWidget* parent, const std::string& cp932Text) {
     box.exec();
 }
 
-MessageBoxSink MakeMessageBoxSink(QWidget* owner) {
-    QPointer<QWidget> guarded(owner);
-    return [guarded](const std::string& text) { ShowMessageBox(guarded.data(), text); };
+namespace {
+
+MessagePresenter& Presenter() {
+    static MessagePresenter presenter;
+    return presenter;
+}
+
+} // namespace
+
+void ShowMessage(QWidget* parent, const std::string& cp932Text) {
+    if (Presenter())
+        Presenter()(cp932Text);
+    else
+        ShowMessageBox(parent, cp932Text);
+}
+
+MessagePresenter SetMessagePresenter(MessagePresenter presenter) {
+    MessagePresenter previous = std::move(Presenter());
+    Presenter() = std::move(presenter);
+    return previous;
 }

@@ -12,7 +12,7 @@
 namespace {
 
 // The longest text a caller's 260-byte buffer holds.
-constexpr size_t kMaxValue = 259;
+constexpr size_t MAX_VALUE = 259;
 
 bool IsBlank(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -225,7 +225,7 @@ std::string_view LineEndOf(std::string_view content) {
 }
 
 std::string CutToBuffer(std::string_view text) {
-    return std::string(text.substr(0, kMaxValue));
+    return std::string(text.substr(0, MAX_VALUE));
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 
 #include <string>
 
-// INI files in the Windows private-profile form. Sections and keys are matched
+// INI files in the Windows private-profile form, under the names of the Windows calls
+// whose behaviour they reproduce. Sections and keys are matched
 // without regard to ASCII case. A missing file, section or key gives the default;
 // values come back cut to 259 bytes.
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,

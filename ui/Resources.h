@@ -1,7 +1,7 @@
 #pragma once
 
 // Texts and ids of the dialogs. Dialog texts are UTF-8 for Qt; texts that go
-// through AfxMessageBox are CP932, like every other message of the program.
+// through ShowMessage are CP932, like every other message of the program.
 
 // Control ids of the main dialog.
 enum ControlId {

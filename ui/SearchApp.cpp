@@ -1,7 +1,6 @@
 #include "ui/SearchApp.h"
 
 #include "ui/AppIcon.h"
-#include "ui/MessageBoxes.h"
 #include "ui/SearchDialog.h"
 #include "ui/SettingsPath.h"
 
@@ -19,8 +18,6 @@ bool CSearchApp::InitInstance() {
     QGuiApplication::setDesktopFileName(QStringLiteral("wib2"));
 
     CSearchDialog dialog(DefaultSettingsPath());
-    const MessageBoxSink previous = SetMessageBoxSink(MakeMessageBoxSink(&dialog));
     dialog.exec();
-    SetMessageBoxSink(previous);
     return false;
 }

@@ -1,16 +1,16 @@
 #include "ui/SearchDialog.h"
 
 #include "engine/SearchCommand.h"
-#include "platform/MessageBox.h"
+#include "platform/ReplaceFileContents.h"
 #include "platform/TextCodec.h"
 #include "ui/AboutDialog.h"
 #include "ui/AppIcon.h"
 #include "ui/CommandGuard.h"
 #include "ui/DialogUnits.h"
 #include "ui/FileDialogs.h"
+#include "ui/MessageBoxes.h"
 #include "ui/PrivateProfile.h"
 #include "ui/Resources.h"
-#include "ui/ResultFile.h"
 #include "ui/SettingsPath.h"
 
 #include <QContextMenuEvent>
@@ -207,7 +207,7 @@ void CSearchDialog::SetResultText(std::string cp932Text) {
 }
 
 void CSearchDialog::OnSearch() {
-    RunCommand([this] {
+    RunCommand(this, [this] {
         QPushButton* saveAs = m_saveAs;
         const QString definition = m_definitionBox->text();
         const QString target = m_targetBox->text();
@@ -230,33 +230,35 @@ void CSearchDialog::OnSearch() {
             break;
         case SearchStatus::BadDefinition:
         case SearchStatus::RunFailed:
+            ShowMessage(this, outcome.message);
             saveAs->setEnabled(false);
             break;
         case SearchStatus::PathNotFound:
         case SearchStatus::OpenFailed:
             // Stopped before anything was read: Save As stays as it was.
+            ShowMessage(this, outcome.message);
             break;
         }
     });
 }
 
 void CSearchDialog::OnSaveAs() {
-    RunCommand([this] {
+    RunCommand(this, [this] {
         const CFileDialogRequest request{FromUtf8(TEXT_OUTPUT_DEFAULT_EXT),
                                          FromUtf8(TEXT_OUTPUT_INITIAL_NAME),
                                          FromUtf8(TEXT_OUTPUT_FILTER)};
         const std::optional<QString> path = m_fileDialogs->GetSaveFileName(this, request);
         if (!path)
             return;
-        if (!WriteResultFile(FileSystemBytes(*path), m_resultBytes))
-            AfxMessageBox(std::string(MSG_SAVE_FAILED) + "\r\n\"" +
-                          Utf8ToCp932(path->toStdString()) + "\"");
+        if (ReplaceFileContents(FileSystemBytes(*path), m_resultBytes))
+            ShowMessage(this, std::string(MSG_SAVE_FAILED) + "\r\n\"" +
+                                  Utf8ToCp932(path->toStdString()) + "\"");
     });
 }
 
 void CSearchDialog::Browse(QLineEdit* box, const char* defaultExtension, const char* initialName,
                            const char* filter) {
-    RunCommand([&] {
+    RunCommand(this, [&] {
         const CFileDialogRequest request{FromUtf8(defaultExtension), FromUtf8(initialName),
                                          FromUtf8(filter)};
         if (const std::optional<QString> path = m_fileDialogs->GetOpenFileName(this, request))

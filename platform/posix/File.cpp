@@ -17,7 +17,7 @@ std::string DescribeFailure(const std::string& path, const std::string& operatio
 }
 
 // The largest count one read or write call is asked for (Linux caps it anyway).
-constexpr uint64_t kMaxChunk = 1u << 30;
+constexpr uint64_t MAX_CHUNK = 1u << 30;
 
 // Closes without reporting: used on paths that already fail or must not throw.
 void CloseQuietly(int fd) {
@@ -29,6 +29,18 @@ bool ClearNonBlocking(int fd) {
     int flags = fcntl(fd, F_GETFL);
     return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
+
+// Whether the path still names the file that fd has open. A holder of a work file
+// removes it before letting go of it, so a file that was locked after it was removed
+// is no longer anyone's to use.
+bool PathStillNames(const std::string& path, int fd) {
+    struct stat byPath, byHandle;
+    return lstat(path.c_str(), &byPath) == 0 && fstat(fd, &byHandle) == 0 &&
+           byPath.st_dev == byHandle.st_dev && byPath.st_ino == byHandle.st_ino;
+}
+
+// How often an exclusive create opens the path anew after finding it removed.
+constexpr int MAX_CREATE_TRIES = 8;
 
 } // namespace
 
@@ -82,20 +94,31 @@ bool CFile::Open(const std::string& path, unsigned flags) {
         const int mode = access == modeWrite ? O_WRONLY : O_RDWR;
         // No O_TRUNC: the file may only be emptied once this opener holds it.
         const int noFollow = (flags & regularOnly) ? O_NOFOLLOW : 0;
-        fd =
-            open(path.c_str(), mode | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | noFollow, 0666);
-        if (fd < 0)
-            return false;
-        if (fstat(fd, &info) != 0 || !ClearNonBlocking(fd) ||
-            ((flags & regularOnly) && !S_ISREG(info.st_mode))) {
-            CloseQuietly(fd);
-            return false;
-        }
-        // Devices and pipes (a save to /dev/stdout) are written as they are:
-        // there is nothing to empty and nothing to hold.
-        if (S_ISREG(info.st_mode)) {
+        for (int attempt = 0;; ++attempt) {
+            fd = open(path.c_str(), mode | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | noFollow,
+                      0666);
+            if (fd < 0)
+                return false;
+            if (fstat(fd, &info) != 0 || !ClearNonBlocking(fd) ||
+                ((flags & regularOnly) && !S_ISREG(info.st_mode))) {
+                CloseQuietly(fd);
+                return false;
+            }
+            // Devices and pipes (a save to /dev/stdout) are written as they are:
+            // there is nothing to empty and nothing to hold.
+            if (!S_ISREG(info.st_mode))
+                break;
             if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
                 m_locked = true;
+                // Locked only after its holder removed it: open the path anew.
+                if (!PathStillNames(path, fd)) {
+                    flock(fd, LOCK_UN);
+                    CloseQuietly(fd);
+                    m_locked = false;
+                    if (attempt + 1 < MAX_CREATE_TRIES)
+                        continue;
+                    return false;
+                }
             } else if (errno == EWOULDBLOCK || errno == EINTR) {
                 CloseQuietly(fd);
                 return false;
@@ -106,6 +129,7 @@ bool CFile::Open(const std::string& path, unsigned flags) {
                 m_locked = false;
                 return false;
             }
+            break;
         }
     }
     m_fd = fd;
@@ -132,7 +156,7 @@ uint64_t CFile::Read(void* buffer, uint64_t count) {
     char* out = static_cast<char*>(buffer);
     uint64_t done = 0;
     while (done < count) {
-        uint64_t chunk = count - done < kMaxChunk ? count - done : kMaxChunk;
+        uint64_t chunk = count - done < MAX_CHUNK ? count - done : MAX_CHUNK;
         ssize_t got = read(m_fd, out + done, static_cast<size_t>(chunk));
         if (got < 0) {
             if (errno == EINTR)
@@ -150,7 +174,7 @@ void CFile::Write(const void* buffer, uint64_t count) {
     const char* in = static_cast<const char*>(buffer);
     uint64_t done = 0;
     while (done < count) {
-        uint64_t chunk = count - done < kMaxChunk ? count - done : kMaxChunk;
+        uint64_t chunk = count - done < MAX_CHUNK ? count - done : MAX_CHUNK;
         ssize_t put = write(m_fd, in + done, static_cast<size_t>(chunk));
         if (put < 0) {
             if (errno == EINTR)
@@ -184,6 +208,21 @@ void CFile::Abort() noexcept {
     CloseQuietly(m_fd);
     m_fd = -1;
     m_locked = false;
+}
+
+void CFile::RemoveAndClose() {
+    if (unlink(m_path.c_str()) != 0) {
+        const int error = errno;
+        Abort();
+        throw CFileException(m_path, "remove", error);
+    }
+    Close();
+}
+
+void CFile::DiscardAndClose() noexcept {
+    if (m_fd >= 0)
+        unlink(m_path.c_str());
+    Abort();
 }
 
 void CFile::Remove(const std::string& path) {

@@ -100,7 +100,7 @@ size_t Utf8SequenceLength(std::string_view text) {
     return length;
 }
 
-const char kReplacementCharacter[] = "\xEF\xBF\xBD"; // U+FFFD
+const char REPLACEMENT_CHARACTER[] = "\xEF\xBF\xBD"; // U+FFFD
 
 } // namespace
 
@@ -110,10 +110,10 @@ std::string Cp932ToUtf8(std::string_view cp932) {
         // No converter installed: keep ASCII, mark everything else as unreadable.
         std::string out;
         for (char c : cp932)
-            out += static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : kReplacementCharacter;
+            out += static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : REPLACEMENT_CHARACTER;
         return out;
     }
-    return converter.Convert(cp932, kReplacementCharacter, [](std::string_view) { return 1; });
+    return converter.Convert(cp932, REPLACEMENT_CHARACTER, [](std::string_view) { return 1; });
 }
 
 std::string Utf8ToCp932(std::string_view utf8) {

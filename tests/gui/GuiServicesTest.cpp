@@ -4,11 +4,11 @@
 #include "GuiTestSupport.h"
 
 #include "platform/File.h"
+#include "platform/ReplaceFileContents.h"
 #include "ui/CommandGuard.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Resources.h"
-#include "ui/ResultFile.h"
 #include "ui/SettingsPath.h"
 
 #include <QFileDialog>
@@ -274,7 +274,7 @@ private slots:
             path = temp.filePath("none/out.txt");
         }
 
-        QCOMPARE(WriteResultFile(Bytes(path), bytes), ok);
+        QCOMPARE(!ReplaceFileContents(Bytes(path), bytes), ok);
         if (ok)
             QVERIFY(ReadBytes(path) == bytes);
         if (setup == "file") {
@@ -294,7 +294,7 @@ private slots:
     }
 
     void writeResultFileToADevice() {
-        QVERIFY(WriteResultFile("/dev/null", "text"));
+        QVERIFY(!ReplaceFileContents("/dev/null", "text"));
         QVERIFY(QFileInfo("/dev/null").exists());
     }
 
@@ -317,8 +317,8 @@ private slots:
             format = box->textFormat();
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         });
-        MessageBoxSink sink = MakeMessageBoxSink(&owner);
-        sink(Cp932(QStringLiteral("行2の指定が正しくありません。\r\n\"<b>TYPE=x</b>\"")));
+        ShowMessage(&owner,
+                    Cp932(QStringLiteral("行2の指定が正しくありません。\r\n\"<b>TYPE=x</b>\"")));
 
         QCOMPARE(title, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
         QCOMPARE(title, ApplicationTitle());
@@ -344,7 +344,7 @@ private slots:
         QFETCH(int, failure);
         QFETCH(QString, message);
         CMessageCapture messages;
-        const bool completed = RunCommand([failure] {
+        const bool completed = RunCommand(nullptr, [failure] {
             switch (failure) {
             case 1:
                 throw CFileException("/tmp/定義", "read", EIO);

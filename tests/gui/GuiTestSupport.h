@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
 #include "ui/FileDialogs.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,8 +43,8 @@ class CMessageCapture {
 public:
     CMessageCapture()
         : m_previous(
-              SetMessageBoxSink([this](const std::string& text) { m_texts.push_back(text); })) {}
-    ~CMessageCapture() { SetMessageBoxSink(m_previous); }
+              SetMessagePresenter([this](const std::string& text) { m_texts.push_back(text); })) {}
+    ~CMessageCapture() { SetMessagePresenter(m_previous); }
     CMessageCapture(const CMessageCapture&) = delete;
     CMessageCapture& operator=(const CMessageCapture&) = delete;
 
@@ -58,7 +58,7 @@ public:
     void Clear() { m_texts.clear(); }
 
 private:
-    MessageBoxSink m_previous;
+    MessagePresenter m_previous;
     std::vector<std::string> m_texts;
 };
 

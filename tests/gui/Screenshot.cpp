@@ -17,19 +17,19 @@
 
 namespace {
 
-const char kDefinition[] = "; ELF header of a 64-bit program\r\n"
-                           "[ELF]\r\nTYPE=PATTERN\r\nVALUE=7F 45 4C 46 02\r\nSTART=0\r\n\r\n"
-                           "[Machine]\r\nTYPE=REFERENCE\r\nVALUE=ELF+0x12\r\nLENGTH=2\r\n\r\n"
-                           "[Entry]\r\nTYPE=REFERENCE\r\nVALUE=ELF+0x18\r\nLENGTH=8\r\n\r\n"
-                           "[Sections]\r\nTYPE=REFERENCE\r\nVALUE=ELF+0x3C\r\nLENGTH=2\r\n\r\n"
-                           "[FORMAT]\r\n"
-                           "[ls]\r\n"
-                           "ファイルサイズ=(#size:I64u)\r\n"
-                           "マシン種別=0x(Machine:04X)\r\n"
-                           "エントリポイント=0x(Entry:I64X)\r\n"
-                           "セクション数=(Sections:u)\r\n"
-                           "MD5=(#md5:s)\r\n"
-                           ".\r\n";
+const char DEFINITION[] = "; ELF header of a 64-bit program\r\n"
+                          "[ELF]\r\nTYPE=PATTERN\r\nVALUE=7F 45 4C 46 02\r\nSTART=0\r\n\r\n"
+                          "[Machine]\r\nTYPE=REFERENCE\r\nVALUE=ELF+0x12\r\nLENGTH=2\r\n\r\n"
+                          "[Entry]\r\nTYPE=REFERENCE\r\nVALUE=ELF+0x18\r\nLENGTH=8\r\n\r\n"
+                          "[Sections]\r\nTYPE=REFERENCE\r\nVALUE=ELF+0x3C\r\nLENGTH=2\r\n\r\n"
+                          "[FORMAT]\r\n"
+                          "[ls]\r\n"
+                          "ファイルサイズ=(#size:I64u)\r\n"
+                          "マシン種別=0x(Machine:04X)\r\n"
+                          "エントリポイント=0x(Entry:I64X)\r\n"
+                          "セクション数=(Sections:u)\r\n"
+                          "MD5=(#md5:s)\r\n"
+                          ".\r\n";
 
 bool Write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     QTemporaryDir temp;
     const QString definition = temp.filePath(QStringLiteral("elf.wib"));
     const QString target = temp.filePath(QStringLiteral("ls"));
-    if (!Write(definition, QByteArray::fromStdString(Utf8ToCp932(kDefinition))) ||
+    if (!Write(definition, QByteArray::fromStdString(Utf8ToCp932(DEFINITION))) ||
         !QFile::copy(QStringLiteral("/bin/ls"), target)) {
         std::fputs("gui_screenshot: cannot prepare the sample files\n", stderr);
         return 1;

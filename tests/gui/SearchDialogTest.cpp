@@ -26,22 +26,22 @@ namespace {
 
 // A target with a 64-bit ELF-like header 16 bytes in, and a definition that finds
 // it and prints two values with Japanese labels.
-const std::string kTarget = std::string(16, '\xCC') +
-                            "\x7F"
-                            "ELF"
-                            "\x02\x34\x12" +
-                            std::string(8, '\0');
+const std::string TARGET = std::string(16, '\xCC') +
+                           "\x7F"
+                           "ELF"
+                           "\x02\x34\x12" +
+                           std::string(8, '\0');
 
 std::string GoodDefinition() {
     return Cp932(QStringLiteral("; ヘッダ\r\n[Magic]\r\nTYPE=PATTERN\r\nVALUE=7F 45 4C 46\r\n\r\n"
                                 "[Machine]\r\nTYPE=REFERENCE\r\nVALUE=Magic+5\r\nLENGTH=2\r\n\r\n"
                                 "[FORMAT]\r\n位置=(Magic:08X)\r\n種別=(Machine:04X)\r\n.\r\n"));
 }
-const QString kGoodResult = QStringLiteral("位置=00000010\n種別=1234\n");
-const std::string kGoodResultBytes = Cp932(QStringLiteral("位置=00000010\r\n種別=1234\r\n"));
+const QString GOOD_RESULT = QStringLiteral("位置=00000010\n種別=1234\n");
+const std::string GOOD_RESULT_BYTES = Cp932(QStringLiteral("位置=00000010\r\n種別=1234\r\n"));
 
-const char kBadDefinition[] = "[Magic]\r\nTYPE=PATTERN\r\nSTART=x\r\nTYPE=pattern\r\n";
-const char kNotFoundDefinition[] = "[Missing]\r\nTYPE=PATTERN\r\nVALUE=AA BB CC DD\r\n";
+const char BAD_DEFINITION[] = "[Magic]\r\nTYPE=PATTERN\r\nSTART=x\r\nTYPE=pattern\r\n";
+const char NOT_FOUND_DEFINITION[] = "[Missing]\r\nTYPE=PATTERN\r\nVALUE=AA BB CC DD\r\n";
 
 QString ControlText(QWidget* control) {
     if (auto* button = qobject_cast<QPushButton*>(control))
@@ -92,11 +92,11 @@ private:
             return m_folder;
         static const std::map<QString, std::string> contents = {
             {QStringLiteral("good"), GoodDefinition()},
-            {QStringLiteral("bad"), kBadDefinition},
-            {QStringLiteral("notfound"), kNotFoundDefinition},
+            {QStringLiteral("bad"), BAD_DEFINITION},
+            {QStringLiteral("notfound"), NOT_FOUND_DEFINITION},
             {QStringLiteral("empty"), std::string()},
             {QStringLiteral("nul"), GoodDefinition() + std::string(1, '\0') + "garbage\r\n"},
-            {QStringLiteral("target"), kTarget},
+            {QStringLiteral("target"), TARGET},
         };
         const QString path = PathOf(kind + QStringLiteral("定義.wib"));
         WriteBytes(path, contents.at(kind));
@@ -268,12 +268,12 @@ private slots:
                    "Missing"
             << "" << false << true;
         QTest::newRow("success") << "good"
-                                 << "target" << false << noMessage << kGoodResult << true << true;
+                                 << "target" << false << noMessage << GOOD_RESULT << true << true;
         QTest::newRow("empty definition") << "empty"
                                           << "target" << false << noMessage << "" << true << true;
         QTest::newRow("definition ends at NUL")
             << "nul"
-            << "target" << false << noMessage << kGoodResult << true << true;
+            << "target" << false << noMessage << GOOD_RESULT << true << true;
         QTest::newRow("path check after success")
             << "none"
             << "target" << true << definitionMissing << "" << true << false;
@@ -304,7 +304,7 @@ private slots:
         const QString goodTarget = Prepare(QStringLiteral("target"));
         if (afterSuccess) {
             Search(goodDefinition, goodTarget);
-            QCOMPARE(ResultBox()->toPlainText(), kGoodResult);
+            QCOMPARE(ResultBox()->toPlainText(), GOOD_RESULT);
             m_messages->Clear();
         }
 
@@ -317,8 +317,8 @@ private slots:
         QCOMPARE(Button(IDC_SAVE_AS)->isEnabled(), saveAsEnabled);
         const std::string bytes = m_dialog->GetResultBytes();
         QCOMPARE(FromCp932(bytes), QString(result).replace("\n", "\r\n"));
-        if (result == kGoodResult)
-            QVERIFY(bytes == kGoodResultBytes);
+        if (result == GOOD_RESULT)
+            QVERIFY(bytes == GOOD_RESULT_BYTES);
         // The boxes keep what was typed.
         QCOMPARE(Box(IDC_DEFINITION_PATH)->text(), definitionPath);
         QCOMPARE(Box(IDC_TARGET_PATH)->text(), targetPath);
@@ -340,7 +340,7 @@ private slots:
         Box(IDC_DEFINITION_PATH)->setText(Prepare(QStringLiteral("good")));
         Box(IDC_TARGET_PATH)->setText(Prepare(QStringLiteral("target")));
         QTest::keyClick(Box(IDC_TARGET_PATH), Qt::Key_Return);
-        QCOMPARE(ResultBox()->toPlainText(), kGoodResult);
+        QCOMPARE(ResultBox()->toPlainText(), GOOD_RESULT);
         QVERIFY(m_dialog->isVisible());
     }
 
@@ -415,7 +415,7 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
         QTest::addColumn<bool>("failed");
-        const QString result = FromCp932(kGoodResultBytes);
+        const QString result = FromCp932(GOOD_RESULT_BYTES);
         QTest::newRow("new file") << true << "out.txt" << result << false;
         QTest::newRow("over a longer file") << true << "existing.txt" << result << false;
         QTest::newRow("empty box after a path check") << false << "existing.txt"
@@ -477,7 +477,7 @@ private slots:
         const QStringList before = QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden);
         QTest::mouseClick(Button(IDC_SAVE_AS), Qt::LeftButton);
         QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden), before);
-        QCOMPARE(ResultBox()->toPlainText(), kGoodResult);
+        QCOMPARE(ResultBox()->toPlainText(), GOOD_RESULT);
         QVERIFY(m_messages->Texts().isEmpty());
     }
 
@@ -491,7 +491,7 @@ private slots:
         // The dialog goes on working.
         m_files->beforeAnswer = nullptr;
         Search(Prepare(QStringLiteral("good")), Prepare(QStringLiteral("target")));
-        QCOMPARE(ResultBox()->toPlainText(), kGoodResult);
+        QCOMPARE(ResultBox()->toPlainText(), GOOD_RESULT);
     }
 
     void resize_data() {

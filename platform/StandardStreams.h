@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string_view>
+
+// Writes all bytes, unchanged, to the process's standard output or standard error.
+// False when the stream refused them.
+bool WriteStandardOutput(std::string_view bytes);
+bool WriteStandardError(std::string_view bytes);

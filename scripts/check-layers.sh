@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Checks the direction of the dependencies between the folders: every #include "..."
+# of a library names its own folder or one of those it may use, internal headers are
+# included only by their own library (and by tests, benchmarks and fuzzers), and test
+# helpers only by tests, benchmarks and fuzzers. Prints each offending line.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# folder: the folders its files may include from.
+declare -A MAY_USE=(
+  [platform]="platform"
+  [definition]="definition"
+  [expr]="expr"
+  [digest]="digest"
+  [scan]="scan"
+  [image]="image"
+  [signature]="signature image scan"
+  [engine]="engine definition expr scan digest platform"
+  [cli]="cli engine definition expr scan digest platform image signature"
+  [ui]="ui engine definition expr scan digest platform"
+)
+
+status=0
+for folder in "${!MAY_USE[@]}"; do
+  [ -d "$folder" ] || continue
+  allowed="${MAY_USE[$folder]}"
+  while IFS= read -r hit; do
+    file=${hit%%:*}
+    included=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$hit")
+    top=${included%%/*}
+    ok=0
+    for a in $allowed; do [ "$top" = "$a" ] && ok=1; done
+    # Internal headers belong to their own library.
+    case "$included" in
+      */internal/*|platform/posix/*|platform/win32/*) [ "$top" = "$folder" ] || ok=0 ;;
+    esac
+    if [ "$ok" -ne 1 ]; then
+      echo "$hit"
+      status=1
+    fi
+  done < <(grep -rn --include='*.h' --include='*.cpp' '^#include "' "$folder" || true)
+done
+exit $status
