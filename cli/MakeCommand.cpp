@@ -5,6 +5,7 @@
 #include "platform/FileImage.h"
 #include "platform/PathExists.h"
 #include "platform/StandardStreams.h"
+#include "signature/CallIndex.h"
 #include "signature/EntryText.h"
 #include "signature/PatternText.h"
 #include "signature/SignatureMaker.h"
@@ -178,6 +179,7 @@ struct CLoadedFile {
     CFileImage bytes;
     CExecutableImage image;
     std::unique_ptr<CPairIndex> index;
+    std::unique_ptr<CCallIndex> calls;
     CSignatureFile view;
 };
 
@@ -194,8 +196,10 @@ int LoadFile(const std::string& path, CLoadedFile& loaded) {
         return EXIT_FAILED;
     }
     loaded.index = std::make_unique<CPairIndex>(loaded.bytes.Data(), loaded.bytes.Size());
-    loaded.view =
-        CSignatureFile{loaded.bytes.Data(), loaded.bytes.Size(), &loaded.image, loaded.index.get()};
+    loaded.calls =
+        std::make_unique<CCallIndex>(loaded.bytes.Data(), loaded.bytes.Size(), loaded.image);
+    loaded.view = CSignatureFile{loaded.bytes.Data(), loaded.bytes.Size(), &loaded.image,
+                                 loaded.index.get(), loaded.calls.get()};
     return EXIT_OK;
 }
 

@@ -213,9 +213,14 @@ CEntryText MakeEntries(const CSignature& signature, const CSignatureFile& file,
     std::string found = "unique in this file";
     if (signature.otherStart)
         found += " and in the other build (match at " + Hex(*signature.otherStart) + ")";
+    const char* level = signature.keepsMovingBytes                   ? "none"
+                        : signature.level == WildcardLevel::Tight    ? "tight"
+                        : signature.level == WildcardLevel::Balanced ? "balanced"
+                                                                     : "loose";
     out.Comment(found + "; " + std::to_string(signature.pattern.Length()) + " bytes, " +
                 std::to_string(signature.instructions) +
-                (signature.instructions == 1 ? " instruction" : " instructions"));
+                (signature.instructions == 1 ? " instruction" : " instructions") + "; wildcards " +
+                level);
 
     const std::string instruction = follow ? name + "_Insn" : name;
     const std::string pattern = PatternLine(signature.pattern, PatternStyle::Wib);

@@ -1,5 +1,6 @@
 #include "signature/SignatureMaker.h"
 
+#include "signature/CallIndex.h"
 #include "signature/MatchNarrowing.h"
 
 #include <algorithm>
@@ -34,6 +35,13 @@ CPattern PrefixPattern(const CCodeTemplate& code, size_t length) {
             pattern.bytes[k] = 0;
     }
     return pattern;
+}
+
+// Whether the whole template surely matches in more than one place.
+bool MatchesMoreThanOnce(const CSignatureFile& file, const CCodeTemplate& code) {
+    CMatchNarrowing narrowing(file);
+    const uint64_t count = narrowing.Narrow(code.bytes, code.mask, code.bytes.size());
+    return count != CMatchNarrowing::UNKNOWN && count > 1;
 }
 
 class CMaker {
@@ -129,6 +137,13 @@ public:
             }
             Merge(code, Template(*m_options.also, *otherStart));
         }
+        // Every prefix matches wherever the whole stretch does: when that is more than
+        // once, no prefix is unique.
+        const bool hopeless =
+            !code.ends.empty() && (MatchesMoreThanOnce(m_file, code) ||
+                                   (m_options.also && MatchesMoreThanOnce(*m_options.also, code)));
+        if (hopeless)
+            code.ends.clear();
         CMatchNarrowing here(m_file);
         std::optional<CMatchNarrowing> there;
         if (m_options.also)
@@ -155,6 +170,7 @@ public:
             result.signature.address = address;
             result.signature.otherStart = otherStart;
             result.signature.instructions = static_cast<unsigned>(i + 1);
+            result.signature.level = m_options.level;
             return result;
         }
         result.error = MakeError::NotUnique;
@@ -210,29 +226,10 @@ private:
     std::optional<CInstructionDecoder> m_decoder;
 };
 
-// Offsets of the rel32 calls (E8) and jumps (E9) in code whose target is the address.
 std::vector<uint64_t> ReferencesTo(const CSignatureFile& file, uint64_t address) {
-    std::vector<uint64_t> found;
-    auto scan = [&](uint64_t from, uint64_t to) {
-        for (uint64_t p = from; p + 5 <= to && found.size() < MAX_REFERENCES; ++p) {
-            if (file.data[p] != 0xE8 && file.data[p] != 0xE9)
-                continue;
-            const int32_t rel = static_cast<int32_t>(file.data[p + 1] | file.data[p + 2] << 8 |
-                                                     file.data[p + 3] << 16 |
-                                                     static_cast<uint32_t>(file.data[p + 4]) << 24);
-            if (p + 5 + static_cast<int64_t>(rel) == address)
-                found.push_back(p);
-        }
-    };
-    if (!file.image->IsMapped()) {
-        scan(0, file.size);
-        return found;
-    }
-    // Only calls within the section of the address: offsets there differ as addresses do.
-    const CImageSection* code = file.image->MappingAtOffset(address);
-    if (code)
-        scan(code->fileOffset, code->fileOffset + code->fileSize);
-    return found;
+    if (file.calls)
+        return file.calls->CallsTo(address, MAX_REFERENCES);
+    return ScanCallsTo(file.data, file.size, *file.image, address, MAX_REFERENCES);
 }
 
 CMakeResult MakeFrom(const CMaker& maker, uint64_t address) {
@@ -283,6 +280,14 @@ CMakeResult MakeSignature(const CSignatureFile& file, uint64_t address,
     result = MakeFrom(maker, address);
     if (result || !options.arch)
         return result;
+    // Fewer wildcards: displacements and immediates move less often than code does.
+    if (options.level != WildcardLevel::Tight && !options.exact) {
+        CMakeOptions tight = options;
+        tight.level = WildcardLevel::Tight;
+        CMakeResult tighter = MakeFrom(CMaker(file, tight), address);
+        if (tighter)
+            return tighter;
+    }
     for (uint64_t reference : ReferencesTo(file, address)) {
         CMakeResult through = MakeFrom(maker, reference);
         if (through && (!result.signature.throughReference ||

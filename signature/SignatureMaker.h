@@ -39,6 +39,8 @@ struct CSignature {
     // instruction, and target the address asked for.
     bool throughReference = false;
     uint64_t target = 0;
+    // The wildcards it has: fewer than asked for when those made no pattern unique.
+    WildcardLevel level = WildcardLevel::Balanced;
     // Only the bytes that move when code is rebuilt made it unique.
     bool keepsMovingBytes = false;
 };
