@@ -155,7 +155,7 @@ bool CDefinition::ParseLine(std::string_view line) {
 bool CDefinition::ParseSectionHeader(std::string_view line) {
     if (line.empty())
         return true;
-    if (!IsHeader(line) || line.size() < 2)
+    if (!IsHeader(line))
         return false;
     std::string_view name = line.substr(1, line.size() - 2);
     if (EqualsIgnoreCase(name, "SETTING")) {

@@ -52,21 +52,3 @@ bool CDigestAhead::Take(std::string& text) {
     text = m_text;
     return true;
 }
-
-bool TemplateWantsDigest(const std::string& format) {
-    static const char NAME[] = "#md5";
-    for (size_t i = 0; i + 4 <= format.size(); ++i) {
-        size_t k = 0;
-        while (k < 4) {
-            char c = format[i + k];
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-            if (c != NAME[k])
-                break;
-            ++k;
-        }
-        if (k == 4)
-            return true;
-    }
-    return false;
-}

@@ -34,7 +34,3 @@ private:
     bool m_done = false; // set by the thread when the digest is complete
     std::string m_text;
 };
-
-// Whether a format template names the "#md5" placeholder, compared as the output
-// formatting compares names; a text that merely mentions it only costs a digest.
-bool TemplateWantsDigest(const std::string& format);

@@ -1,6 +1,9 @@
 #include "engine/SearchEngine.h"
 
+#include "definition/TextRules.h"
 #include "digest/DigestAhead.h"
+
+#include <algorithm>
 
 void CSearchEngine::SetFormat(std::string_view format) {
     m_format.assign(format);
@@ -22,6 +25,13 @@ void CSearchEngine::ReportError(SearchError code, std::string_view detail) {
     }
     m_errorText.assign(SearchErrorMessage(code));
     m_errorText.append(detail);
+}
+
+bool TemplateWantsDigest(std::string_view format) {
+    constexpr std::string_view NAME = "#md5";
+    return std::search(format.begin(), format.end(), NAME.begin(), NAME.end(), [](char a, char b) {
+               return FoldAsciiCase(a) == FoldAsciiCase(b);
+           }) != format.end();
 }
 
 bool CSearchEngine::Run(CFile& target) {

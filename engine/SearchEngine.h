@@ -12,6 +12,10 @@
 #include <string>
 #include <string_view>
 
+// Whether a format template names the "#md5" placeholder, compared as the output
+// formatting compares names; a text that merely mentions it only costs a digest.
+bool TemplateWantsDigest(std::string_view format);
+
 // One search of one target file: builds the reference graph, loads the target,
 // finds the patterns, computes the values and formats the result text. The first
 // failure ends the run with one error text.

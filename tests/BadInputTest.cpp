@@ -713,6 +713,26 @@ TEST_F(BadEngineInputTest, WorkFileThatCannotBeHadIsReportedAndLeftAlone) {
     fs::remove(fifo);
 }
 
+// The core reports through values only: whatever a search meets, standard error stays
+// the front end's.
+TEST_F(BadEngineInputTest, CoreWritesNothingToStandardError) {
+    const std::string definitions[] = {
+        "[A]\r\nTYPE=bad\r\n",                                           // a bad line
+        "[A]\r\nTYPE=VALUE\r\nVALUE=1/0\r\n",                            // a failed run
+        "[A]\r\nTYPE=PATTERN\r\nVALUE=41\r\n" + Format("(A:d) (#md5:)"), // a good one
+    };
+    for (const std::string& text : definitions) {
+        SearchRequest request;
+        request.definitionPath = Put("d.wib", text).string();
+        request.targetPath = m_targetPath.string();
+        request.workFilePath = (m_tmp / "wib.tmp").string();
+        testing::internal::CaptureStderr();
+        const SearchOutcome outcome = RunSearchCommand(request);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << text;
+        EXPECT_EQ(outcome.message.empty(), outcome.status == SearchStatus::Ok) << text;
+    }
+}
+
 // Searches that share one work path: each either has the work file to itself or is
 // told it could not be created; none meets a file that another search removed.
 TEST_F(BadEngineInputTest, SearchesSharingAWorkPathNeverTripOverEachOther) {
