@@ -1,5 +1,6 @@
 #include "cli/PatternCheck.h"
 
+#include "cli/TargetHeaders.h"
 #include "definition/Definition.h"
 #include "platform/File.h"
 #include "platform/FileImage.h"
@@ -42,6 +43,8 @@ CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string
         return check;
     CFileImage image;
     image.Load(target);
+    CExecutableImage headers;
+    headers.Parse(CMemoryByteSource(image.Data(), image.Size()));
 
     check.ready = true;
     check.allFound = true;
@@ -99,6 +102,7 @@ CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string
             } else {
                 line += "\tok";
             }
+            line += CheckAddressColumn(headers, firsts.GetOffset(c.first));
         }
         check.report += line + "\n";
     }

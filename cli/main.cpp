@@ -5,6 +5,7 @@
 #include "cli/OutputFile.h"
 #include "cli/PatternCheck.h"
 #include "cli/PrivateWorkDirectory.h"
+#include "cli/TargetHeaders.h"
 #include "cli/TerminalText.h"
 #include "engine/SearchCommand.h"
 #include "platform/File.h"
@@ -101,7 +102,7 @@ int RunJson(const CCliOptions& options) {
         SearchOutcome outcome = Search(options.definitionPath, target, true);
         if (outcome.status != SearchStatus::Ok)
             ShowMessage(outcome.message);
-        lines += JsonReport(target, outcome);
+        lines += JsonReport(target, outcome, ReadTargetHeaders(target));
         worst = Worst(worst, ExitFor(outcome.status));
     }
     return Emit(options, lines) ? worst : Worst(worst, EXIT_FAILED);

@@ -428,3 +428,47 @@ TEST_F(SignatureTest, BadInputsGiveAMessageAndAStatus) {
 }
 
 } // namespace
+
+namespace {
+
+// --check and --json name the section, RVA and VA of every pattern found in a PE or ELF
+// target, and leave the result text as it was.
+TEST_F(SignatureTest, CheckAndJsonGiveSectionRvaAndVa) {
+    const std::string definition = PathOf("marker.wib");
+    WriteText(definition, "[Marker]\nTYPE=PATTERN\nVALUE=57 49 42 32 2D 46 49 58\n"
+                          "[FORMAT]\nm=(Marker:X)\n.\n");
+    for (const char* fixture : {"sigprog_v1.elf", "sigprog_v1_nopie.elf", "sigprog_v1.exe"}) {
+        if (!Available(fixture))
+            continue;
+        SCOPED_TRACE(fixture);
+        const std::string path = FixturePath(fixture);
+        CImageFile file(path);
+        const uint64_t va = ReadSymbols(path)["wib2_marker"];
+        const uint64_t rva = va - file.image.ImageBase();
+        const char* section = IsPeFixture(fixture) ? ".rdata" : ".rodata";
+
+        ProcessResult check = Cli({"--check", definition, path});
+        EXPECT_EQ(check.status, 0) << check.err;
+        char column[96];
+        std::snprintf(column, sizeof column, "\tok\t%s rva:0x%08" PRIX64 " va:0x%" PRIX64 "\n",
+                      section, rva, va);
+        EXPECT_NE(check.out.find(column), std::string::npos) << column << check.out;
+        ProcessResult plain = Cli({definition, path});
+        EXPECT_TRUE(check.out.ends_with(plain.out)) << plain.out;
+
+        ProcessResult json = Cli({"--json", definition, path});
+        EXPECT_EQ(json.status, 0);
+        const std::string fields = ",\"section\":\"" + std::string(section) +
+                                   "\",\"rva\":" + std::to_string(rva) +
+                                   ",\"va\":" + std::to_string(va) + "}";
+        EXPECT_NE(json.out.find(fields), std::string::npos) << fields << json.out;
+    }
+    // A file that is neither PE nor ELF gets no addresses.
+    WriteText(PathOf("raw.bin"), "xxWIB2-FIXxx");
+    ProcessResult raw = Cli({"--check", definition, PathOf("raw.bin")});
+    EXPECT_NE(raw.out.find("Marker\t0x00000002\tok\n"), std::string::npos) << raw.out;
+    ProcessResult json = Cli({"--json", definition, PathOf("raw.bin")});
+    EXPECT_EQ(json.out.find("\"rva\""), std::string::npos) << json.out;
+}
+
+} // namespace
