@@ -206,8 +206,8 @@ CEntryText MakeEntries(const CSignature& signature, const CSignatureFile& file,
     out.Comment(name + ": " +
                 Where(image, signature.throughReference ? signature.target : signature.address));
     if (signature.throughReference)
-        out.Comment("its code matches elsewhere too: found through the call or jump at " +
-                    Hex(signature.address));
+        out.Comment("found through the call or jump at " + Hex(signature.address) +
+                    ": its own code gave no pattern");
     if (signature.keepsMovingBytes)
         out.Comment("warning: unique only with addresses that move; remake it for a new build");
     std::string found = "unique in this file";
