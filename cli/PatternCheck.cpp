@@ -1,5 +1,6 @@
 #include "cli/PatternCheck.h"
 
+#include "cli/TargetHeaders.h"
 #include "definition/Definition.h"
 #include "platform/File.h"
 #include "platform/TextCodec.h"
@@ -44,6 +45,7 @@ CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string
     const auto read = [&target](uint64_t offset, unsigned char* buffer, size_t count) {
         target.ReadExactlyAt(offset, buffer, count);
     };
+    const CExecutableImage headers = ReadTargetHeaders(targetPath);
 
     check.ready = true;
     check.allFound = true;
@@ -102,6 +104,7 @@ CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string
             } else {
                 line += "\tok";
             }
+            line += CheckAddressColumn(headers, firsts.GetOffset(c.first));
         }
         check.report += line + "\n";
     }

@@ -1,9 +1,11 @@
 // wib2-cli: runs searches from the command line, for scripts and pipelines.
 #include "cli/CliOptions.h"
 #include "cli/JsonReport.h"
+#include "cli/MakeCommand.h"
 #include "cli/OutputFile.h"
 #include "cli/PatternCheck.h"
 #include "cli/PrivateWorkDirectory.h"
+#include "cli/TargetHeaders.h"
 #include "cli/TerminalText.h"
 #include "engine/SearchCommand.h"
 #include "platform/File.h"
@@ -100,7 +102,7 @@ int RunJson(const CCliOptions& options) {
         SearchOutcome outcome = Search(options.definitionPath, target, true);
         if (outcome.status != SearchStatus::Ok)
             ShowMessage(outcome.message);
-        lines += JsonReport(target, outcome);
+        lines += JsonReport(target, outcome, ReadTargetHeaders(target));
         worst = Worst(worst, ExitFor(outcome.status));
     }
     return Emit(options, lines) ? worst : Worst(worst, EXIT_FAILED);
@@ -135,6 +137,8 @@ int RunCheck(const CCliOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "make")
+        return RunMakeCommand(argc - 1, argv + 1);
     CCliOptions options;
     std::string error;
     if (!ParseCliOptions(argc, argv, options, error)) {

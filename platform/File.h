@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // A file handle with the open modes and operations the logic relies on. Named, with
 // its mode flags, after the Windows class library's file class whose behaviour it keeps.
@@ -57,6 +58,8 @@ public:
     // Exactly count bytes from offset on: a file that ends sooner (it shrank while it
     // was being read) raises the platform's read error.
     void ReadExactlyAt(uint64_t offset, void* buffer, uint64_t count);
+    // The whole file from its start: as many bytes as it holds when read.
+    std::vector<unsigned char> ReadWhole();
     // Tells the system the file will be read from start to end, once.
     void AdviseSequential() noexcept;
     // Writes all bytes.

@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   mandoc groff-base bash-completion desktop-file-utils shared-mime-info
   dpkg-dev file
+  libzydis-dev libzycore-dev gcc-mingw-w64-x86-64
 )
 
 missing=()

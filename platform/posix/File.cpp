@@ -194,6 +194,12 @@ void CFile::ReadExactlyAt(uint64_t offset, void* buffer, uint64_t count) {
         throw CFileException(m_path, "read", EIO);
 }
 
+std::vector<unsigned char> CFile::ReadWhole() {
+    std::vector<unsigned char> bytes(static_cast<size_t>(GetLength()));
+    bytes.resize(static_cast<size_t>(ReadAt(0, bytes.data(), bytes.size())));
+    return bytes;
+}
+
 void CFile::AdviseSequential() noexcept {
     posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
