@@ -4,7 +4,6 @@
 //   wib2-bench-inputs CORPUS DIR MD5HEX
 #include "bench/BenchInputs.h"
 #include "platform/File.h"
-#include "platform/FileImage.h"
 #include "scan/Pattern.h"
 #include "scan/internal/ByteHistogram.h"
 #include "scan/internal/PatternScanner.h"
@@ -65,15 +64,13 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[2];
     const std::string md5 = argv[3];
-    CFile file;
-    if (!file.Open(argv[1], CFile::modeRead)) {
-        std::fprintf(stderr, "cannot open the corpus\n");
+    std::string corpus;
+    if (!ReadWholeFile(argv[1], corpus)) {
+        std::fprintf(stderr, "cannot read the corpus\n");
         return 1;
     }
-    CFileImage image;
-    image.Load(file);
-    const unsigned char* data = image.Data();
-    const uint64_t size = image.Size();
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(corpus.data());
+    const uint64_t size = corpus.size();
     if (size < (1 << 20)) {
         std::fprintf(stderr, "the corpus is too small\n");
         return 1;

@@ -8,7 +8,6 @@
 #include "digest/MD5.h"
 #include "engine/SearchEngine.h"
 #include "platform/File.h"
-#include "platform/FileImage.h"
 #include "scan/MultiPatternSearch.h"
 #include "scan/Pattern.h"
 #include "scan/internal/ByteHistogram.h"
@@ -44,10 +43,9 @@ struct CSettings {
 };
 CSettings g_settings;
 
-// The corpus, mapped once and kept warm.
+// The corpus, read once and kept warm.
 struct CCorpus {
-    CFile file;
-    CFileImage image;
+    std::vector<unsigned char> bytes;
     const unsigned char* data = nullptr;
     uint64_t size = 0;
 };
@@ -257,21 +255,6 @@ void DigestOpenssl(benchmark::State& state) {
 }
 #endif
 
-// The mapping alone, and with the first read of every cache line, which costs more on a
-// fresh mapping than later ones; the first phase to read the image pays it.
-void LoadImage(benchmark::State& state, bool touch) {
-    for (auto _ : state) {
-        CFile file;
-        file.Open(g_settings.corpus, CFile::modeRead);
-        CFileImage image;
-        image.Load(file);
-        unsigned sum = image.Size() ? image.Data()[image.Size() / 2] : 0;
-        for (uint64_t i = 0; touch && i < image.Size(); i += 64)
-            sum += image.Data()[i];
-        benchmark::DoNotOptimize(sum);
-    }
-}
-
 // The alternatives: a heap copy, and a copy into memory asked to use huge pages.
 void LoadByRead(benchmark::State& state, bool hugePages) {
     for (auto _ : state) {
@@ -421,8 +404,6 @@ void Register() {
             RunPrograms(s, {{"openssl", "md5", corpus}});
         }));
 
-    heavy(RegisterBenchmark("load/map", [](benchmark::State& s) { LoadImage(s, false); }));
-    heavy(RegisterBenchmark("load/map+touch", [](benchmark::State& s) { LoadImage(s, true); }));
     heavy(RegisterBenchmark("load/read-heap", [](benchmark::State& s) { LoadByRead(s, false); }));
     heavy(
         RegisterBenchmark("load/read-hugepages", [](benchmark::State& s) { LoadByRead(s, true); }));
@@ -477,13 +458,14 @@ int main(int argc, char** argv) {
                              "[benchmark flags]\n(make DIR with wib2-bench-inputs)\n");
         return 64;
     }
-    if (!g_corpus.file.Open(g_settings.corpus, CFile::modeRead)) {
-        std::fprintf(stderr, "cannot open %s\n", g_settings.corpus.c_str());
+    std::string corpus;
+    if (!ReadWholeFile(g_settings.corpus, corpus)) {
+        std::fprintf(stderr, "cannot read %s\n", g_settings.corpus.c_str());
         return 1;
     }
-    g_corpus.image.Load(g_corpus.file);
-    g_corpus.data = g_corpus.image.Data();
-    g_corpus.size = g_corpus.image.Size();
+    g_corpus.bytes.assign(corpus.begin(), corpus.end());
+    g_corpus.data = g_corpus.bytes.data();
+    g_corpus.size = g_corpus.bytes.size();
 
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());

@@ -74,7 +74,8 @@ const char* StatusName(SearchStatus status) {
 
 } // namespace
 
-std::string JsonReport(const std::string& targetPath, const SearchOutcome& outcome) {
+std::string JsonReport(const std::string& targetPath, const SearchOutcome& outcome,
+                       const CExecutableImage& headers) {
     std::string out = "{\"target\":";
     AppendString(out, targetPath);
     out += ",\"status\":";
@@ -109,6 +110,18 @@ std::string JsonReport(const std::string& targetPath, const SearchOutcome& outco
                 out += std::to_string(entry.GetValue()) + ",\"hex\":\"" + hex + "\"";
             } else {
                 out += "null";
+            }
+            if (entry.GetType() == EntryType::PATTERN && entry.IsResolved()) {
+                if (std::optional<uint64_t> rva = headers.OffsetToRva(entry.GetValue())) {
+                    const CImageSection* section = headers.SectionAtOffset(entry.GetValue());
+                    out += ",\"section\":";
+                    if (section)
+                        AppendString(out, section->name);
+                    else
+                        out += "null";
+                    out += ",\"rva\":" + std::to_string(*rva) +
+                           ",\"va\":" + std::to_string(headers.ImageBase() + *rva);
+                }
             }
             out.push_back('}');
         }

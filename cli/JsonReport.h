@@ -1,9 +1,12 @@
 #pragma once
 
 #include "engine/SearchCommand.h"
+#include "image/ExecutableImage.h"
 
 #include <string>
 
 // One search as a single-line JSON object (UTF-8): the target's path, size and md5,
-// each entry's name, type and value, and the result text or the error.
-std::string JsonReport(const std::string& targetPath, const SearchOutcome& outcome);
+// each entry's name, type and value (and for PATTERN entries of a PE or ELF target the
+// section, RVA and VA), and the result text or the error.
+std::string JsonReport(const std::string& targetPath, const SearchOutcome& outcome,
+                       const CExecutableImage& headers = CExecutableImage());

@@ -1,13 +1,15 @@
 #include "cli/PatternCheck.h"
 
+#include "cli/TargetHeaders.h"
 #include "definition/Definition.h"
 #include "platform/File.h"
-#include "platform/FileImage.h"
 #include "platform/TextCodec.h"
 #include "scan/Pattern.h"
+#include "scan/StreamPatternSearch.h"
 
 #include <cinttypes>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -38,52 +40,75 @@ CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string
     CFile target;
     if (!target.Open(targetPath, CFile::modeRead | CFile::shareDenyNone))
         return check;
-    CFileImage image;
-    image.Load(target);
+    const uint64_t size = target.GetLength();
+    target.AdviseSequential();
+    const auto read = [&target](uint64_t offset, unsigned char* buffer, size_t count) {
+        target.ReadExactlyAt(offset, buffer, count);
+    };
+    const CExecutableImage headers = ReadTargetHeaders(targetPath);
 
     check.ready = true;
     check.allFound = true;
     check.allUnique = true;
-    CPattern pattern;
+
+    // Every first match in one shared pass, then every second match in another.
+    struct CChecked {
+        const CValueEntry* entry = nullptr;
+        bool compiled = false;
+        CPattern pattern;
+        size_t first = 0, second = 0; // query indexes
+        bool hasSecond = false;
+    };
+    std::vector<CChecked> checked;
+    CStreamPatternSearch firsts(size, read);
     for (int i = 0; i < definition.GetEntryCount(); ++i) {
         const CValueEntry& entry = definition.GetEntry(i);
         if (entry.GetType() != EntryType::PATTERN)
             continue;
-        std::string line = Cp932ToUtf8(entry.GetName()) + "\t";
-        uint64_t offset = 0;
-        if (!CompilePattern(entry.GetText(), pattern)) {
+        CChecked c;
+        c.entry = &entry;
+        c.compiled = CompilePattern(entry.GetText(), c.pattern);
+        if (c.compiled)
+            c.first = firsts.Add(c.pattern, entry.GetStart(), entry.IsForward());
+        checked.push_back(std::move(c));
+    }
+    firsts.Run();
+
+    // A second match further on in the same direction makes the value doubtful.
+    CStreamPatternSearch seconds(size, read);
+    for (CChecked& c : checked) {
+        if (!c.compiled || !firsts.IsFound(c.first))
+            continue;
+        const uint64_t offset = firsts.GetOffset(c.first);
+        if (c.entry->IsForward() ? offset + c.pattern.Length() < size : offset > 0) {
+            c.hasSecond = true;
+            c.second = c.entry->IsForward() ? seconds.Add(c.pattern, offset + 1, true)
+                                            : seconds.Add(c.pattern, offset - 1, false);
+        }
+    }
+    seconds.Run();
+
+    for (const CChecked& c : checked) {
+        std::string line = Cp932ToUtf8(c.entry->GetName()) + "\t";
+        if (!c.compiled) {
             line += "-\tbad pattern";
             check.allFound = false;
-        } else if (!FindPattern(image.Data(), image.Size(), pattern, entry.GetStart(),
-                                entry.IsForward(), offset)) {
+        } else if (!firsts.IsFound(c.first)) {
             line += "-\tnot found";
             check.allFound = false;
         } else {
-            line += Hex(offset);
-            // A second match further on in the same direction makes the value doubtful.
-            uint64_t second = 0;
-            bool ambiguous = false;
-            if (entry.IsForward()) {
-                ambiguous =
-                    offset + pattern.Length() < image.Size() &&
-                    FindPattern(image.Data(), image.Size(), pattern, offset + 1, true, second) &&
-                    second > offset;
-            } else if (offset > 0) {
-                ambiguous =
-                    FindPattern(image.Data(), image.Size(), pattern, offset - 1, false, second);
-            }
-            if (ambiguous) {
-                line += "\tambiguous: also at " + Hex(second);
+            line += Hex(firsts.GetOffset(c.first));
+            if (c.hasSecond && seconds.IsFound(c.second)) {
+                line += "\tambiguous: also at " + Hex(seconds.GetOffset(c.second));
                 check.allUnique = false;
             } else {
                 line += "\tok";
             }
+            line += CheckAddressColumn(headers, firsts.GetOffset(c.first));
         }
         check.report += line + "\n";
     }
     if (!check.allFound)
         check.allUnique = false;
-    // A target that shrank while mapped read as zeros: report the failed read instead.
-    image.CheckIntact();
     return check;
 }

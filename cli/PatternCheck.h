@@ -2,9 +2,9 @@
 
 #include <string>
 
-// Searches every PATTERN entry of the definition on its own and reports, one line
-// per entry, where it was found and whether it is ambiguous (a second match in its
-// search direction), not found, or a bad pattern.
+// Searches every PATTERN entry of the definition (all of them in one shared pass) and reports, one
+// line per entry, where it was found and whether it is ambiguous (a second match in its search
+// direction), not found, or a bad pattern.
 struct CPatternCheck {
     bool ready = false;     // the files opened and the definition was read
     bool allFound = false;  // every pattern was found at least once

@@ -1,9 +1,11 @@
 // wib2-cli: runs searches from the command line, for scripts and pipelines.
 #include "cli/CliOptions.h"
 #include "cli/JsonReport.h"
+#include "cli/MakeCommand.h"
 #include "cli/OutputFile.h"
 #include "cli/PatternCheck.h"
 #include "cli/PrivateWorkDirectory.h"
+#include "cli/TargetHeaders.h"
 #include "cli/TerminalText.h"
 #include "engine/SearchCommand.h"
 #include "platform/CommandLine.h"
@@ -107,7 +109,7 @@ int RunJson(const CCliOptions& options) {
         SearchOutcome outcome = Search(options.definitionPath, target, true);
         if (outcome.status != SearchStatus::Ok)
             ShowMessage(options, outcome.message);
-        lines += JsonReport(target, outcome);
+        lines += JsonReport(target, outcome, ReadTargetHeaders(target));
         worst = Worst(worst, ExitFor(outcome.status));
     }
     return Emit(options, lines) ? worst : Worst(worst, EXIT_FAILED);
@@ -147,6 +149,8 @@ int main(int argc, char** argv) {
     for (std::string& argument : arguments)
         pointers.push_back(argument.data());
     pointers.push_back(nullptr);
+    if (arguments.size() > 1 && arguments[1] == "make")
+        return RunMakeCommand(static_cast<int>(arguments.size()) - 1, pointers.data() + 1);
 
     CCliOptions options;
     std::string error;

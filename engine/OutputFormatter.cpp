@@ -5,10 +5,15 @@
 #include "engine/PrintfDialect.h"
 #include "engine/SearchEngine.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr size_t OUTPUT_BUFFER_SIZE = 1048576;
 constexpr size_t MAX_PLACEHOLDER_PART = 256;
+// The target is digested a piece of this size at a time when no earlier pass took it.
+constexpr uint64_t DIGEST_PIECE = 1u << 20;
 
 // "[FORMAT]%d行目" and, with a name, "[FORMAT]%d行目:%s".
 std::string LineDetail(int line) {
@@ -66,7 +71,15 @@ private:
 
 const std::string& CSearchEngine::Md5Text() {
     if (!m_md5) {
-        MD5 digest(m_image, static_cast<size_t>(m_imageSize));
+        MD5 digest;
+        std::vector<unsigned char> buffer(
+            static_cast<size_t>(std::min<uint64_t>(m_imageSize, DIGEST_PIECE)));
+        for (uint64_t at = 0; at < m_imageSize; at += buffer.size()) {
+            const uint64_t count = std::min<uint64_t>(buffer.size(), m_imageSize - at);
+            ReadTarget(at, buffer.data(), count);
+            digest.update(buffer.data(), static_cast<size_t>(count));
+        }
+        digest.finalize();
         m_md5.emplace(digest.hex_digest().get());
     }
     return *m_md5;

@@ -1,7 +1,8 @@
 // Pattern search: gives every PATTERN entry the offset at which its bytes occur.
+#include "digest/MD5.h"
 #include "engine/SearchEngine.h"
-#include "scan/MultiPatternSearch.h"
 #include "scan/Pattern.h"
+#include "scan/StreamPatternSearch.h"
 
 #include <vector>
 
@@ -24,14 +25,26 @@ bool CSearchEngine::FindPatterns() {
         owners.push_back(i);
     }
 
-    CMultiPatternSearch::Options options;
-    options.parallel = !m_digestRunning; // else the second core is taken
-    CMultiPatternSearch search(m_image, m_imageSize, options);
+    CStreamPatternSearch search(m_imageSize,
+                                [this](uint64_t offset, unsigned char* buffer, size_t count) {
+                                    ReadTarget(offset, buffer, count);
+                                });
     for (size_t k = 0; k < patterns.size(); ++k) {
         const CValueEntry& entry = m_entries[owners[k]];
         search.Add(patterns[k], entry.GetStart(), entry.IsForward());
     }
+    // The digest does not depend on the entries: when it will be wanted, it is taken
+    // from the same read of the target, on a second thread.
+    MD5 digest;
+    const bool digesting = !m_md5 && (m_digestWanted || TemplateWantsDigest(m_format));
+    if (digesting)
+        search.SetObserver(
+            [&digest](const unsigned char* bytes, size_t count) { digest.update(bytes, count); });
     search.Run();
+    if (digesting) {
+        digest.finalize();
+        m_md5.emplace(digest.hex_digest().get());
+    }
 
     for (size_t k = 0; k < patterns.size(); ++k) {
         CValueEntry& entry = m_entries[owners[k]];

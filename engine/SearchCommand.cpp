@@ -71,6 +71,7 @@ SearchOutcome RunSearchCommand(const SearchRequest& request) {
     engine.SetFormat(definition.GetFormat());
     engine.SetEntries(entries.get(), count);
     engine.SetWorkFilePath(request.workFilePath);
+    engine.SetDigestWanted(request.keepDetails);
     const bool ran = engine.Run(targetFile);
 
     SearchOutcome outcome;

@@ -1,9 +1,9 @@
 #include "engine/SearchEngine.h"
 
 #include "definition/TextRules.h"
-#include "digest/DigestAhead.h"
 
 #include <algorithm>
+#include <cstring>
 
 void CSearchEngine::SetFormat(std::string_view format) {
     m_format.assign(format);
@@ -37,24 +37,19 @@ bool TemplateWantsDigest(std::string_view format) {
 bool CSearchEngine::Run(CFile& target) {
     if (!BuildReferenceGraph())
         return false;
-    m_loaded.Load(target);
-    SetTargetImage(m_loaded.Data(), m_loaded.Size());
-    bool done = false;
-    {
-        // The digest does not depend on the entries: when the template asks for it, a
-        // second thread takes it while the patterns are searched and the values computed.
-        CDigestAhead digest(m_image, m_imageSize, !m_md5 && TemplateWantsDigest(m_format));
-        m_digestRunning = digest.IsRunning();
-        if (FindPatterns() && ComputeValues()) {
-            std::string text;
-            if (digest.Take(text))
-                m_md5.emplace(std::move(text));
-            done = FormatOutput();
-        }
-        m_digestRunning = false;
-    }
-    // A mapped target that shrank meanwhile gave zeros for its lost bytes: whatever
-    // came of them is not the file's, and the platform reports it as a failed read.
-    m_loaded.CheckIntact();
+    // The target is read piece by piece: its size now, its bytes as the phases need them.
+    m_target = &target;
+    m_image = nullptr;
+    m_imageSize = target.GetLength();
+    target.AdviseSequential();
+    const bool done = FindPatterns() && ComputeValues() && FormatOutput();
     return done;
+}
+
+void CSearchEngine::ReadTarget(uint64_t offset, unsigned char* buffer, uint64_t count) {
+    if (m_target) {
+        m_target->ReadExactlyAt(offset, buffer, count);
+        return;
+    }
+    std::memcpy(buffer, m_image + offset, static_cast<size_t>(count));
 }

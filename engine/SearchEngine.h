@@ -5,7 +5,6 @@
 #include "engine/ReferenceMatrix.h"
 #include "engine/SearchError.h"
 #include "platform/File.h"
-#include "platform/FileImage.h"
 
 #include <cstdint>
 #include <optional>
@@ -55,15 +54,15 @@ public:
     void SetTargetImage(const unsigned char* data, uint64_t size) {
         m_image = data;
         m_imageSize = size;
+        m_target = nullptr;
     }
+    // Whether the target's digest is wanted after the run (as a front end that reports
+    // it does), so that it is taken in the same read as the patterns.
+    void SetDigestWanted(bool wanted) { m_digestWanted = wanted; }
     const CReferenceMatrix& GetReferenceMatrix() const { return m_matrix; }
     uint64_t GetTargetSize() const { return m_imageSize; }
-    // The MD5 digest of the target image, computed once per run.
-    std::string GetTargetMd5() {
-        std::string text = Md5Text();
-        m_loaded.CheckIntact();
-        return text;
-    }
+    // The MD5 digest of the target, computed once per run.
+    std::string GetTargetMd5() { return Md5Text(); }
 
 private:
     bool ComputeEntry(int index);
@@ -71,6 +70,9 @@ private:
     bool AddDependencyFast(int from, int to);
     bool AddDependencyTraced(int from, int to, std::vector<uint8_t>& done);
     const std::string& Md5Text();
+    // Exactly count bytes of the target from offset on, from the image lent or the
+    // file; a file that ends sooner raises the platform's read error.
+    void ReadTarget(uint64_t offset, unsigned char* buffer, uint64_t count);
     bool FormatPlaceholder(std::string_view name, std::string_view spec, int line,
                            std::string& text);
 
@@ -80,8 +82,8 @@ private:
     int m_entryCount = 0;
     CReferenceMatrix m_matrix;
     CNameIndex m_names;
-    CFileImage m_loaded;
-    const unsigned char* m_image = nullptr;
+    CFile* m_target = nullptr;              // read piece by piece while the run lasts
+    const unsigned char* m_image = nullptr; // or an image lent whole
     uint64_t m_imageSize = 0;
     SearchError m_error = SearchError::NoError;
     std::string m_errorText;
@@ -92,5 +94,5 @@ private:
     std::vector<uint64_t> m_closure;
     std::vector<int> m_closureList;
     std::optional<std::string> m_md5;
-    bool m_digestRunning = false; // a second thread is digesting the image
+    bool m_digestWanted = false;
 };

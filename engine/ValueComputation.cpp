@@ -54,9 +54,11 @@ bool CSearchEngine::ComputeEntry(int index) {
             ReportError(SearchError::OutOfFile, entry.GetName());
             return false;
         }
+        unsigned char bytes[8];
+        ReadTarget(v, bytes, length);
         uint64_t number = 0;
         for (uint64_t k = length; k-- > 0;)
-            number = (number << 8) | m_image[v + k];
+            number = (number << 8) | bytes[k];
         entry.SetValue(number);
         return true;
     }

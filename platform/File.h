@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // A file handle with the open modes and operations the logic relies on. Named, with
 // its mode flags, after the Windows class library's file class whose behaviour it keeps.
@@ -54,10 +55,15 @@ public:
     uint64_t Seek(int64_t offset, SeekPosition from);
     // Reads until count bytes or the end of the file; returns the bytes read.
     uint64_t Read(void* buffer, uint64_t count);
-    // The same from offset, leaving the file position where it was.
+    // The same from offset on, leaving the file position where it was.
     uint64_t ReadAt(uint64_t offset, void* buffer, uint64_t count);
-    // A hint that the file will be read from start to end; may do nothing.
-    void AdviseSequential();
+    // Exactly count bytes from offset on: a file that ends sooner (it shrank while it
+    // was being read) raises the platform's read error.
+    void ReadExactlyAt(uint64_t offset, void* buffer, uint64_t count);
+    // The whole file from its start: as many bytes as it holds when read.
+    std::vector<unsigned char> ReadWhole();
+    // Tells the system the file will be read from start to end, once.
+    void AdviseSequential() noexcept;
     // Writes all bytes.
     void Write(const void* buffer, uint64_t count);
     void Close();
@@ -70,23 +76,13 @@ public:
     // The same on a clean-up path: nothing reported.
     void DiscardAndClose() noexcept;
 #ifdef _WIN32
-    bool IsOpen() const {
-        return m_handle != nullptr;
-    }
-    void* GetHandle() const {
-        return m_handle;
-    } // a HANDLE
+    bool IsOpen() const { return m_handle != nullptr; }
+    void* GetHandle() const { return m_handle; } // a HANDLE
 #else
-    bool IsOpen() const {
-        return m_fd >= 0;
-    }
-    int GetHandle() const {
-        return m_fd;
-    }
+    bool IsOpen() const { return m_fd >= 0; }
+    int GetHandle() const { return m_fd; }
 #endif
-    const std::string& GetFilePath() const {
-        return m_path;
-    }
+    const std::string& GetFilePath() const { return m_path; }
 
     static void Remove(const std::string& path);
 

@@ -119,8 +119,10 @@ void CMultiPatternSearch::Run() {
 }
 
 void CMultiPatternSearch::RunEach() {
-    CByteHistogram histogram;
-    histogram.Sample(m_image, m_size, false);
+    CByteHistogram sampled;
+    if (!m_options.histogram)
+        sampled.Sample(m_image, m_size, false);
+    const CByteHistogram& histogram = m_options.histogram ? *m_options.histogram : sampled;
     for (auto& query : m_queries) {
         query->scanner.Prepare(query->pattern, histogram);
         query->found =
@@ -130,8 +132,10 @@ void CMultiPatternSearch::RunEach() {
 }
 
 void CMultiPatternSearch::RunSweeps() {
-    CByteHistogram histogram;
-    histogram.Sample(m_image, m_size, true);
+    CByteHistogram sampled;
+    if (!m_options.histogram)
+        sampled.Sample(m_image, m_size, true);
+    const CByteHistogram& histogram = m_options.histogram ? *m_options.histogram : sampled;
     std::vector<CSweepQuery> open;
     for (auto& query : m_queries) {
         query->scanner.Prepare(query->pattern, histogram);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+class CByteHistogram;
+
 // Where the answers of a multi-pattern search came from, for tests and benchmarks.
 struct CScanStats {
     size_t keyed = 0;      // queries that took part through the table
@@ -44,6 +46,9 @@ public:
         uint64_t blockSize = 64 * 1024;
         // Whether the sweeps of own scans may run beside the table's.
         bool parallel = true;
+        // Byte and pair counts to take instead of sampling the image (one taken of a
+        // larger whole that the image is a window of); it must outlive the search.
+        const CByteHistogram* histogram = nullptr;
     };
 
     CMultiPatternSearch(const unsigned char* image, uint64_t size);

@@ -7,6 +7,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-ipafont-gothic
   clang libclang-rt-14-dev
+  mandoc groff-base bash-completion desktop-file-utils shared-mime-info
+  dpkg-dev file
+  libzydis-dev libzycore-dev gcc-mingw-w64-x86-64
   g++-mingw-w64-x86-64-posix wine64
 )
 

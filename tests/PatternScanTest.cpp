@@ -1,13 +1,12 @@
 // The fast pattern searches against a literal scan of every offset: single patterns with
 // each scan kernel, many queries in one sweep with settings that force every path, the
 // error order of the pattern phase, and loading a target that shrinks while mapped.
-#include "digest/DigestAhead.h"
 #include "digest/MD5.h"
 #include "engine/SearchEngine.h"
 #include "platform/File.h"
-#include "platform/FileImage.h"
 #include "scan/MultiPatternSearch.h"
 #include "scan/Pattern.h"
+#include "scan/StreamPatternSearch.h"
 #include "scan/internal/ByteHistogram.h"
 #include "scan/internal/PatternScanner.h"
 #include "tests/support/ReferencePatternSearch.h"
@@ -314,108 +313,84 @@ TEST(PatternScanTest, PhaseReportsFirstFailureInEntryOrder) {
     }
 }
 
-// The digest taken beside the pattern search is the one the output formatting would
-// take itself, and a search that fails or is never asked for one leaves none.
-TEST(PatternScanTest, DigestTakenAheadMatchesOwnDigest) {
-    std::vector<unsigned char> image(CDigestAhead::MIN_SIZE + 12345);
-    std::mt19937_64 random(11);
-    for (unsigned char& b : image)
-        b = static_cast<unsigned char>(random());
-    const std::string expected = MD5(image.data(), image.size()).hex_digest().get();
-
-    std::string text;
-    CDigestAhead ahead(image.data(), image.size(), true);
-    ASSERT_TRUE(ahead.Take(text));
-    EXPECT_EQ(text, expected);
-    { CDigestAhead stopped(image.data(), image.size(), true); } // stops without waiting long
-    CDigestAhead unwanted(image.data(), image.size(), false);
-    EXPECT_FALSE(unwanted.Take(text));
-
-    EXPECT_TRUE(TemplateWantsDigest("a\r\n(#Md5:s)\r\n"));
-    EXPECT_FALSE(TemplateWantsDigest("(#md4:s)(#size:u)"));
-
-    CValueEntry entry = PatternEntry("P", "", "0", true);
-    CSearchEngine engine;
-    engine.SetFormat("(#MD5:)");
-    engine.SetEntries(&entry, 1);
-    engine.SetTargetImage(image.data(), image.size());
-    engine.SetWorkFilePath((std::filesystem::temp_directory_path() /
-                            ("wib2-digest-" + std::to_string(getpid()) + ".tmp"))
-                               .string());
-    ASSERT_EQ(engine.FindPatterns(), 1);
-    ASSERT_EQ(engine.FormatOutput(), 1);
-    EXPECT_EQ(engine.GetResultText(), expected);
-}
-
-// --- loading the target -------------------------------------------------------------
-
-class FileImageTest : public testing::Test {
-protected:
-    void SetUp() override {
-        m_path = (std::filesystem::temp_directory_path() /
-                  ("wib2-image-" + std::to_string(getpid()) + ".bin"))
-                     .string();
-    }
-    void TearDown() override { std::filesystem::remove(m_path); }
-
-    std::vector<unsigned char> Write(size_t size) {
-        std::vector<unsigned char> bytes(size);
-        for (size_t i = 0; i < size; ++i)
-            bytes[i] = static_cast<unsigned char>(i * 13 + i / 4096 + 1);
-        std::ofstream(m_path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
-        return bytes;
-    }
-
-    std::string m_path;
-};
-
-TEST_F(FileImageTest, HoldsTheWholeFileReadOrMapped) {
-    for (size_t size : {size_t{0}, size_t{5000}, size_t{CFileImage::MAPPING_MIN + 4097}}) {
-        const std::vector<unsigned char> bytes = Write(size);
-        CFile file;
-        ASSERT_TRUE(file.Open(m_path, CFile::modeRead));
-        CFileImage image;
-        image.Load(file);
-        ASSERT_EQ(image.Size(), size);
-#ifdef _WIN32
-        EXPECT_FALSE(image.IsMapped()); // Windows reads every file into memory
-#else
-        EXPECT_EQ(image.IsMapped(), size >= CFileImage::MAPPING_MIN);
-#endif
-        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), image.Data()));
-        EXPECT_TRUE(image.IsIntact());
-        EXPECT_NO_THROW(image.CheckIntact());
+// Streamed in windows far smaller than the image, every query gets the answer a search
+// of the whole image gives, whether the observer asks for a pass over all of it or not;
+// and the observer sees every byte once, in order.
+TEST(PatternScanTest, StreamedSearchAgreesWithLiteralScan) {
+    CRandomCases cases(3100);
+    for (int round = 0; round < 600; ++round) {
+        const std::vector<unsigned char> image = cases.Image(round % 8 == 0 ? 3000 : 300);
+        std::vector<CQuery> queries;
+        const int count = round % 5 == 0 ? 20 : 1 + round % 4;
+        for (int q = 0; q < count; ++q)
+            queries.push_back(cases.Query(image));
+        for (const bool observe : {false, true}) {
+            CStreamPatternSearch::Options options;
+            options.windowSize = 1 + round % 97;
+            options.wholeReadMax = round % 7 == 0 ? image.size() : 0;
+            uint64_t reads = 0;
+            CStreamPatternSearch search(
+                image.size(),
+                [&](uint64_t offset, unsigned char* buffer, size_t n) {
+                    ASSERT_LE(offset + n, image.size());
+                    std::copy_n(image.begin() + static_cast<ptrdiff_t>(offset), n, buffer);
+                    ++reads;
+                },
+                options);
+            std::vector<unsigned char> seen;
+            if (observe)
+                search.SetObserver([&](const unsigned char* bytes, size_t n) {
+                    seen.insert(seen.end(), bytes, bytes + n);
+                });
+            for (const CQuery& query : queries)
+                search.Add(query.pattern, query.start, query.forward);
+            search.Run();
+            if (observe) {
+                ASSERT_EQ(seen, image);
+            }
+            for (size_t i = 0; i < queries.size(); ++i) {
+                uint64_t want = 0;
+                const bool expected =
+                    ReferenceFindPattern(image.data(), image.size(), queries[i].pattern,
+                                         queries[i].start, queries[i].forward, want);
+                ASSERT_EQ(search.IsFound(i), expected)
+                    << Describe(image, queries[i]) << " window " << options.windowSize;
+                if (expected) {
+                    ASSERT_EQ(search.GetOffset(i), want)
+                        << Describe(image, queries[i]) << " window " << options.windowSize;
+                }
+            }
+        }
     }
 }
 
-// A mapped file cut short: the lost pages read as zeros instead of stopping the process,
-// and the image reports that it no longer holds the file.
-TEST_F(FileImageTest, SurvivesFileShrinkingWhileMapped) {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows maps no images, and keeps a mapped file from shrinking";
-#endif
-    // Valgrind may place the mapping next to the stack and then take the fault for a
-    // stack overflow that it does not pass on.
-    const char* preload = std::getenv("LD_PRELOAD");
-    if (preload != nullptr && std::string(preload).find("vgpreload") != std::string::npos)
-        GTEST_SKIP() << "under valgrind";
-    const size_t size = CFileImage::MAPPING_MIN * 2;
-    const std::vector<unsigned char> bytes = Write(size);
-    CFile file;
-    ASSERT_TRUE(file.Open(m_path, CFile::modeRead));
-    CFileImage image;
-    image.Load(file);
-    ASSERT_TRUE(image.IsMapped());
-    std::filesystem::resize_file(m_path, size / 4);
+// A forward pattern found early ends the reading; a failed read ends the search.
+TEST(PatternScanTest, StreamedSearchReadsNoMoreThanItNeeds) {
+    std::vector<unsigned char> image(1 << 20, 0x41);
+    image[100] = 0x42;
+    CStreamPatternSearch::Options options;
+    options.windowSize = 4096;
+    options.wholeReadMax = 0;
+    uint64_t furthest = 0;
+    auto read = [&](uint64_t offset, unsigned char* buffer, size_t n) {
+        if (offset >= 8192)
+            throw std::runtime_error("read beyond what was needed");
+        furthest = std::max<uint64_t>(furthest, offset + n);
+        std::copy_n(image.begin() + static_cast<ptrdiff_t>(offset), n, buffer);
+    };
+    CPattern pattern;
+    ASSERT_TRUE(CompilePattern("41 42", pattern));
+    CStreamPatternSearch found(image.size(), read, options);
+    found.Add(pattern, 0, true);
+    found.Run();
+    EXPECT_TRUE(found.IsFound(0));
+    EXPECT_EQ(found.GetOffset(0), 99u);
+    EXPECT_LE(furthest, 8192u);
 
-    unsigned sum = 0;
-    for (size_t i = size / 2; i < size; ++i)
-        sum += image.Data()[i];
-    EXPECT_EQ(sum, 0u);
-    EXPECT_EQ(image.Data()[10], bytes[10]);
-    EXPECT_FALSE(image.IsIntact());
-    EXPECT_THROW(image.CheckIntact(), CFileException);
+    CStreamPatternSearch absent(image.size(), read, options);
+    ASSERT_TRUE(CompilePattern("42 42", pattern));
+    absent.Add(pattern, 0, true);
+    EXPECT_THROW(absent.Run(), std::runtime_error);
 }
 
 } // namespace

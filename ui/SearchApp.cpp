@@ -18,6 +18,7 @@ bool CSearchApp::InitInstance() {
     QGuiApplication::setDesktopFileName(QStringLiteral("wib2"));
 
     CSearchDialog dialog(DefaultSettingsPath());
+    ApplyStartPaths(m_startPaths, dialog);
     dialog.exec();
     return false;
 }

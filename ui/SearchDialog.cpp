@@ -9,6 +9,7 @@
 #include "ui/DialogUnits.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PathDrop.h"
 #include "ui/PrivateProfile.h"
 #include "ui/Resources.h"
 #include "ui/SettingsPath.h"
@@ -101,6 +102,8 @@ void CSearchDialog::CreateControls() {
     m_saveAs = button(TEXT_SAVE_AS, IDC_SAVE_AS);
     place(m_saveAs, 162, 175, 69, 14);
     m_saveAs->setEnabled(false);
+
+    new CPathDrop(this, m_definitionBox, m_targetBox);
 
     setTabOrder(m_definitionBox, m_browseDefinition);
     setTabOrder(m_browseDefinition, m_targetBox);

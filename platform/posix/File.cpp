@@ -174,8 +174,8 @@ uint64_t CFile::ReadAt(uint64_t offset, void* buffer, uint64_t count) {
     char* out = static_cast<char*>(buffer);
     uint64_t done = 0;
     while (done < count) {
-        uint64_t chunk = count - done < MAX_CHUNK ? count - done : MAX_CHUNK;
-        ssize_t got =
+        const uint64_t chunk = count - done < MAX_CHUNK ? count - done : MAX_CHUNK;
+        const ssize_t got =
             pread(m_fd, out + done, static_cast<size_t>(chunk), static_cast<off_t>(offset + done));
         if (got < 0) {
             if (errno == EINTR)
@@ -189,9 +189,19 @@ uint64_t CFile::ReadAt(uint64_t offset, void* buffer, uint64_t count) {
     return done;
 }
 
-void CFile::AdviseSequential() {
-    if (m_fd >= 0)
-        posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+void CFile::ReadExactlyAt(uint64_t offset, void* buffer, uint64_t count) {
+    if (ReadAt(offset, buffer, count) != count)
+        throw CFileException(m_path, "read", EIO);
+}
+
+std::vector<unsigned char> CFile::ReadWhole() {
+    std::vector<unsigned char> bytes(static_cast<size_t>(GetLength()));
+    bytes.resize(static_cast<size_t>(ReadAt(0, bytes.data(), bytes.size())));
+    return bytes;
+}
+
+void CFile::AdviseSequential() noexcept {
+    posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 void CFile::Write(const void* buffer, uint64_t count) {

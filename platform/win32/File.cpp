@@ -206,8 +206,19 @@ uint64_t CFile::ReadAt(uint64_t offset, void* buffer, uint64_t count) {
     return done;
 }
 
-void CFile::AdviseSequential() {
-    // Windows takes this hint only when a file is opened; reads ahead well enough anyway.
+void CFile::ReadExactlyAt(uint64_t offset, void* buffer, uint64_t count) {
+    if (ReadAt(offset, buffer, count) != count)
+        throw CFileException(m_path, "read", EIO);
+}
+
+std::vector<unsigned char> CFile::ReadWhole() {
+    std::vector<unsigned char> bytes(static_cast<size_t>(GetLength()));
+    bytes.resize(static_cast<size_t>(ReadAt(0, bytes.data(), bytes.size())));
+    return bytes;
+}
+
+void CFile::AdviseSequential() noexcept {
+    // Windows takes this hint only when a file is opened; it reads ahead well enough.
 }
 
 void CFile::Write(const void* buffer, uint64_t count) {

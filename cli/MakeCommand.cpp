@@ -1,0 +1,307 @@
+#include "cli/MakeCommand.h"
+
+#include "image/Address.h"
+#include "platform/File.h"
+#include "platform/PathExists.h"
+#include "platform/StandardStreams.h"
+#include "signature/CallIndex.h"
+#include "signature/EntryText.h"
+#include "signature/PatternText.h"
+#include "signature/SignatureMaker.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_NO_FILE = 3;
+constexpr int EXIT_USAGE = 64;
+constexpr uint64_t MAX_LENGTH_LIMIT = 4096;
+
+const char* MakeUsage() {
+    return "Usage: wib2-cli make [OPTIONS] TARGET ADDRESS\n"
+           "\n"
+           "Prints definition entries with the shortest pattern that finds ADDRESS in TARGET\n"
+           "and nowhere else. ADDRESS is a file offset (0x1234), an RVA (rva:0x1234) or a VA\n"
+           "(va:0x140001234).\n"
+           "\n"
+           "Options:\n"
+           "  --name NAME          name of the entry (default A_ and the address in hex)\n"
+           "  --wildcards LEVEL    tight (moved code only), balanced (default: also memory\n"
+           "                       displacements) or loose (also immediates)\n"
+           "  --max-length N       longest pattern in bytes (default 64)\n"
+           "  --also OTHER_BUILD   the pattern must also match exactly once in OTHER_BUILD\n"
+           "  --follow             the value is the target of the instruction at ADDRESS\n"
+           "                       (branch or rip-relative operand), as a file offset\n"
+           "  --rva                with --follow: the target's RVA\n"
+           "  --arch x86|x64       decode a file that is neither PE nor ELF as code\n"
+           "  --data               take the bytes as data, without decoding\n"
+           "  --format FORMAT      wib (default), hex, single, c, array or all\n"
+           "  -h, --help           show this help\n"
+           "\n"
+           "Exit status: 0 success, 1 no pattern made, 3 missing or unopenable file,\n"
+           "             64 usage error.\n";
+}
+
+struct CMakeCommandOptions {
+    std::string target;
+    std::string addressText;
+    std::string other;
+    std::string name;
+    CMakeOptions make;
+    CEntryRequest entries;
+    std::optional<CodeArch> arch;
+    bool data = false;
+    PatternStyle style = PatternStyle::Wib;
+    bool help = false;
+};
+
+void PrintError(const std::string& text) {
+    WriteStandardError("wib2-cli: " + text + "\n");
+}
+
+std::optional<uint64_t> ParseCount(std::string_view text) {
+    std::optional<CAddress> number = ParseAddress(text);
+    if (!number || number->kind != AddressKind::FileOffset)
+        return std::nullopt;
+    return number->value;
+}
+
+bool ParseMakeOptions(int argc, char** argv, CMakeCommandOptions& options, std::string& error) {
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string_view& out) {
+            if (i + 1 >= argc) {
+                error = "option " + std::string(arg) + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string_view text;
+        if (arg.empty() || arg[0] != '-') {
+            positional.emplace_back(arg);
+        } else if (arg == "-h" || arg == "--help") {
+            options.help = true;
+        } else if (arg == "--follow") {
+            options.entries.follow = true;
+        } else if (arg == "--rva") {
+            options.entries.rva = true;
+        } else if (arg == "--data") {
+            options.data = true;
+        } else if (arg == "--name") {
+            if (!value(text))
+                return false;
+            options.name = text;
+            if (!IsUsableEntryName(options.name)) {
+                error = "--name takes letters, digits, '_' and '.', not first a digit";
+                return false;
+            }
+        } else if (arg == "--wildcards") {
+            if (!value(text))
+                return false;
+            std::optional<WildcardLevel> level = ParseWildcardLevel(text);
+            if (!level) {
+                error = "--wildcards takes tight, balanced or loose";
+                return false;
+            }
+            options.make.level = *level;
+        } else if (arg == "--max-length") {
+            if (!value(text))
+                return false;
+            std::optional<uint64_t> length = ParseCount(text);
+            if (!length || *length == 0 || *length > MAX_LENGTH_LIMIT) {
+                error = "--max-length takes a number of bytes from 1 to 4096";
+                return false;
+            }
+            options.make.maxLength = *length;
+        } else if (arg == "--also") {
+            if (!value(text))
+                return false;
+            options.other = text;
+        } else if (arg == "--arch") {
+            if (!value(text))
+                return false;
+            if (text == "x86")
+                options.arch = CodeArch::X86;
+            else if (text == "x64")
+                options.arch = CodeArch::X64;
+            else {
+                error = "--arch takes x86 or x64";
+                return false;
+            }
+        } else if (arg == "--format") {
+            if (!value(text))
+                return false;
+            std::optional<PatternStyle> style = ParsePatternStyle(text);
+            if (!style) {
+                error = "--format takes wib, hex, single, c, array or all";
+                return false;
+            }
+            options.style = *style;
+        } else {
+            error = "unknown option " + std::string(arg);
+            return false;
+        }
+    }
+    if (options.help)
+        return true;
+    if (positional.size() != 2) {
+        error = "make needs a target file and an address";
+        return false;
+    }
+    if (options.data && options.arch) {
+        error = "--data and --arch exclude each other";
+        return false;
+    }
+    if (options.entries.rva && !options.entries.follow) {
+        error = "--rva goes with --follow";
+        return false;
+    }
+    options.target = positional[0];
+    options.addressText = positional[1];
+    return true;
+}
+
+// A file loaded whole, with its headers and its pair index.
+struct CLoadedFile {
+    CFile file;
+    std::vector<unsigned char> bytes;
+    CExecutableImage image;
+    std::unique_ptr<CPairIndex> index;
+    std::unique_ptr<CCallIndex> calls;
+    CSignatureFile view;
+};
+
+// 0 when loaded; else the exit status, with the message printed.
+int LoadFile(const std::string& path, CLoadedFile& loaded) {
+    if (!PathFileExists(path) || !loaded.file.Open(path, CFile::modeRead | CFile::shareDenyNone)) {
+        PrintError("cannot open " + path);
+        return EXIT_NO_FILE;
+    }
+    loaded.bytes = loaded.file.ReadWhole();
+    CMemoryByteSource source(loaded.bytes.data(), loaded.bytes.size());
+    if (CImageFailure failure = loaded.image.Parse(source)) {
+        PrintError(path + ": " + failure.Message());
+        return EXIT_FAILED;
+    }
+    loaded.index = std::make_unique<CPairIndex>(loaded.bytes.data(), loaded.bytes.size());
+    loaded.calls =
+        std::make_unique<CCallIndex>(loaded.bytes.data(), loaded.bytes.size(), loaded.image);
+    loaded.view = CSignatureFile{loaded.bytes.data(), loaded.bytes.size(), &loaded.image,
+                                 loaded.index.get(), loaded.calls.get()};
+    return EXIT_OK;
+}
+
+std::string Hex(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%" PRIX64, value);
+    return text;
+}
+
+std::string OneLineForms(const CSignature& signature, PatternStyle style) {
+    std::string text;
+    const PatternStyle styles[] = {PatternStyle::Hex, PatternStyle::Single, PatternStyle::CString,
+                                   PatternStyle::Array};
+    const char* labels[] = {"hex:    ", "single: ", "c:      ", "array:  "};
+    for (size_t k = 0; k < 4; ++k) {
+        if (style != PatternStyle::All && style != styles[k])
+            continue;
+        text += style == PatternStyle::All ? labels[k] : "";
+        text += PatternLine(signature.pattern, styles[k]) + "\n";
+    }
+    if (signature.address != signature.start)
+        text += "; the address is the match + 0x" + Hex(signature.address - signature.start) + "\n";
+    return text;
+}
+
+int Run(const CMakeCommandOptions& options) {
+    std::optional<CAddress> address = ParseAddress(options.addressText);
+    if (!address) {
+        PrintError("bad address " + options.addressText +
+                   ": give 0x1234 (file offset), rva:0x1234 or va:0x140001234");
+        return EXIT_USAGE;
+    }
+    CLoadedFile target;
+    if (int status = LoadFile(options.target, target))
+        return status;
+    CResolvedAddress resolved = ResolveAddress(*address, target.image);
+    if (!resolved) {
+        PrintError(options.target + ": " +
+                   AddressErrorMessage(resolved.error, *address, resolved.section));
+        return EXIT_FAILED;
+    }
+
+    CMakeOptions make = options.make;
+    std::optional<CodeArch> arch = options.arch ? options.arch : ArchOfImage(target.image);
+    if (options.data)
+        arch.reset();
+    if (!arch && !options.data && target.image.IsMapped()) {
+        PrintError(options.target + ": the machine is not x86; give --arch or --data");
+        return EXIT_FAILED;
+    }
+    make.arch = arch;
+    CLoadedFile other;
+    if (!options.other.empty()) {
+        if (int status = LoadFile(options.other, other))
+            return status;
+        make.also = &other.view;
+    }
+    CMakeResult made = MakeSignature(target.view, resolved.offset, make);
+    if (!made) {
+        PrintError(options.target + ": " + made.detail);
+        return EXIT_FAILED;
+    }
+
+    std::string out;
+    if (options.style == PatternStyle::Wib || options.style == PatternStyle::All) {
+        CEntryRequest request = options.entries;
+        request.name = options.name.empty() ? "A_" + Hex(address->value) : options.name;
+        CEntryText entries = MakeEntries(made.signature, target.view, arch, request);
+        if (!entries) {
+            PrintError(options.target + ": " + entries.error);
+            return EXIT_FAILED;
+        }
+        out += entries.text;
+    }
+    if (options.style != PatternStyle::Wib)
+        out += OneLineForms(made.signature, options.style);
+    if (!WriteStandardOutput(out)) {
+        PrintError("cannot write standard output");
+        return EXIT_FAILED;
+    }
+    return EXIT_OK;
+}
+
+} // namespace
+
+int RunMakeCommand(int argc, char** argv) {
+    CMakeCommandOptions options;
+    std::string error;
+    if (!ParseMakeOptions(argc, argv, options, error)) {
+        PrintError(error);
+        WriteStandardError(MakeUsage());
+        return EXIT_USAGE;
+    }
+    if (options.help) {
+        WriteStandardOutput(MakeUsage());
+        return EXIT_OK;
+    }
+    try {
+        return Run(options);
+    } catch (const CFileException& e) {
+        PrintError(e.what());
+    } catch (const std::bad_alloc&) {
+        PrintError("out of memory");
+    }
+    return EXIT_FAILED;
+}

@@ -1,0 +1,56 @@
+#include "cli/TargetHeaders.h"
+
+#include "platform/File.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace {
+
+// Header bytes read on demand from an open file.
+class CFileByteSource : public CByteSource {
+public:
+    explicit CFileByteSource(CFile& file) : m_file(file), m_size(file.GetLength()) {}
+    uint64_t Size() const override { return m_size; }
+    bool Read(uint64_t offset, void* out, size_t length) const override {
+        if (offset > m_size || length > m_size - offset)
+            return false;
+        try {
+            m_file.Seek(static_cast<int64_t>(offset), CFile::begin);
+            return m_file.Read(out, length) == length;
+        } catch (const CFileException&) {
+            return false;
+        }
+    }
+
+private:
+    CFile& m_file;
+    uint64_t m_size;
+};
+
+} // namespace
+
+CExecutableImage ReadTargetHeaders(const std::string& path) {
+    CExecutableImage image;
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
+        return image;
+    try {
+        CFileByteSource source(file);
+        image.Parse(source);
+    } catch (const CFileException&) {
+        image = CExecutableImage();
+    }
+    return image;
+}
+
+std::string CheckAddressColumn(const CExecutableImage& image, uint64_t offset) {
+    std::optional<uint64_t> rva = image.OffsetToRva(offset);
+    if (!rva)
+        return "";
+    const CImageSection* section = image.SectionAtOffset(offset);
+    char text[96];
+    std::snprintf(text, sizeof text, "\t%s rva:0x%08" PRIX64 " va:0x%" PRIX64,
+                  section ? section->name.c_str() : "-", *rva, image.ImageBase() + *rva);
+    return text;
+}

@@ -1,0 +1,125 @@
+#include "image/Address.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace {
+
+std::optional<uint64_t> ParseNumber(std::string_view text) {
+    unsigned base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty())
+        return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
+        if (value > (UINT64_MAX - digit) / base)
+            return std::nullopt;
+        value = value * base + digit;
+    }
+    return value;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<CAddress> ParseAddress(std::string_view text) {
+    CAddress address;
+    if (StartsWithNoCase(text, "rva:")) {
+        address.kind = AddressKind::Rva;
+        text.remove_prefix(4);
+    } else if (StartsWithNoCase(text, "va:")) {
+        address.kind = AddressKind::Va;
+        text.remove_prefix(3);
+    }
+    std::optional<uint64_t> value = ParseNumber(text);
+    if (!value)
+        return std::nullopt;
+    address.value = *value;
+    return address;
+}
+
+CResolvedAddress ResolveAddress(const CAddress& address, const CExecutableImage& image) {
+    CResolvedAddress resolved;
+    if (address.kind == AddressKind::FileOffset) {
+        if (address.value >= image.FileSize()) {
+            resolved.error = AddressError::OutsideFile;
+            return resolved;
+        }
+        resolved.offset = address.value;
+        if (const CImageSection* section = image.SectionAtOffset(address.value))
+            resolved.section = section->name;
+        return resolved;
+    }
+    if (!image.IsMapped()) {
+        resolved.error = AddressError::NotAnImage;
+        return resolved;
+    }
+    CFileLookup lookup = address.kind == AddressKind::Rva ? image.RvaToOffset(address.value)
+                                                          : image.VaToOffset(address.value);
+    if (lookup.section)
+        resolved.section = lookup.section->name;
+    switch (lookup.place) {
+    case AddressPlace::InFile:
+        resolved.offset = lookup.offset;
+        break;
+    case AddressPlace::NoFileBytes:
+        resolved.error = AddressError::NoFileBytes;
+        break;
+    case AddressPlace::Unmapped:
+        resolved.error = AddressError::Unmapped;
+        break;
+    }
+    return resolved;
+}
+
+std::string FormatAddress(const CAddress& address) {
+    char text[40];
+    const char* prefix = address.kind == AddressKind::Rva  ? "rva:"
+                         : address.kind == AddressKind::Va ? "va:"
+                                                           : "";
+    std::snprintf(text, sizeof text, "%s0x%" PRIX64, prefix, address.value);
+    return text;
+}
+
+std::string AddressErrorMessage(AddressError error, const CAddress& address,
+                                const std::string& section) {
+    const std::string where = FormatAddress(address);
+    switch (error) {
+    case AddressError::None:
+        return where;
+    case AddressError::OutsideFile:
+        return "address " + where + " lies outside the file";
+    case AddressError::NoFileBytes:
+        return "address " + where + " lies in " + (section.empty() ? "memory" : section) +
+               ", which has no bytes in the file";
+    case AddressError::Unmapped:
+        return "address " + where + " lies in no section of the image";
+    case AddressError::NotAnImage:
+        return "address " + where + " needs a PE or ELF file; give a file offset instead";
+    }
+    return where;
+}

@@ -1,0 +1,221 @@
+#include "image/ElfParser.h"
+
+#include "image/HeaderReader.h"
+#include "image/SectionChecks.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
+namespace {
+
+constexpr uint64_t EM_386 = 3;
+constexpr uint64_t EM_X86_64 = 62;
+constexpr uint64_t ET_REL = 1;
+constexpr uint64_t PT_LOAD = 1;
+constexpr uint64_t PF_X = 1;
+constexpr uint64_t PF_W = 2;
+constexpr uint64_t SHT_NOBITS = 8;
+constexpr uint64_t SHF_WRITE = 1;
+constexpr uint64_t SHF_ALLOC = 2;
+constexpr uint64_t SHF_EXECINSTR = 4;
+constexpr uint64_t SHF_TLS = 0x400;
+constexpr uint64_t PN_XNUM = 0xFFFF;
+constexpr uint64_t SHN_XINDEX = 0xFFFF;
+constexpr size_t MAX_NAME = 64;
+
+std::string Hex(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%" PRIX64, value);
+    return text;
+}
+
+// Field offsets of the two classes.
+struct CElfFields {
+    unsigned word; // size of an address or offset
+    uint64_t phoff, shoff, phentsize, phnum, shentsize, shnum, shstrndx;
+    uint64_t phdrSize, pType, pFlags, pOffset, pVaddr, pFilesz, pMemsz, pAlign;
+    uint64_t shdrSize, shName, shType, shFlags, shAddr, shOffset, shSize, shLink, shInfo;
+};
+
+constexpr CElfFields ELF32 = {4,  28, 32, 42, 44, 46, 48, 50, 32, 0,  24, 4, 8,
+                              16, 20, 28, 40, 0,  4,  8,  12, 16, 20, 24, 28};
+constexpr CElfFields ELF64 = {8,  32, 40, 54, 56, 58, 60, 62, 56, 0,  4,  8, 16,
+                              32, 40, 48, 64, 0,  4,  8,  16, 24, 32, 40, 44};
+
+class CElfReader {
+public:
+    CElfReader(const CHeaderReader& in, const CElfFields& f) : m_in(in), m_f(f) {}
+
+    std::optional<uint64_t> Word(uint64_t offset) const { return m_in.Unsigned(offset, m_f.word); }
+    std::optional<uint64_t> Half(uint64_t offset) const { return m_in.U16(offset); }
+    std::optional<uint64_t> Quarter(uint64_t offset) const { return m_in.U32(offset); }
+    // Section header fields that are 4 bytes in both classes.
+    std::optional<uint64_t> ShField(uint64_t header, uint64_t field) const {
+        const bool word = field == m_f.shFlags || field == m_f.shAddr || field == m_f.shOffset ||
+                          field == m_f.shSize;
+        return word ? Word(header + field) : Quarter(header + field);
+    }
+
+private:
+    const CHeaderReader& m_in;
+    const CElfFields& m_f;
+};
+
+// Checks that a table of count entries of size bytes from offset lies inside the file.
+CImageFailure CheckTable(const char* what, uint64_t offset, uint64_t count, uint64_t size,
+                         uint64_t fileSize) {
+    if (count == 0)
+        return {};
+    if (count > fileSize / size)
+        return {ImageError::BadCount, std::to_string(count) + " " + what};
+    if (offset > fileSize || count * size > fileSize - offset)
+        return {ImageError::Truncated, std::string(what) + " at " + Hex(offset)};
+    return {};
+}
+
+} // namespace
+
+bool LooksLikeElf(const CByteSource& source) {
+    unsigned char magic[4];
+    return source.Read(0, magic, 4) && magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' &&
+           magic[3] == 'F';
+}
+
+CImageFailure ParseElf(const CByteSource& source, CImageLayout& layout) {
+    unsigned char ident[16];
+    if (!source.Read(0, ident, sizeof ident))
+        return {ImageError::Truncated, "ELF identification"};
+    if (ident[4] != 1 && ident[4] != 2)
+        return {ImageError::BadHeader, "ELF class " + std::to_string(ident[4])};
+    if (ident[5] != 1 && ident[5] != 2)
+        return {ImageError::BadHeader, "ELF byte order " + std::to_string(ident[5])};
+    const bool is64 = ident[4] == 2;
+    const CElfFields& f = is64 ? ELF64 : ELF32;
+    CHeaderReader in(source, ident[5] == 2);
+    CElfReader elf(in, f);
+    const uint64_t fileSize = source.Size();
+
+    std::optional<uint64_t> machine = elf.Half(18);
+    std::optional<uint64_t> phoff = elf.Word(f.phoff);
+    std::optional<uint64_t> shoff = elf.Word(f.shoff);
+    std::optional<uint64_t> phentsize = elf.Half(f.phentsize);
+    std::optional<uint64_t> phnum = elf.Half(f.phnum);
+    std::optional<uint64_t> shentsize = elf.Half(f.shentsize);
+    std::optional<uint64_t> shnum = elf.Half(f.shnum);
+    std::optional<uint64_t> shstrndx = elf.Half(f.shstrndx);
+    if (!machine || !phoff || !shoff || !phentsize || !phnum || !shentsize || !shnum || !shstrndx)
+        return {ImageError::Truncated, "ELF header"};
+
+    // Counts too large for the header stand in the first section header.
+    if (*shoff != 0 && (*shnum == 0 || *phnum == PN_XNUM || *shstrndx == SHN_XINDEX)) {
+        if (*shentsize != f.shdrSize)
+            return {ImageError::BadHeader, "section header size " + Hex(*shentsize)};
+        std::optional<uint64_t> size = elf.ShField(*shoff, f.shSize);
+        std::optional<uint64_t> link = elf.ShField(*shoff, f.shLink);
+        std::optional<uint64_t> info = elf.ShField(*shoff, f.shInfo);
+        if (!size || !link || !info)
+            return {ImageError::Truncated, "section headers at " + Hex(*shoff)};
+        if (*shnum == 0)
+            shnum = size;
+        if (*phnum == PN_XNUM)
+            phnum = info;
+        if (*shstrndx == SHN_XINDEX)
+            shstrndx = link;
+    }
+    if (*phnum > 0 && *phentsize != f.phdrSize)
+        return {ImageError::BadHeader, "program header size " + Hex(*phentsize)};
+    if (*shnum > 0 && *shentsize != f.shdrSize)
+        return {ImageError::BadHeader, "section header size " + Hex(*shentsize)};
+    if (CImageFailure failure = CheckTable("program headers", *phoff, *phnum, f.phdrSize, fileSize))
+        return failure;
+    if (CImageFailure failure = CheckTable("section headers", *shoff, *shnum, f.shdrSize, fileSize))
+        return failure;
+
+    layout.format = ImageFormat::Elf;
+    layout.machineCode = static_cast<unsigned>(*machine);
+    layout.machine = *machine == EM_386      ? ImageMachine::X86
+                     : *machine == EM_X86_64 ? ImageMachine::X86_64
+                                             : ImageMachine::Unknown;
+    layout.is64 = is64;
+
+    // Loadable segments map the file; the lowest one, aligned down, is the image base.
+    uint64_t base = UINT64_MAX;
+    for (uint64_t i = 0; i < *phnum; ++i) {
+        const uint64_t at = *phoff + i * f.phdrSize;
+        if (*elf.Quarter(at + f.pType) != PT_LOAD)
+            continue;
+        CImageSection segment;
+        segment.name = "LOAD" + std::to_string(layout.mappings.size());
+        const uint64_t flags = *elf.Quarter(at + f.pFlags);
+        const uint64_t vaddr = *elf.Word(at + f.pVaddr);
+        const uint64_t align = *elf.Word(at + f.pAlign);
+        segment.fileOffset = *elf.Word(at + f.pOffset);
+        segment.fileSize = *elf.Word(at + f.pFilesz);
+        segment.virtualSize = *elf.Word(at + f.pMemsz);
+        segment.rva = vaddr; // made relative once the base is known
+        segment.executable = (flags & PF_X) != 0;
+        segment.writable = (flags & PF_W) != 0;
+        segment.headerIndex = static_cast<unsigned>(i);
+        const bool powerOfTwo = align != 0 && (align & (align - 1)) == 0;
+        base = std::min(base, powerOfTwo ? vaddr & ~(align - 1) : vaddr);
+        layout.mappings.push_back(segment);
+    }
+    if (layout.mappings.empty())
+        base = 0;
+    layout.imageBase = base;
+    for (CImageSection& segment : layout.mappings) {
+        segment.rva -= base;
+        layout.imageSize = std::max(layout.imageSize, segment.rva + segment.virtualSize);
+    }
+    if (CImageFailure failure = CheckSections(layout.mappings, fileSize, false))
+        return failure;
+
+    // Section headers only name what the segments map; stripped files may have none,
+    // and those of an object file, which nothing maps yet, hold no addresses.
+    if (*elf.Half(16) == ET_REL)
+        shnum = 0;
+    uint64_t names = 0, namesSize = 0;
+    if (*shnum > 0 && *shstrndx < *shnum) {
+        const uint64_t at = *shoff + *shstrndx * f.shdrSize;
+        names = *elf.ShField(at, f.shOffset);
+        namesSize = *elf.ShField(at, f.shSize);
+        if (*elf.ShField(at, f.shType) == SHT_NOBITS || names > fileSize ||
+            namesSize > fileSize - names)
+            return {ImageError::SectionOutsideFile, "section name table at " + Hex(names)};
+    }
+    for (uint64_t i = 0; i < *shnum; ++i) {
+        const uint64_t at = *shoff + i * f.shdrSize;
+        const uint64_t flags = *elf.ShField(at, f.shFlags);
+        const uint64_t type = *elf.ShField(at, f.shType);
+        // Thread-local .tbss takes no room in the image, though its address says so.
+        if (!(flags & SHF_ALLOC) || ((flags & SHF_TLS) && type == SHT_NOBITS))
+            continue;
+        CImageSection section;
+        const uint64_t name = *elf.ShField(at, f.shName);
+        for (uint64_t k = name; k < namesSize && section.name.size() < MAX_NAME; ++k) {
+            char c = 0;
+            source.Read(names + k, &c, 1);
+            if (c == 0)
+                break;
+            section.name += c;
+        }
+        const uint64_t addr = *elf.ShField(at, f.shAddr);
+        if (addr < base)
+            return {ImageError::BadHeader, "section " + section.name + " at " + Hex(addr) +
+                                               " lies below the image base " + Hex(base)};
+        section.rva = addr - base;
+        section.virtualSize = *elf.ShField(at, f.shSize);
+        section.fileOffset = *elf.ShField(at, f.shOffset);
+        section.fileSize = type == SHT_NOBITS ? 0 : section.virtualSize;
+        section.executable = (flags & SHF_EXECINSTR) != 0;
+        section.writable = (flags & SHF_WRITE) != 0;
+        section.headerIndex = static_cast<unsigned>(i);
+        layout.sections.push_back(section);
+    }
+    if (CImageFailure failure = CheckSections(layout.sections, fileSize, false))
+        return failure;
+    if (layout.sections.empty())
+        layout.sections = layout.mappings;
+    return {};
+}

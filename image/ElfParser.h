@@ -1,0 +1,11 @@
+#pragma once
+
+#include "image/ByteSource.h"
+#include "image/ImageError.h"
+#include "image/ImageLayout.h"
+
+// Whether the file starts with "\x7F" "ELF".
+bool LooksLikeElf(const CByteSource& source);
+// Reads the loadable segments and, where present, the section headers of an ELF32 or
+// ELF64 file.
+CImageFailure ParseElf(const CByteSource& source, CImageLayout& layout);

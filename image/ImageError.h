@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+// Why the headers of a PE or ELF file could not be used.
+enum class ImageError {
+    None,
+    Truncated,          // a header or table ends past the end of the file
+    BadHeader,          // a field holds a value no loader accepts
+    BadCount,           // a count of sections, segments or entries beyond reason
+    SectionOutsideFile, // a section's or segment's bytes end past the end of the file
+    SectionsOverlap,    // two sections or segments claim the same bytes or addresses
+    BadRelocations,     // the base relocation table does not parse
+};
+
+// A short English description of the kind of error.
+const char* ImageErrorText(ImageError error);
+
+// An error with the detail of where it was found, e.g. the section's name.
+struct CImageFailure {
+    ImageError error = ImageError::None;
+    std::string detail;
+
+    explicit operator bool() const { return error != ImageError::None; }
+    std::string Message() const;
+};

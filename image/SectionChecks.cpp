@@ -1,0 +1,59 @@
+#include "image/SectionChecks.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
+namespace {
+
+std::string Describe(const CImageSection& section) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "file 0x%" PRIX64 "+0x%" PRIX64 ", RVA 0x%" PRIX64 "+0x%" PRIX64,
+                  section.fileOffset, section.fileSize, section.rva, section.virtualSize);
+    return section.name + ": " + text;
+}
+
+CImageFailure Fail(ImageError error, const CImageSection& a, const CImageSection* b = nullptr) {
+    std::string detail = Describe(a);
+    if (b)
+        detail += " and " + Describe(*b);
+    return CImageFailure{error, detail};
+}
+
+} // namespace
+
+CImageFailure CheckSections(std::vector<CImageSection>& sections, uint64_t fileSize,
+                            bool fileRangesMayOverlap) {
+    for (const CImageSection& section : sections) {
+        if (section.fileSize > 0 &&
+            (section.fileOffset > fileSize || section.fileSize > fileSize - section.fileOffset))
+            return Fail(ImageError::SectionOutsideFile, section);
+        if (section.virtualSize < section.fileSize ||
+            section.rva > UINT64_MAX - section.virtualSize)
+            return Fail(ImageError::BadHeader, section);
+    }
+    std::sort(sections.begin(), sections.end(),
+              [](const CImageSection& a, const CImageSection& b) { return a.rva < b.rva; });
+    for (size_t i = 1; i < sections.size(); ++i) {
+        const CImageSection& a = sections[i - 1];
+        if (a.virtualSize > 0 && a.rva + a.virtualSize > sections[i].rva)
+            return Fail(ImageError::SectionsOverlap, a, &sections[i]);
+    }
+    if (fileRangesMayOverlap)
+        return {};
+    std::vector<const CImageSection*> byOffset;
+    for (const CImageSection& section : sections) {
+        if (section.fileSize > 0)
+            byOffset.push_back(&section);
+    }
+    std::sort(byOffset.begin(), byOffset.end(), [](const CImageSection* a, const CImageSection* b) {
+        return a->fileOffset < b->fileOffset;
+    });
+    for (size_t i = 1; i < byOffset.size(); ++i) {
+        const CImageSection& a = *byOffset[i - 1];
+        if (a.fileOffset + a.fileSize > byOffset[i]->fileOffset)
+            return Fail(ImageError::SectionsOverlap, a, byOffset[i]);
+    }
+    return {};
+}

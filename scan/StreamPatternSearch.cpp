@@ -1,0 +1,245 @@
+#include "scan/StreamPatternSearch.h"
+
+#include "scan/MultiPatternSearch.h"
+#include "scan/internal/ByteHistogram.h"
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr uint64_t OBSERVER_THREAD_MIN = 1u << 20;
+
+} // namespace
+
+// Two buffers of one window each: while the search works in one, the observer may
+// still be reading the other.
+class CStreamPatternSearch::CWindows {
+public:
+    CWindows(uint64_t size, uint64_t chunk, uint64_t overlap, const ReadFunction& read)
+        : m_size(size), m_chunk(chunk), m_overlap(overlap), m_read(read) {}
+
+    uint64_t Chunk() const { return m_chunk; }
+    // Bytes of the window at base: its chunk and the overlap after it, as far as the
+    // target goes.
+    uint64_t Length(uint64_t base) const { return std::min(m_chunk + m_overlap, m_size - base); }
+
+    const unsigned char* Load(int slot, uint64_t base) {
+        std::unique_ptr<unsigned char[]>& buffer = m_buffers[slot];
+        if (!buffer)
+            buffer.reset(new unsigned char[m_chunk + m_overlap]);
+        m_read(base, buffer.get(), static_cast<size_t>(Length(base)));
+        if (!m_histogram) {
+            // Taken once, of the first window read: the rates only steer the speed.
+            m_histogram = std::make_unique<CByteHistogram>();
+            m_histogram->Sample(buffer.get(), Length(base), true);
+        }
+        return buffer.get();
+    }
+
+    const CByteHistogram* Histogram() const { return m_histogram.get(); }
+
+private:
+    uint64_t m_size;
+    uint64_t m_chunk;
+    uint64_t m_overlap;
+    const ReadFunction& m_read;
+    std::unique_ptr<unsigned char[]> m_buffers[2];
+    std::unique_ptr<CByteHistogram> m_histogram;
+};
+
+CStreamPatternSearch::CStreamPatternSearch(uint64_t size, ReadFunction read)
+    : CStreamPatternSearch(size, std::move(read), Options()) {}
+
+CStreamPatternSearch::CStreamPatternSearch(uint64_t size, ReadFunction read, const Options& options)
+    : m_size(size), m_read(std::move(read)), m_options(options) {}
+
+CStreamPatternSearch::~CStreamPatternSearch() = default;
+
+size_t CStreamPatternSearch::Add(const CPattern& pattern, uint64_t start, bool forward) {
+    CQuery query;
+    query.pattern = pattern;
+    query.start = start;
+    query.forward = forward;
+    m_queries.push_back(std::move(query));
+    return m_queries.size() - 1;
+}
+
+void CStreamPatternSearch::Run() {
+    uint64_t longest = 0;
+    for (CQuery& query : m_queries) {
+        const uint64_t n = query.pattern.Length();
+        query.done = query.found = false;
+        query.offset = 0;
+        if (n > m_size) {
+            query.done = true;
+            continue;
+        }
+        query.first = std::min(query.start, m_size - n);
+        // A pattern of wildcards alone matches where its search starts.
+        if (std::count(query.pattern.mask.begin(), query.pattern.mask.end(), 1) == 0) {
+            query.done = query.found = true;
+            query.offset = query.first;
+            continue;
+        }
+        longest = std::max(longest, n);
+    }
+    const bool pending = std::any_of(m_queries.begin(), m_queries.end(),
+                                     [](const CQuery& query) { return !query.done; });
+    if (!pending && !m_observe)
+        return;
+    if (m_size <= m_options.wholeReadMax) {
+        RunWhole();
+        return;
+    }
+    const uint64_t chunk = std::max<uint64_t>(m_options.windowSize, 1);
+    CWindows windows(m_size, chunk, longest > 0 ? longest - 1 : 0, m_read);
+    RunAscending(windows);
+    RunDescending(windows);
+}
+
+void CStreamPatternSearch::RunWhole() {
+    std::unique_ptr<unsigned char[]> image(new unsigned char[m_size ? m_size : 1]);
+    m_read(0, image.get(), static_cast<size_t>(m_size));
+    // A small target is not worth a thread.
+    std::jthread observer;
+    if (m_observe && m_size < OBSERVER_THREAD_MIN)
+        m_observe(image.get(), static_cast<size_t>(m_size));
+    else if (m_observe)
+        observer = std::jthread(m_observe, image.get(), static_cast<size_t>(m_size));
+    CMultiPatternSearch::Options options;
+    options.parallel = m_options.parallel && !m_observe;
+    CMultiPatternSearch search(image.get(), m_size, options);
+    std::vector<size_t> asked(m_queries.size(), 0);
+    for (size_t q = 0; q < m_queries.size(); ++q) {
+        if (!m_queries[q].done)
+            asked[q] = search.Add(m_queries[q].pattern, m_queries[q].start, m_queries[q].forward);
+    }
+    search.Run();
+    for (size_t q = 0; q < m_queries.size(); ++q) {
+        CQuery& query = m_queries[q];
+        if (query.done)
+            continue;
+        query.done = true;
+        query.found = search.IsFound(asked[q]);
+        query.offset = search.GetOffset(asked[q]);
+    }
+}
+
+// Forward queries, and with an observer every query: a window at a time from the
+// lowest place needed, until nothing more is.
+void CStreamPatternSearch::RunAscending(CWindows& windows) {
+    const bool whole = static_cast<bool>(m_observe);
+    uint64_t base = m_size;
+    for (const CQuery& query : m_queries) {
+        if (!query.done && query.forward)
+            base = std::min(base, query.first);
+    }
+    if (whole)
+        base = 0;
+    // Backward queries taken along keep the highest match seen so far.
+    std::jthread observer;
+    for (int slot = 0; base < m_size; slot ^= 1) {
+        const uint64_t chunk = std::min(windows.Chunk(), m_size - base);
+        const uint64_t length = windows.Length(base);
+        const unsigned char* window = windows.Load(slot, base);
+
+        CMultiPatternSearch::Options options;
+        options.parallel = m_options.parallel && !whole;
+        options.histogram = windows.Histogram();
+        CMultiPatternSearch search(window, length, options);
+        std::vector<size_t> asked(m_queries.size(), SIZE_MAX);
+        for (size_t q = 0; q < m_queries.size(); ++q) {
+            const CQuery& query = m_queries[q];
+            if (query.done)
+                continue;
+            // A forward query looks from its start on; one of the observer's backward
+            // queries looks at the window while it holds places up to its start.
+            if (query.forward && query.first < base + chunk)
+                asked[q] =
+                    search.Add(query.pattern, query.first > base ? query.first - base : 0, true);
+            else if (!query.forward && whole)
+                asked[q] = search.Add(query.pattern, query.first - base, false);
+        }
+        search.Run();
+
+        bool pending = false;
+        for (size_t q = 0; q < m_queries.size(); ++q) {
+            CQuery& query = m_queries[q];
+            if (query.done)
+                continue;
+            if (asked[q] != SIZE_MAX && search.IsFound(asked[q])) {
+                query.found = true;
+                query.offset = base + search.GetOffset(asked[q]);
+                query.done = query.forward;
+            }
+            if (!query.forward && whole && query.first < base + chunk)
+                query.done = true; // every place up to its start has been seen
+            pending = pending || (!query.done && (query.forward || whole));
+        }
+
+        // The observer takes the chunk while the next window is read and searched; the
+        // buffer it reads is loaded again only after it is done with it.
+        if (whole) {
+            if (observer.joinable())
+                observer.join();
+            observer = std::jthread(m_observe, window, static_cast<size_t>(chunk));
+        } else if (!pending) {
+            break;
+        }
+        base += chunk;
+    }
+    // Forward queries that reached the end unanswered have no match.
+    for (CQuery& query : m_queries) {
+        if (query.forward)
+            query.done = true;
+    }
+}
+
+// Backward queries still open: from the window that holds their start down to the
+// target's start, until each has its match.
+void CStreamPatternSearch::RunDescending(CWindows& windows) {
+    uint64_t top = 0;
+    bool any = false;
+    for (const CQuery& query : m_queries) {
+        if (!query.done) {
+            top = std::max(top, query.first);
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    const uint64_t chunk = windows.Chunk();
+    for (uint64_t index = top / chunk + 1; index-- > 0;) {
+        const uint64_t base = index * chunk;
+        const uint64_t length = windows.Length(base);
+        const unsigned char* window = windows.Load(0, base);
+        CMultiPatternSearch::Options options;
+        options.parallel = m_options.parallel;
+        options.histogram = windows.Histogram();
+        CMultiPatternSearch search(window, length, options);
+        std::vector<size_t> asked(m_queries.size(), SIZE_MAX);
+        for (size_t q = 0; q < m_queries.size(); ++q) {
+            const CQuery& query = m_queries[q];
+            if (!query.done && query.first >= base)
+                asked[q] = search.Add(query.pattern, query.first - base, false);
+        }
+        search.Run();
+        bool pending = false;
+        for (size_t q = 0; q < m_queries.size(); ++q) {
+            CQuery& query = m_queries[q];
+            if (query.done)
+                continue;
+            if (asked[q] != SIZE_MAX && search.IsFound(asked[q])) {
+                query.done = query.found = true;
+                query.offset = base + search.GetOffset(asked[q]);
+            }
+            pending = pending || !query.done;
+        }
+        if (!pending)
+            return;
+    }
+    for (CQuery& query : m_queries)
+        query.done = true; // no match down to the start
+}

@@ -1,0 +1,245 @@
+#include "signature/EntryText.h"
+
+#include "signature/PatternText.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace {
+
+std::string Hex(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%" PRIX64, value);
+    return text;
+}
+
+class CEntryWriter {
+public:
+    void Comment(const std::string& line) { m_text += "; " + line + "\n"; }
+    void Entry(const std::string& name, const char* type, const std::string& value,
+               unsigned length = 0) {
+        m_text += "[" + name + "]\nTYPE=" + type + "\nVALUE=" + value + "\n";
+        if (length)
+            m_text += "LENGTH=" + std::to_string(length) + "\n";
+    }
+    std::string Take() { return std::move(m_text); }
+
+private:
+    std::string m_text;
+};
+
+// The signed value of a REFERENCE entry of size bytes, in unsigned 64-bit arithmetic.
+std::string SignExtended(const std::string& name, unsigned size) {
+    const std::string sign = Hex(uint64_t{1} << (8 * size - 1));
+    return "((" + name + " ^ " + sign + ") - " + sign + ")";
+}
+
+std::string Where(const CExecutableImage& image, uint64_t offset) {
+    std::string text = "file offset " + Hex(offset);
+    if (std::optional<uint64_t> rva = image.OffsetToRva(offset))
+        text += ", rva:" + Hex(*rva) + ", va:" + Hex(image.ImageBase() + *rva);
+    if (const CImageSection* section = image.SectionAtOffset(offset))
+        text += ", section " + section->name;
+    return text;
+}
+
+// The entries that hold where a section or segment starts in the file and in memory,
+// read from the file's own headers so that they follow the next build's layout.
+struct CDeltaNames {
+    std::string offset;  // PointerToRawData / p_offset
+    std::string address; // VirtualAddress / p_vaddr
+};
+
+class CHeaderEntries {
+public:
+    CHeaderEntries(CEntryWriter& out, const std::string& name, const CExecutableImage& image)
+        : m_out(out), m_name(name), m_image(image) {}
+
+    CDeltaNames Delta(const std::string& role, const CImageSection& mapping) {
+        CDeltaNames names{m_name + "_" + role + "Offset", m_name + "_" + role + "Address"};
+        const uint64_t i = mapping.headerIndex;
+        if (m_image.Format() == ImageFormat::Pe) {
+            const std::string table = Table();
+            m_out.Entry(names.offset, "REFERENCE", table + "+" + Hex(40 * i + 20), 4);
+            m_out.Entry(names.address, "REFERENCE", table + "+" + Hex(40 * i + 12), 4);
+        } else {
+            const std::string table = Table();
+            const bool is64 = m_image.Is64();
+            const uint64_t size = is64 ? 56 : 32;
+            const unsigned word = is64 ? 8 : 4;
+            m_out.Entry(names.offset, "REFERENCE", table + "+" + Hex(size * i + (is64 ? 8 : 4)),
+                        word);
+            m_out.Entry(names.address, "REFERENCE", table + "+" + Hex(size * i + (is64 ? 16 : 8)),
+                        word);
+        }
+        return names;
+    }
+
+    // The ELF image base: the lowest loadable segment's address aligned down.
+    std::string ElfBase(const CImageSection& lowest) {
+        const std::string table = Table();
+        const bool is64 = m_image.Is64();
+        const uint64_t at = (is64 ? 56 : 32) * uint64_t{lowest.headerIndex};
+        const unsigned word = is64 ? 8 : 4;
+        const std::string address = m_name + "_BaseAddress", align = m_name + "_BaseAlign";
+        m_out.Entry(address, "REFERENCE", table + "+" + Hex(at + (is64 ? 16 : 8)), word);
+        m_out.Entry(align, "REFERENCE", table + "+" + Hex(at + (is64 ? 48 : 28)), word);
+        return "(" + address + " & ~(" + align + " - 1))";
+    }
+
+private:
+    // The section table (PE) or program header table (ELF), read once.
+    std::string Table() {
+        const std::string table = m_name + "_Headers";
+        if (m_tableWritten)
+            return table;
+        m_tableWritten = true;
+        if (m_image.Format() == ImageFormat::Pe) {
+            m_out.Comment("the section table: e_lfanew, then the optional header's size");
+            m_out.Entry(m_name + "_PeHeader", "REFERENCE", "0x3C", 4);
+            m_out.Entry(m_name + "_OptionalSize", "REFERENCE", m_name + "_PeHeader+0x14", 2);
+            m_out.Entry(table, "VALUE", m_name + "_PeHeader+0x18+" + m_name + "_OptionalSize");
+        } else {
+            m_out.Comment("the program header table: e_phoff");
+            m_out.Entry(table, "REFERENCE", m_image.Is64() ? "0x20" : "0x1C",
+                        m_image.Is64() ? 8 : 4);
+        }
+        return table;
+    }
+
+    CEntryWriter& m_out;
+    const std::string& m_name;
+    const CExecutableImage& m_image;
+    bool m_tableWritten = false;
+};
+
+// The entries that turn the instruction's relative field into the target's file
+// offset (or RVA).
+std::string FollowEntries(CEntryWriter& out, const CSignature& signature,
+                          const CSignatureFile& file, CodeArch arch, const CEntryRequest& request,
+                          const std::string& instruction) {
+    const std::string& name = request.name;
+    CInstructionDecoder decoder(arch);
+    const uint64_t address = signature.address;
+    const CDecodedInstruction decoded =
+        decoder.Decode(file.data + address, static_cast<size_t>(file.size - address));
+    const CInstructionField* field = decoded.RelativeField();
+    if (!field)
+        return "the instruction at " + Hex(address) +
+               " has no branch target and no rip-relative operand";
+    const std::string disp = name + "_Disp";
+    out.Comment("the instruction's " + std::to_string(field->size) + "-byte relative field");
+    out.Entry(disp, "REFERENCE", instruction + "+" + Hex(field->offset), field->size);
+    const std::string target =
+        instruction + "+" + Hex(decoded.length) + "+" + SignExtended(disp, field->size);
+
+    const CExecutableImage& image = *file.image;
+    if (!image.IsMapped()) {
+        if (request.rva)
+            return "an RVA needs a PE or ELF file";
+        out.Comment(name + ": the target's file offset");
+        out.Entry(name, "VALUE", target);
+        return "";
+    }
+    const CImageSection* code = image.MappingAtOffset(address);
+    if (!code)
+        return "the instruction at " + Hex(address) + " lies in no section";
+    const uint64_t targetRva = *image.OffsetToRva(address) + decoded.length + field->value;
+    const CImageSection* data = image.MappingAtRva(targetRva);
+    if (!data)
+        return "the target of the instruction at " + Hex(address) + ", rva:" + Hex(targetRva) +
+               ", lies in no section";
+    const bool inFile = targetRva - data->rva < data->fileSize;
+    const bool rva = request.rva || !inFile;
+    if (!rva && data->rva - data->fileOffset == code->rva - code->fileOffset) {
+        out.Comment(name + ": the target's file offset (same section delta as the code)");
+        out.Entry(name, "VALUE", target);
+        return "";
+    }
+    CHeaderEntries headers(out, name, image);
+    const CDeltaNames codeDelta = headers.Delta("Code", *code);
+    // The target's address: its RVA for PE, its VA for ELF.
+    const std::string located = target + "-" + codeDelta.offset + "+" + codeDelta.address;
+    if (rva) {
+        std::string value = located;
+        if (image.Format() == ImageFormat::Elf)
+            value = located + "-" + headers.ElfBase(image.Mappings().front());
+        out.Comment(name + ": the target's RVA" +
+                    (inFile ? std::string() : " (it has no bytes in the file)"));
+        out.Entry(name, "VALUE", value);
+        return "";
+    }
+    const CDeltaNames dataDelta = headers.Delta("Target", *data);
+    out.Entry(name + "_Address", "VALUE", located);
+    out.Comment(name + ": the target's file offset");
+    out.Entry(name, "VALUE", name + "_Address-" + dataDelta.address + "+" + dataDelta.offset);
+    return "";
+}
+
+} // namespace
+
+bool IsUsableEntryName(const std::string& name) {
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
+        return false;
+    for (char c : name) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                        (c >= '0' && c <= '9') || c == '_' || c == '.';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+CEntryText MakeEntries(const CSignature& signature, const CSignatureFile& file,
+                       std::optional<CodeArch> arch, const CEntryRequest& request) {
+    CEntryText result;
+    CEntryWriter out;
+    const std::string& name = request.name;
+    const CExecutableImage& image = *file.image;
+    const bool follow = request.follow || signature.throughReference;
+    if (request.follow && signature.throughReference) {
+        result.error = "the code at " + Hex(signature.target) +
+                       " matches elsewhere too and is only found through the call at " +
+                       Hex(signature.address) + "; --follow cannot apply";
+        return result;
+    }
+    out.Comment(name + ": " +
+                Where(image, signature.throughReference ? signature.target : signature.address));
+    if (signature.throughReference)
+        out.Comment("found through the call or jump at " + Hex(signature.address) +
+                    ": its own code gave no pattern");
+    if (signature.keepsMovingBytes)
+        out.Comment("warning: unique only with addresses that move; remake it for a new build");
+    std::string found = "unique in this file";
+    if (signature.otherStart)
+        found += " and in the other build (match at " + Hex(*signature.otherStart) + ")";
+    const char* level = signature.keepsMovingBytes                   ? "none"
+                        : signature.level == WildcardLevel::Tight    ? "tight"
+                        : signature.level == WildcardLevel::Balanced ? "balanced"
+                                                                     : "loose";
+    out.Comment(found + "; " + std::to_string(signature.pattern.Length()) + " bytes, " +
+                std::to_string(signature.instructions) +
+                (signature.instructions == 1 ? " instruction" : " instructions") + "; wildcards " +
+                level);
+
+    const std::string instruction = follow ? name + "_Insn" : name;
+    const std::string pattern = PatternLine(signature.pattern, PatternStyle::Wib);
+    if (signature.start == signature.address) {
+        out.Entry(instruction, "PATTERN", pattern);
+    } else {
+        out.Entry(name + "_Match", "PATTERN", pattern);
+        out.Entry(instruction, "VALUE",
+                  name + "_Match+" + Hex(signature.address - signature.start));
+    }
+    if (follow) {
+        if (!arch) {
+            result.error = "--follow needs code: give --arch for a file that is not PE or ELF";
+            return result;
+        }
+        result.error = FollowEntries(out, signature, file, *arch, request, instruction);
+        if (!result)
+            return result;
+    }
+    result.text = out.Take();
+    return result;
+}

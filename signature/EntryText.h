@@ -1,0 +1,30 @@
+#pragma once
+
+#include "signature/SignatureMaker.h"
+
+#include <optional>
+#include <string>
+
+struct CEntryRequest {
+    std::string name;
+    // The value is the target of the instruction at the address: a branch or call
+    // target, or the operand of a rip-relative instruction.
+    bool follow = false;
+    // With follow: the target's RVA rather than its file offset.
+    bool rva = false;
+};
+
+struct CEntryText {
+    std::string text; // definition entries, LF line ends
+    std::string error;
+
+    explicit operator bool() const { return error.empty(); }
+};
+
+// Whether a name can stand as an entry's name inside expressions.
+bool IsUsableEntryName(const std::string& name);
+
+// The definition entries that find the signature's address (or, with follow, its
+// target) in the file and in rebuilt versions of it.
+CEntryText MakeEntries(const CSignature& signature, const CSignatureFile& file,
+                       std::optional<CodeArch> arch, const CEntryRequest& request);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "scan/Pattern.h"
+#include "signature/CodeTemplate.h"
+#include "signature/InstructionDecoder.h"
+#include "signature/SignatureFile.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct CMakeOptions {
+    std::optional<CodeArch> arch; // none: the bytes are data, not decoded
+    WildcardLevel level = WildcardLevel::Balanced;
+    uint64_t maxLength = 64;
+    // Another build the pattern must also find exactly once.
+    const CSignatureFile* also = nullptr;
+    // No wildcards at all, to measure what the wildcards cost.
+    bool exact = false;
+};
+
+enum class MakeError {
+    None,
+    OutsideFile,     // the address is not inside the file
+    NotCode,         // the address lies in bytes the image does not map executable
+    NotUnique,       // no pattern within the length limit matches only there
+    NotInOtherBuild, // the code at the address has no counterpart in the other build
+};
+
+// A pattern that matches once in the file at start, from where address is reached.
+struct CSignature {
+    CPattern pattern;
+    uint64_t start = 0;
+    uint64_t address = 0;
+    std::optional<uint64_t> otherStart; // the match in the other build
+    unsigned instructions = 0;
+    // The code at the address matches elsewhere too (as the stubs of an import table
+    // do), so the pattern finds a call or jump to it instead: address is that
+    // instruction, and target the address asked for.
+    bool throughReference = false;
+    uint64_t target = 0;
+    // The wildcards it has: fewer than asked for when those made no pattern unique.
+    WildcardLevel level = WildcardLevel::Balanced;
+    // Only the bytes that move when code is rebuilt made it unique.
+    bool keepsMovingBytes = false;
+};
+
+struct CMakeResult {
+    MakeError error = MakeError::None;
+    std::string detail; // English, for the front end
+    CSignature signature;
+
+    explicit operator bool() const { return error == MakeError::None; }
+};
+
+// The decoder mode of an image's machine; none for a machine other than x86.
+std::optional<CodeArch> ArchOfImage(const CExecutableImage& image);
+
+// Makes the shortest pattern, grown instruction by instruction from address, that
+// matches there and nowhere else; when none does within the length limit, also from up
+// to a few instructions before it, and then at the calls and jumps to the address.
+CMakeResult MakeSignature(const CSignatureFile& file, uint64_t address,
+                          const CMakeOptions& options);

@@ -1,0 +1,474 @@
+// Patterns made by "wib2-cli make", checked through "wib2-cli --check" against the
+// symbol tables of the fixture programs; wildcards per instruction; output forms; bad
+// inputs.
+#include "FixturePrograms.h"
+#include "ProcessRunner.h"
+#include "image/ExecutableImage.h"
+#include "scan/Pattern.h"
+#include "signature/CodeTemplate.h"
+#include "signature/EntryText.h"
+#include "signature/InstructionDecoder.h"
+#include "signature/PairIndex.h"
+#include "signature/SignatureMaker.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Hex(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%" PRIX64, value);
+    return text;
+}
+
+struct CImageFile {
+    std::string bytes;
+    CExecutableImage image;
+
+    explicit CImageFile(const std::string& path) : bytes(ReadWholeFile(path)) {
+        CMemoryByteSource source(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                 bytes.size());
+        image.Parse(source);
+    }
+    uint64_t Offset(uint64_t va) const { return image.VaToOffset(va).offset; }
+};
+
+// The functions of a fixture: code symbols whose address lies in code.
+std::vector<CFixtureSymbol> Functions(const std::string& path, const CImageFile& file) {
+    std::vector<CFixtureSymbol> functions;
+    for (const CFixtureSymbol& symbol : ReadFixtureSymbols(path)) {
+        if ((symbol.type != 'T' && symbol.type != 't') || symbol.name[0] == '.')
+            continue;
+        CFileLookup at = file.image.VaToOffset(symbol.va);
+        if (at.place == AddressPlace::InFile && file.image.IsCodeOffset(at.offset))
+            functions.push_back(symbol);
+    }
+    return functions;
+}
+
+class SignatureTest : public CScratchFolderTest {
+protected:
+    ProcessResult Cli(std::vector<std::string> args) {
+        args.insert(args.begin(), WIB2_CLI_PATH);
+        return RunProcess(args, m_dir.string());
+    }
+
+    // Runs the entries through --check on each target: every pattern must be found
+    // exactly once and the entry "A" must come out as each expected value.
+    void ExpectEntriesFind(const std::string& entries, const std::vector<std::string>& targets,
+                           const std::vector<uint64_t>& expected) {
+        const std::string definition = PathOf("made.wib");
+        WriteText(definition, entries + "[FORMAT]\nv=(A:I64X)\n.\n");
+        for (size_t k = 0; k < targets.size(); ++k) {
+            ProcessResult check = Cli({"--check", definition, targets[k]});
+            EXPECT_EQ(check.status, 0) << targets[k] << "\n" << entries << check.out << check.err;
+            char want[40];
+            std::snprintf(want, sizeof want, "v=%" PRIX64 "\r\n", expected[k]);
+            EXPECT_NE(check.out.find(want), std::string::npos)
+                << targets[k] << ": want " << want << entries << check.out;
+        }
+    }
+
+    // Makes a pattern for the address and checks it finds expected in the target.
+    std::string MakeAndCheck(const std::string& target, const std::string& address,
+                             uint64_t expected, std::vector<std::string> options = {}) {
+        std::vector<std::string> args = {"make", "--name", "A"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(target);
+        args.push_back(address);
+        ProcessResult made = Cli(args);
+        EXPECT_EQ(made.status, 0) << address << ": " << made.err;
+        if (made.status == 0)
+            ExpectEntriesFind(made.out, {target}, {expected});
+        return made.out;
+    }
+};
+
+const char* const FIXTURES[] = {"sigprog_v1.elf", "sigprog_v2.elf", "sigprog_v1_nopie.elf",
+                                "sigprog_v1.exe", "sigprog_v2.exe"};
+
+bool Available(const std::string& fixture) {
+    return !IsPeFixture(fixture) || WIB2_HAVE_PE_FIXTURES;
+}
+
+// Every function of every fixture, at every wildcard level: the patterns are made in
+// this process, and one run of wib2-cli --check per fixture and level checks them all.
+TEST_F(SignatureTest, EveryFunctionIsFoundOnceAtItsAddress) {
+    for (const char* fixture : FIXTURES) {
+        if (!Available(fixture))
+            continue;
+        SCOPED_TRACE(fixture);
+        const std::string path = FixturePath(fixture);
+        CImageFile file(path);
+        const auto* data = reinterpret_cast<const unsigned char*>(file.bytes.data());
+        CPairIndex index(data, file.bytes.size());
+        const CSignatureFile view{data, file.bytes.size(), &file.image, &index};
+        const std::vector<CFixtureSymbol> functions = Functions(path, file);
+        ASSERT_GE(functions.size(), 8u);
+        for (const char* level : {"tight", "balanced", "loose"}) {
+            SCOPED_TRACE(level);
+            CMakeOptions options;
+            options.arch = ArchOfImage(file.image);
+            options.level = *ParseWildcardLevel(level);
+            std::string entries, format, expected;
+            for (size_t k = 0; k < functions.size(); ++k) {
+                const uint64_t offset = file.Offset(functions[k].va);
+                CMakeResult made = MakeSignature(view, offset, options);
+                ASSERT_TRUE(made) << functions[k].name << ": " << made.detail;
+                CEntryRequest request;
+                request.name = "F" + std::to_string(k);
+                CEntryText text = MakeEntries(made.signature, view, options.arch, request);
+                ASSERT_TRUE(text) << functions[k].name << ": " << text.error;
+                entries += text.text;
+                format += request.name + "=(" + request.name + ":I64X)\n";
+                char line[64];
+                std::snprintf(line, sizeof line, "%s=%" PRIX64 "\r\n", request.name.c_str(),
+                              offset);
+                expected += line;
+            }
+            const std::string definition = PathOf("all.wib");
+            WriteText(definition, entries + "[FORMAT]\n" + format + ".\n");
+            ProcessResult check = Cli({"--check", definition, path});
+            EXPECT_EQ(check.status, 0) << check.out << check.err;
+            EXPECT_EQ(check.out.find("\tambiguous"), std::string::npos) << check.out;
+            EXPECT_EQ(check.out.find("\tnot found"), std::string::npos) << check.out;
+            EXPECT_NE(check.out.find(expected), std::string::npos) << check.out;
+        }
+    }
+}
+
+// With --also the pattern finds the same function in both builds; where the code
+// changed too much for that, make says so instead of giving a pattern.
+TEST_F(SignatureTest, AlsoMakesPatternsThatSurviveBothBuilds) {
+    const std::pair<const char*, const char*> pairs[] = {{"sigprog_v1.elf", "sigprog_v2.elf"},
+                                                         {"sigprog_v1.exe", "sigprog_v2.exe"}};
+    const char* const unchanged[] = {"checksum", "describe", "count_words",
+                                     "report",   "fill_bss", "average"};
+    for (const auto& [oldName, newName] : pairs) {
+        if (!Available(oldName))
+            continue;
+        SCOPED_TRACE(oldName);
+        const std::string oldPath = FixturePath(oldName), newPath = FixturePath(newName);
+        CImageFile oldFile(oldPath), newFile(newPath);
+        std::map<std::string, uint64_t> oldSymbols = ReadSymbols(oldPath);
+        std::map<std::string, uint64_t> newSymbols = ReadSymbols(newPath);
+        for (const char* function : {"checksum", "describe", "count_words", "report", "fill_bss",
+                                     "average", "scale", "mix", "main"}) {
+            SCOPED_TRACE(function);
+            ProcessResult made = Cli({"make", "--name", "A", "--also", newPath, oldPath,
+                                      "va:" + Hex(oldSymbols[function])});
+            const bool mustWork = std::find(std::begin(unchanged), std::end(unchanged),
+                                            std::string(function)) != std::end(unchanged);
+            if (made.status != 0) {
+                EXPECT_FALSE(mustWork) << made.err;
+                EXPECT_EQ(made.status, 1);
+                EXPECT_NE(made.err.find("wib2-cli: "), std::string::npos);
+                continue;
+            }
+            ExpectEntriesFind(
+                made.out, {oldPath, newPath},
+                {oldFile.Offset(oldSymbols[function]), newFile.Offset(newSymbols[function])});
+        }
+    }
+}
+
+// The instruction whose relative target (branch or rip-relative operand) is the VA
+// wanted, searched in the function from its start.
+std::optional<uint64_t> FindReference(const CImageFile& file, uint64_t functionVa,
+                                      uint64_t targetVa) {
+    CInstructionDecoder decoder(CodeArch::X64);
+    const auto* data = reinterpret_cast<const unsigned char*>(file.bytes.data());
+    uint64_t at = file.Offset(functionVa);
+    for (int n = 0; n < 200 && at < file.bytes.size(); ++n) {
+        CDecodedInstruction instruction = decoder.Decode(data + at, file.bytes.size() - at);
+        const CInstructionField* field = instruction.RelativeField();
+        if (field && *file.image.OffsetToVa(at) + instruction.length + field->value == targetVa)
+            return at;
+        at += instruction.length;
+    }
+    return std::nullopt;
+}
+
+// --follow turns a call or a rip-relative operand into its target: a file offset in the
+// same section or, through the section table, in another one; an RVA for .bss or on
+// request.
+TEST_F(SignatureTest, FollowGivesTheTargetOfTheInstruction) {
+    // Position-independent code: the data is reached rip-relative.
+    for (const char* fixture :
+         {"sigprog_v1.elf", "sigprog_v2.elf", "sigprog_v1.exe", "sigprog_v2.exe"}) {
+        if (!Available(fixture))
+            continue;
+        SCOPED_TRACE(fixture);
+        const std::string path = FixturePath(fixture);
+        CImageFile file(path);
+        std::map<std::string, uint64_t> symbols = ReadSymbols(path);
+        const uint64_t base = file.image.ImageBase();
+        struct Case {
+            const char* function;
+            const char* target;
+            bool rva;
+        } cases[] = {
+            {"main", "checksum", false},     {"main", "wib2_marker", false},
+            {"main", "wib2_marker", true},   {"fill_bss", "wib2_bss", false},
+            {"report", "wib2_names", false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.function) + " -> " + c.target + (c.rva ? " (RVA)" : ""));
+            const uint64_t targetVa = symbols[c.target];
+            std::optional<uint64_t> at = FindReference(file, symbols[c.function], targetVa);
+            ASSERT_TRUE(at) << "no reference found";
+            CFileLookup target = file.image.VaToOffset(targetVa);
+            const bool rva = c.rva || target.place != AddressPlace::InFile;
+            std::vector<std::string> options = {"--follow"};
+            if (c.rva)
+                options.push_back("--rva");
+            MakeAndCheck(path, Hex(*at), rva ? targetVa - base : target.offset, options);
+        }
+    }
+}
+
+// Two copies of the same code, each after different instructions: a pattern from the
+// address cannot tell them apart, one from an instruction before it can.
+TEST_F(SignatureTest, StartsBeforeTheAddressWhenItMustAndSaysSo) {
+    CImageFile fixture(FixturePath("sigprog_v1.elf"));
+    const std::string code = fixture.bytes.substr(
+        fixture.Offset(ReadSymbols(FixturePath("sigprog_v1.elf"))["checksum"]), 80);
+    std::string raw = std::string(64, '\xCC') + "\x90\x90\x90" + code + std::string(64, '\xCC') +
+                      "\x48\x31\xC0" + code + std::string(64, '\xCC');
+    const std::string path = PathOf("twice.bin");
+    WriteText(path, raw);
+    const uint64_t second = 64 + 3 + code.size() + 64 + 3;
+    const std::string entries = MakeAndCheck(path, Hex(second), second, {"--arch", "x64"});
+    EXPECT_NE(entries.find("[A_Match]"), std::string::npos) << entries;
+    EXPECT_NE(entries.find("VALUE=A_Match+0x3"), std::string::npos) << entries;
+}
+
+// Which bytes of an instruction each level turns into wildcards ('x' kept, '?' wild).
+TEST(WildcardTest, LevelsWildcardTheFieldsTheyName) {
+    CImageFile nopie(FixturePath("sigprog_v1_nopie.elf")); // image base 0x400000
+    ASSERT_EQ(nopie.image.ImageBase(), 0x400000u);
+    struct Case {
+        const char* what;
+        CodeArch arch;
+        std::string bytes;
+        const char* tight;
+        const char* balanced;
+        const char* loose;
+    } cases[] = {
+        {"call rel32", CodeArch::X64, "\xE8\x11\x22\x33\x44", "x????", "x????", "x????"},
+        {"jne rel8", CodeArch::X64, std::string("\x75\x10", 2), "x?", "x?", "x?"},
+        {"mov rax, [rip+disp32]", CodeArch::X64, "\x48\x8B\x05\x11\x22\x33\x44", "xxx????",
+         "xxx????", "xxx????"},
+        {"movsd xmm0, [rip+disp32]", CodeArch::X64, "\xF2\x0F\x10\x05\x11\x22\x33\x44", "xxxx????",
+         "xxxx????", "xxxx????"},
+        {"mov rax, [rsp+0x20]", CodeArch::X64, "\x48\x8B\x44\x24\x20", "xxxxx", "xxxx?", "xxxx?"},
+        {"cmp dword [rcx+0x100], 7", CodeArch::X64,
+         std::string("\x81\xB9\x00\x01\x00\x00\x07\x00\x00\x00", 10), "xxxxxxxxxx", "xx????xxxx",
+         "xx????????"},
+        {"mov eax, 0x539", CodeArch::X64, std::string("\xB8\x39\x05\x00\x00", 5), "xxxxx", "xxxxx",
+         "x????"},
+        {"mov edi, image address", CodeArch::X64, std::string("\xBF\x00\x10\x40\x00", 5), "x????",
+         "x????", "x????"},
+        {"mov eax, [absolute image address] (32-bit)", CodeArch::X86,
+         std::string("\xA1\x00\x10\x40\x00", 5), "x????", "x????", "x????"},
+        {"undecodable byte", CodeArch::X64, "\x06", "x", "x", "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CInstructionDecoder decoder(c.arch);
+        const char* expected[] = {c.tight, c.balanced, c.loose};
+        const WildcardLevel levels[] = {WildcardLevel::Tight, WildcardLevel::Balanced,
+                                        WildcardLevel::Loose};
+        for (int k = 0; k < 3; ++k) {
+            CCodeTemplate code = BuildCodeTemplate(
+                reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), 0,
+                c.bytes.size(), &decoder, nopie.image, levels[k]);
+            std::string mask;
+            for (unsigned char m : code.mask)
+                mask += m ? 'x' : '?';
+            EXPECT_EQ(mask, expected[k]) << "level " << k;
+        }
+    }
+}
+
+// Decodes every one-line form back to bytes and mask.
+CPattern FromHex(const std::string& line) {
+    CPattern pattern;
+    std::string text;
+    for (size_t i = 0; i < line.size(); ++i)
+        text += line[i] == '?' && (i + 1 >= line.size() || line[i + 1] != '?') &&
+                        (i == 0 || line[i - 1] != '?')
+                    ? "??"
+                    : std::string(1, line[i]);
+    CompilePattern(text, pattern);
+    return pattern;
+}
+
+CPattern FromCString(const std::string& line) {
+    CPattern pattern;
+    const size_t split = line.find("\" \"");
+    for (size_t i = 1; i + 3 < split + 1; i += 4)
+        pattern.bytes.push_back(
+            static_cast<unsigned char>(std::stoul(line.substr(i + 2, 2), nullptr, 16)));
+    for (size_t i = split + 3; i < line.size() - 1; ++i)
+        pattern.mask.push_back(line[i] == 'x');
+    return pattern;
+}
+
+CPattern FromArray(const std::string& line) {
+    CPattern pattern;
+    const size_t split = line.find("} {");
+    std::vector<unsigned> bits;
+    for (size_t i = line.find("0x"); i != std::string::npos; i = line.find("0x", i + 1)) {
+        const unsigned value = std::stoul(line.substr(i + 2, 2), nullptr, 16);
+        if (i < split)
+            pattern.bytes.push_back(static_cast<unsigned char>(value));
+        else
+            bits.push_back(value);
+    }
+    for (size_t k = 0; k < pattern.bytes.size(); ++k)
+        pattern.mask.push_back((bits[k / 8] >> (k % 8)) & 1);
+    return pattern;
+}
+
+TEST_F(SignatureTest, OneLineFormsSayTheSameAsTheEntry) {
+    const std::string path = FixturePath("sigprog_v1.elf");
+    // A call: its target is a wildcard, and "E8" alone is not unique.
+    std::map<std::string, uint64_t> symbols = ReadSymbols(path);
+    std::optional<uint64_t> call =
+        FindReference(CImageFile(path), symbols["main"], symbols["checksum"]);
+    ASSERT_TRUE(call);
+    const std::string va = Hex(*call);
+    ProcessResult made = Cli({"make", "--format", "all", path, va});
+    ASSERT_EQ(made.status, 0) << made.err;
+    auto lineAfter = [&](const std::string& label) {
+        const size_t at = made.out.find(label);
+        EXPECT_NE(at, std::string::npos) << label << "\n" << made.out;
+        const size_t from = at + label.size();
+        return made.out.substr(from, made.out.find('\n', from) - from);
+    };
+    CPattern entry;
+    ASSERT_TRUE(CompilePattern(lineAfter("VALUE="), entry));
+    ASSERT_NE(std::find(entry.mask.begin(), entry.mask.end(), 0), entry.mask.end())
+        << "the case needs a wildcard";
+    for (unsigned char& m : entry.mask)
+        m = m ? 1 : 0;
+    struct Form {
+        const char* label;
+        CPattern (*parse)(const std::string&);
+    } forms[] = {{"hex:    ", FromHex},
+                 {"single: ", FromHex},
+                 {"c:      ", FromCString},
+                 {"array:  ", FromArray}};
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.label);
+        CPattern parsed = form.parse(lineAfter(form.label));
+        EXPECT_EQ(parsed.mask, entry.mask);
+        EXPECT_EQ(parsed.bytes, entry.bytes);
+    }
+    ProcessResult single = Cli({"make", "--format", "single", path, va});
+    EXPECT_EQ(single.status, 0);
+    EXPECT_EQ(single.out.find('['), std::string::npos) << "one line only: " << single.out;
+}
+
+TEST_F(SignatureTest, BadInputsGiveAMessageAndAStatus) {
+    const std::string elf = FixturePath("sigprog_v1.elf");
+    std::map<std::string, uint64_t> symbols = ReadSymbols(elf);
+    std::string lying = ReadWholeFile(elf);
+    lying.resize(lying.size() / 2); // the section headers at the end are cut off
+    WriteText(PathOf("cut.elf"), lying);
+    WriteText(PathOf("raw.bin"), std::string(300, '\x90'));
+    WriteText(PathOf("bytes.bin"), "ABCDEFGHIJ0123456789ABCDEFGHIJ");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"address outside the file", {elf, "0xFFFFFFF"}, 1, "outside the file"},
+        {"address in .bss",
+         {elf, "va:" + Hex(symbols["wib2_bss"] + 16)},
+         1,
+         "no bytes in the file"},
+        {"address in data", {elf, "va:" + Hex(symbols["wib2_marker"])}, 1, "holds no code"},
+        {"address in no section", {elf, "rva:0x7FFFFFFF"}, 1, "in no section"},
+        {"RVA of a raw file", {PathOf("raw.bin"), "rva:0x10"}, 1, "needs a PE or ELF file"},
+        {"follow in plain data", {"--follow", PathOf("bytes.bin"), "0x10"}, 1, "--arch"},
+        {"no unique pattern",
+         {"--arch", "x64", PathOf("raw.bin"), "0x10"},
+         1,
+         "no pattern of at most 64 bytes"},
+        {"cut ELF file", {PathOf("cut.elf"), "0x1000"}, 1, "ends inside its headers"},
+        {"missing target", {PathOf("missing.elf"), "0x10"}, 3, "cannot open"},
+        {"missing other build", {"--also", PathOf("missing.elf"), elf, "0x1000"}, 3, "cannot open"},
+        {"bad address", {elf, "rva:12G"}, 64, "bad address"},
+        {"bad level", {"--wildcards", "medium", elf, "0x1000"}, 64, "--wildcards"},
+        {"bad name", {"--name", "1st", elf, "0x1000"}, 64, "--name"},
+        {"no address", {elf}, 64, "needs a target file and an address"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"make"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProcessResult result = Cli(args);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_TRUE(result.out.empty()) << result.out;
+    }
+    // A raw file is plain bytes unless --arch says otherwise.
+    MakeAndCheck(PathOf("bytes.bin"), "0x2", 2);
+}
+
+} // namespace
+
+namespace {
+
+// --check and --json name the section, RVA and VA of every pattern found in a PE or ELF
+// target, and leave the result text as it was.
+TEST_F(SignatureTest, CheckAndJsonGiveSectionRvaAndVa) {
+    const std::string definition = PathOf("marker.wib");
+    WriteText(definition, "[Marker]\nTYPE=PATTERN\nVALUE=57 49 42 32 2D 46 49 58\n"
+                          "[FORMAT]\nm=(Marker:X)\n.\n");
+    for (const char* fixture : {"sigprog_v1.elf", "sigprog_v1_nopie.elf", "sigprog_v1.exe"}) {
+        if (!Available(fixture))
+            continue;
+        SCOPED_TRACE(fixture);
+        const std::string path = FixturePath(fixture);
+        CImageFile file(path);
+        const uint64_t va = ReadSymbols(path)["wib2_marker"];
+        const uint64_t rva = va - file.image.ImageBase();
+        const char* section = IsPeFixture(fixture) ? ".rdata" : ".rodata";
+
+        ProcessResult check = Cli({"--check", definition, path});
+        EXPECT_EQ(check.status, 0) << check.err;
+        char column[96];
+        std::snprintf(column, sizeof column, "\tok\t%s rva:0x%08" PRIX64 " va:0x%" PRIX64 "\n",
+                      section, rva, va);
+        EXPECT_NE(check.out.find(column), std::string::npos) << column << check.out;
+        ProcessResult plain = Cli({definition, path});
+        EXPECT_TRUE(check.out.ends_with(plain.out)) << plain.out;
+
+        ProcessResult json = Cli({"--json", definition, path});
+        EXPECT_EQ(json.status, 0);
+        const std::string fields = ",\"section\":\"" + std::string(section) +
+                                   "\",\"rva\":" + std::to_string(rva) +
+                                   ",\"va\":" + std::to_string(va) + "}";
+        EXPECT_NE(json.out.find(fields), std::string::npos) << fields << json.out;
+    }
+    // A file that is neither PE nor ELF gets no addresses.
+    WriteText(PathOf("raw.bin"), "xxWIB2-FIXxx");
+    ProcessResult raw = Cli({"--check", definition, PathOf("raw.bin")});
+    EXPECT_NE(raw.out.find("Marker\t0x00000002\tok\n"), std::string::npos) << raw.out;
+    ProcessResult json = Cli({"--json", definition, PathOf("raw.bin")});
+    EXPECT_EQ(json.out.find("\"rva\""), std::string::npos) << json.out;
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Drives the bash completion of wib2-cli as bash-completion would, on a table of
+# command lines, in a folder with definitions, other files and a subfolder.
+set -u
+completion=$1
+source /usr/share/bash-completion/bash_completion || exit 1
+source "$completion" || exit 1
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+mkdir sub
+touch -- a.wib B.WIB app.exe notes.txt -x.wib
+
+failures=0
+# Completes the line (the cursor at its end) and compares the sorted candidates.
+check() {
+    local line=$1 expected=$2
+    read -r -a COMP_WORDS <<<"$line"
+    [[ $line == *' ' ]] && COMP_WORDS+=('')
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMP_LINE=$line
+    COMP_POINT=${#line}
+    COMPREPLY=()
+    _wib2_cli 2>/dev/null
+    local got
+    got=$(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | tr '\n' ' ')
+    got=${got% }
+    if [[ $got != "$expected" ]]; then
+        printf 'FAIL: "%s"\n  expected: %s\n  got:      %s\n' "$line" "$expected" "$got"
+        failures=$((failures + 1))
+    fi
+}
+
+all_options='-- --check --help --json --output --utf8 --version -h -o'
+definitions='-x.wib B.WIB a.wib sub'
+any_file='-x.wib B.WIB a.wib app.exe notes.txt sub'
+
+check 'wib2-cli -' "$all_options"
+check 'wib2-cli --j' '--json'
+check 'wib2-cli --utf8 --ch' '--check'
+check 'wib2-cli ' "$definitions"
+check 'wib2-cli a' 'a.wib'
+check 'wib2-cli --json ' "$definitions"
+check 'wib2-cli a.wib ' "$any_file"
+check 'wib2-cli a.wib app.exe ' "$any_file"
+check 'wib2-cli -o ' "$any_file"
+check 'wib2-cli --output n' 'notes.txt'
+check 'wib2-cli --output=n' 'notes.txt'
+check 'wib2-cli -o out.txt ' "$definitions"
+check 'wib2-cli -oout.txt --utf8 ' "$definitions"
+check 'wib2-cli -- -' '-x.wib'
+check 'wib2-cli -- a.wib -' '-x.wib'
+check 'wib2-cli --version ' ''
+check 'wib2-cli --help ' ''
+
+if ((failures > 0)); then
+    echo "$failures completion case(s) failed"
+    exit 1
+fi
