@@ -31,9 +31,15 @@ QString FromUtf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// Paths cross into the core as the bytes the system uses for file names.
+// Paths cross into the core as platform/ takes them: the bytes the system uses for
+// file names on Linux, UTF-8 on Windows (where encodeName would give the ANSI code
+// page, which cannot spell every name).
 std::string FileSystemBytes(const QString& path) {
+#ifdef Q_OS_WIN
+    return path.toStdString();
+#else
     return QFile::encodeName(path).toStdString();
+#endif
 }
 
 } // namespace
