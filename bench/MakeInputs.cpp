@@ -10,8 +10,8 @@
 
 #include <cstdio>
 #include <random>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -202,12 +202,14 @@ int main(int argc, char** argv) {
     ok = WriteWholeFile(dir + "/firstmib.wib", Section("A", "PATTERN", PatternText(early, random)) +
                                                    "[FORMAT]\r\n(A:X) (#size:I64u)\r\n.\r\n") &&
          ok;
-    ok = WriteWholeFile(dir + "/small.bin", std::string(reinterpret_cast<const char*>(data) + 4096, 1024)) &&
+    ok = WriteWholeFile(dir + "/small.bin",
+                        std::string(reinterpret_cast<const char*>(data) + 4096, 1024)) &&
          ok;
     const std::vector<unsigned char> smallHead(data + 4096 + 100, data + 4096 + 116);
-    ok = WriteWholeFile(dir + "/small.wib", Section("A", "PATTERN", PatternText(smallHead, random)) +
-                                                "[FORMAT]\r\n(A:X) (#md5:)\r\n.\r\n") &&
-         ok;
+    ok =
+        WriteWholeFile(dir + "/small.wib", Section("A", "PATTERN", PatternText(smallHead, random)) +
+                                               "[FORMAT]\r\n(A:X) (#md5:)\r\n.\r\n") &&
+        ok;
     ok = WriteWholeFile(dir + "/batch.wib", "[FORMAT]\r\n(#size:I64u) (#md5:)\r\n.\r\n") && ok;
     std::string batchList;
     const std::string batchDir = dir + "/batch";
@@ -216,7 +218,8 @@ int main(int argc, char** argv) {
         const uint64_t n = 1024 + random() % (200 * 1024 - 1024 + 1);
         const uint64_t offset = random() % (size - n);
         const std::string path = batchDir + "/f" + std::to_string(i) + ".bin";
-        ok = WriteWholeFile(path, std::string(reinterpret_cast<const char*>(data) + offset, n)) && ok;
+        ok = WriteWholeFile(path, std::string(reinterpret_cast<const char*>(data) + offset, n)) &&
+             ok;
         batchList += path + "\n";
     }
     ok = WriteWholeFile(dir + "/batch.txt", batchList) && ok;

@@ -350,8 +350,8 @@ bool LoadDefinitionQueries() {
     if (!ReadWholeFile(g_settings.inputs + "/def1024.wib", text))
         return false;
     CDefinition definition;
-    if (!definition.Parse(text))
-        return false;
+    if (definition.Parse(text))
+        return false; // a bad line
     std::vector<CBenchQuery> queries;
     for (int i = 0; i < definition.GetEntryCount(); ++i) {
         const CValueEntry& entry = definition.GetEntry(i);
@@ -446,9 +446,8 @@ void Register() {
     const std::string& cli = g_settings.cli;
     const std::string& in = g_settings.inputs;
     auto program = [&](const char* name, std::vector<std::string> args, bool anyStatus = false) {
-        heavy(RegisterBenchmark(name, [args, anyStatus](benchmark::State& s) {
-            RunPrograms(s, {args}, anyStatus);
-        }));
+        heavy(RegisterBenchmark(
+            name, [args, anyStatus](benchmark::State& s) { RunPrograms(s, {args}, anyStatus); }));
     };
     program("e2e/absent-one/wib2-cli", {cli, in + "/absent1.wib", corpus}, true);
     program("e2e/absent-one/cat", {"cat", corpus});
@@ -461,8 +460,7 @@ void Register() {
     program("e2e/batch2000/wib2-cli",
             {cli, "--json", in + "/batch.wib", "--targets-from", in + "/batch.txt"});
     program("e2e/batch2000/shell-loop",
-            {"sh", "-c",
-             "while IFS= read -r f; do \"$0\" --json \"$1\" \"$f\"; done < \"$2\"", cli,
+            {"sh", "-c", "while IFS= read -r f; do \"$0\" --json \"$1\" \"$f\"; done < \"$2\"", cli,
              in + "/batch.wib", in + "/batch.txt"});
 }
 
