@@ -72,7 +72,7 @@ uint64_t Examined(const CPattern& pattern, const CBenchQuery& query, bool found,
     return first - (found ? offset : 0) + 1;
 }
 
-// Runs a program to its end with its output thrown away; false unless it exits 0 (or,
+// Runs a program to its end with its output and messages thrown away; false unless it exits 0 (or,
 // with anyStatus, exits at all). Its peak resident memory goes to peakKiB.
 bool RunProgram(const std::vector<std::string>& args, bool anyStatus = false,
                 long* peakKiB = nullptr) {
@@ -83,6 +83,7 @@ bool RunProgram(const std::vector<std::string>& args, bool anyStatus = false,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid;
     const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
