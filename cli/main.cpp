@@ -5,6 +5,7 @@
 #include "cli/OutputFile.h"
 #include "cli/PatternCheck.h"
 #include "cli/PrivateWorkDirectory.h"
+#include "cli/RepairCommand.h"
 #include "cli/TargetBatch.h"
 #include "cli/TargetHeaders.h"
 #include "cli/TargetList.h"
@@ -163,6 +164,8 @@ int RunCheck(const CCliOptions& options) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "make")
         return RunMakeCommand(argc - 1, argv + 1);
+    if (argc > 1 && std::string_view(argv[1]) == "repair")
+        return RunRepairCommand(argc - 1, argv + 1);
     CCliOptions options;
     std::string error;
     if (!ParseCliOptions(argc, argv, options, error)) {
