@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -20,6 +21,7 @@ constexpr int ABSENT_PATTERNS = 20;
 constexpr int CHAIN_TRIPLES = 208; // OFFSET, REFERENCE and VALUE entries each
 constexpr int GRAPH_ENTRIES = 1024;
 constexpr int EARLIER_DIRECT = 120; // direct references per entry, as many as a line holds
+constexpr int BATCH_FILES = 2000;
 
 std::string Hex(unsigned value) {
     char text[3];
@@ -183,6 +185,45 @@ int main(int argc, char** argv) {
     ok = WriteWholeFile(dir + "/earlier1024.wib",
                         earlier + "[FORMAT]\r\n" + earlierFormat + ".\r\n") &&
          ok;
+
+    // End to end: one absent pattern; the 220 queries as a definition for --check; a
+    // pattern cut from the first MiB (for a sparse 4 GiB file that begins with the
+    // corpus's first MiB); a 1 KiB target; and 2,000 files of 1 to 200 KiB for a batch.
+    const CBenchQuery& absent = queries[CUT_PATTERNS];
+    ok = WriteWholeFile(dir + "/absent1.wib",
+                        Section("A", "PATTERN", absent.text) + "[FORMAT]\r\n(A:X)\r\n.\r\n") &&
+         ok;
+    std::string check;
+    for (size_t i = 0; i < queries.size(); ++i)
+        check += Section("q" + std::to_string(i), "PATTERN", queries[i].text) + "START=0x" +
+                 Upper64(queries[i].start) + "\r\n" + (queries[i].forward ? "" : "FORWARD=NO\r\n");
+    ok = WriteWholeFile(dir + "/check220.wib", check) && ok;
+    const std::vector<unsigned char> early(data + 700000, data + 700024);
+    ok = WriteWholeFile(dir + "/firstmib.wib", Section("A", "PATTERN", PatternText(early, random)) +
+                                                   "[FORMAT]\r\n(A:X) (#size:I64u)\r\n.\r\n") &&
+         ok;
+    ok = WriteWholeFile(dir + "/small.bin",
+                        std::string(reinterpret_cast<const char*>(data) + 4096, 1024)) &&
+         ok;
+    const std::vector<unsigned char> smallHead(data + 4096 + 100, data + 4096 + 116);
+    ok =
+        WriteWholeFile(dir + "/small.wib", Section("A", "PATTERN", PatternText(smallHead, random)) +
+                                               "[FORMAT]\r\n(A:X) (#md5:)\r\n.\r\n") &&
+        ok;
+    ok = WriteWholeFile(dir + "/batch.wib", "[FORMAT]\r\n(#size:I64u) (#md5:)\r\n.\r\n") && ok;
+    std::string batchList;
+    const std::string batchDir = dir + "/batch";
+    mkdir(batchDir.c_str(), 0755);
+    for (int i = 0; i < BATCH_FILES; ++i) {
+        const uint64_t n = 1024 + random() % (200 * 1024 - 1024 + 1);
+        const uint64_t offset = random() % (size - n);
+        const std::string path = batchDir + "/f" + std::to_string(i) + ".bin";
+        ok = WriteWholeFile(path, std::string(reinterpret_cast<const char*>(data) + offset, n)) &&
+             ok;
+        batchList += path + "\n";
+    }
+    ok = WriteWholeFile(dir + "/batch.txt", batchList) && ok;
+
     if (!ok) {
         std::fprintf(stderr, "cannot write the inputs into %s\n", dir.c_str());
         return 1;

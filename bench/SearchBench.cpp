@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -70,8 +72,10 @@ uint64_t Examined(const CPattern& pattern, const CBenchQuery& query, bool found,
     return first - (found ? offset : 0) + 1;
 }
 
-// Runs a program to its end with its output thrown away; false unless it exits 0.
-bool RunProgram(const std::vector<std::string>& args) {
+// Runs a program to its end with its output and messages thrown away; false unless it exits 0 (or,
+// with anyStatus, exits at all). Its peak resident memory goes to peakKiB.
+bool RunProgram(const std::vector<std::string>& args, bool anyStatus = false,
+                long* peakKiB = nullptr) {
     std::vector<char*> argv;
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -79,25 +83,32 @@ bool RunProgram(const std::vector<std::string>& args) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid;
     const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed)
         return false;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0) {
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (peakKiB)
+        *peakKiB = std::max(*peakKiB, usage.ru_maxrss);
+    return WIFEXITED(status) && (anyStatus || WEXITSTATUS(status) == 0);
 }
 
-void RunPrograms(benchmark::State& state, const std::vector<std::vector<std::string>>& programs) {
+void RunPrograms(benchmark::State& state, const std::vector<std::vector<std::string>>& programs,
+                 bool anyStatus = false) {
+    long peakKiB = 0;
     for (auto _ : state) {
         for (const auto& program : programs)
-            if (!RunProgram(program)) {
+            if (!RunProgram(program, anyStatus, &peakKiB)) {
                 state.SkipWithError(("failed: " + program[0]).c_str());
                 return;
             }
     }
+    state.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024;
 }
 
 bool HasProgram(const char* name) {
@@ -340,8 +351,8 @@ bool LoadDefinitionQueries() {
     if (!ReadWholeFile(g_settings.inputs + "/def1024.wib", text))
         return false;
     CDefinition definition;
-    if (!definition.Parse(text))
-        return false;
+    if (definition.Parse(text))
+        return false; // a bad line
     std::vector<CBenchQuery> queries;
     for (int i = 0; i < definition.GetEntryCount(); ++i) {
         const CValueEntry& entry = definition.GetEntry(i);
@@ -429,6 +440,29 @@ void Register() {
     heavy(RegisterBenchmark("whole/floor-cat+md5sum", [corpus](benchmark::State& s) {
         RunPrograms(s, {{"cat", corpus}, {"md5sum", corpus}});
     }));
+
+    // End to end, each beside what it is compared with.
+    if (g_settings.cli.empty())
+        return;
+    const std::string& cli = g_settings.cli;
+    const std::string& in = g_settings.inputs;
+    auto program = [&](const char* name, std::vector<std::string> args, bool anyStatus = false) {
+        heavy(RegisterBenchmark(
+            name, [args, anyStatus](benchmark::State& s) { RunPrograms(s, {args}, anyStatus); }));
+    };
+    program("e2e/absent-one/wib2-cli", {cli, in + "/absent1.wib", corpus}, true);
+    program("e2e/absent-one/cat", {"cat", corpus});
+    program("e2e/check220/wib2-cli", {cli, "--check", in + "/check220.wib", corpus}, true);
+    const std::string sparse = in + "/sparse4g.bin";
+    if (access(sparse.c_str(), R_OK) == 0)
+        program("e2e/first-mib-of-4gib/wib2-cli", {cli, in + "/firstmib.wib", sparse});
+    program("e2e/small-1k/wib2-cli", {cli, in + "/small.wib", in + "/small.bin"});
+    program("e2e/small-1k/cat", {"cat", in + "/small.bin"});
+    program("e2e/batch2000/wib2-cli",
+            {cli, "--json", in + "/batch.wib", "--targets-from", in + "/batch.txt"});
+    program("e2e/batch2000/shell-loop",
+            {"sh", "-c", "while IFS= read -r f; do \"$0\" --json \"$1\" \"$f\"; done < \"$2\"", cli,
+             in + "/batch.wib", in + "/batch.txt"});
 }
 
 bool TakeFlag(const char* arg, const char* name, std::string& value) {

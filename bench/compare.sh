@@ -72,6 +72,14 @@ if command -v yarac >/dev/null; then
     yarac -w "$WORK/rules.yar" "$WORK/rules.yarc"
 fi
 
+# A sparse 4 GiB file that begins with the corpus's first MiB, for a pattern found
+# there: the rest is never needed.
+SPARSE=$WORK/sparse4g.bin
+if [ ! -f "$SPARSE" ]; then
+    truncate -s 4G "$SPARSE"
+    dd if="$CORPUS" of="$SPARSE" bs=1M count=1 conv=notrunc status=none
+fi
+
 say "checking that the 1024-entry definition gives the expected text"
 "$CLI" "$WORK/def1024.wib" "$CORPUS" >"$WORK/def1024.out"
 if ! cmp -s "$WORK/def1024.out" "$WORK/def1024.expected"; then
@@ -155,7 +163,7 @@ cli, floor = ms("whole/wib2-cli-def1024"), ms("whole/floor-cat+md5sum")
 row("wib2-cli, 1024 entries with #md5", cli, "ms")
 row("floor: cat + md5sum of the corpus", floor, "ms")
 if cli and floor:
-    row("wib2-cli / floor", cli / floor, "x", "<= 1.5", cli / floor <= 1.5)
+    row("wib2-cli / floor", cli / floor, "x", "<= 1.2", cli / floor <= 1.2)
 row("pattern phase of the 1024-entry definition", ms("phase/find-patterns-def1024"), "ms")
 row("byte histogram sample", ms("histogram/sample"), "ms", "", None)
 
@@ -166,10 +174,33 @@ if md5 and lib:
 if md5 and tool:
     row("MD5, wib2 speed / openssl md5 (command)", tool / md5, "x", ">= 0.9", tool / md5 >= 0.9)
 
-row("load: map the corpus", ms("load/map"), "ms")
-row("load: map, then read every cache line once", ms("load/map+touch"), "ms")
 row("load: read into new heap memory", ms("load/read-heap"), "ms")
 row("load: read into new huge-page memory", ms("load/read-hugepages"), "ms")
+
+def ratio(what, top, bottom, target=None, limit=None):
+    a, b = ms(top), ms(bottom)
+    r = a / b if a and b else None
+    row(what, r, "x", target or "", None if r is None or limit is None else r <= limit)
+
+row("end to end: one absent pattern over 256 MiB, wib2-cli", ms("e2e/absent-one/wib2-cli"), "ms")
+row("end to end: cat of the corpus", ms("e2e/absent-one/cat"), "ms")
+ratio("end to end: one absent pattern, wib2-cli / cat", "e2e/absent-one/wib2-cli",
+      "e2e/absent-one/cat", "<= 1.3", 1.3)
+row("end to end: --check with the 220 patterns", ms("e2e/check220/wib2-cli"), "ms")
+ratio("end to end: --check 220 patterns / yara", "e2e/check220/wib2-cli", "patterns220/yara",
+      "<= 0.2", 0.2)
+row("end to end: pattern in the first MiB of a sparse 4 GiB file", ms("e2e/first-mib-of-4gib/wib2-cli"), "ms")
+row("end to end: the same, peak resident memory", counter("e2e/first-mib-of-4gib/wib2-cli", "peak_MiB"), "MiB", "< 64")
+row("end to end: one absent pattern over 256 MiB, peak resident memory",
+    counter("e2e/absent-one/wib2-cli", "peak_MiB"), "MiB", "< 64")
+row("end to end: 1024 entries with #md5, peak resident memory",
+    counter("whole/wib2-cli-def1024", "peak_MiB"), "MiB", "< 64")
+ratio("end to end: a 1 KiB target, wib2-cli / cat", "e2e/small-1k/wib2-cli", "e2e/small-1k/cat",
+      "<= 1.2", 1.2)
+for name, label in (("e2e/batch2000/wib2-cli", "--json --targets-from"),
+                    ("e2e/batch2000/shell-loop", "a shell loop of single runs")):
+    t = ms(name)
+    row(f"end to end: 2,000 files of 1-200 KiB, {label}", t and 2000 / (t / 1000), "files/s")
 
 for name, label in (("graph/chain1024", "1024 entries, reverse chain"),
                     ("graph/earlier1024", "1024 entries, each needing all earlier")):

@@ -5,6 +5,7 @@
 const char* CliUsage() {
     return "Usage: wib2-cli [OPTIONS] DEFINITION TARGET\n"
            "       wib2-cli --json|--check [OPTIONS] DEFINITION TARGET...\n"
+           "       wib2-cli --json|--check [OPTIONS] DEFINITION --targets-from FILE [-0]\n"
            "\n"
            "Finds the values that the definition file (.wib) describes in the target file\n"
            "and prints the result text of its [FORMAT] template, byte for byte (CP932).\n"
@@ -16,6 +17,12 @@ const char* CliUsage() {
            "  --json      print one JSON object per target: size, md5, entries, result text\n"
            "  --check     check every PATTERN entry: found once, ambiguous, not found or bad,\n"
            "              then run the search as usual when all were found\n"
+           "  --targets-from FILE\n"
+           "              also search the targets listed in FILE, one path a line\n"
+           "              (\"-\" for standard input); with several targets, searches\n"
+           "              run on all cores and print in the order given\n"
+           "  -0          the paths of --targets-from end in NUL bytes, as find writes them\n"
+           "              with its print0 action\n"
            "  -h, --help  show this help\n"
            "  --version   show the version\n"
            "\n"
@@ -52,6 +59,16 @@ bool ParseCliOptions(int argc, char** argv, CCliOptions& options, std::string& e
                 error = "option -o needs a file name";
                 return false;
             }
+        } else if (arg == "--targets-from") {
+            if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) {
+                error = "option --targets-from needs a file name";
+                return false;
+            }
+            options.targetsFrom = argv[++i];
+        } else if (arg.substr(0, 15) == "--targets-from=" && arg.size() > 15) {
+            options.targetsFrom = arg.substr(15);
+        } else if (arg == "-0") {
+            options.nulSeparated = true;
         } else if (arg.substr(0, 2) == "-o" && arg.size() > 2) {
             options.outputPath = arg.substr(2);
         } else if (arg.substr(0, 9) == "--output=") {
@@ -63,8 +80,17 @@ bool ParseCliOptions(int argc, char** argv, CCliOptions& options, std::string& e
     }
     if (options.help || options.version)
         return true;
-    if (positional.size() < 2) {
+    const bool listed = !options.targetsFrom.empty();
+    if (positional.size() < (listed ? 1u : 2u)) {
         error = "a definition file and a target file are needed";
+        return false;
+    }
+    if (listed && !options.json && !options.check) {
+        error = "--targets-from needs --json or --check";
+        return false;
+    }
+    if (options.nulSeparated && !listed) {
+        error = "-0 needs --targets-from";
         return false;
     }
     if (options.json && options.check) {

@@ -137,3 +137,7 @@ std::string JsonReport(const std::string& targetPath, const SearchOutcome& outco
     out += "}\n";
     return out;
 }
+
+void AppendJsonString(std::string& out, std::string_view utf8) {
+    AppendString(out, utf8);
+}

@@ -5,7 +5,10 @@
 #include "cli/OutputFile.h"
 #include "cli/PatternCheck.h"
 #include "cli/PrivateWorkDirectory.h"
+#include "cli/RepairCommand.h"
+#include "cli/TargetBatch.h"
 #include "cli/TargetHeaders.h"
+#include "cli/TargetList.h"
 #include "cli/TerminalText.h"
 #include "engine/SearchCommand.h"
 #include "platform/CommandLine.h"
@@ -87,8 +90,13 @@ bool Emit(const CCliOptions& options, std::string_view bytes) {
     return true;
 }
 
+// A message of the system as the terminal shows it, with its line end.
+std::string MessageText(const CCliOptions& options, const std::string& message) {
+    return ForTerminal(options, ToTerminalText(message) + "\n");
+}
+
 void ShowMessage(const CCliOptions& options, const std::string& message) {
-    WriteStandardError(ForTerminal(options, ToTerminalText(message) + "\n"));
+    WriteStandardError(MessageText(options, message));
 }
 
 int RunPlain(const CCliOptions& options, const std::string& target) {
@@ -102,43 +110,60 @@ int RunPlain(const CCliOptions& options, const std::string& target) {
     return Emit(options, text) ? EXIT_OK : EXIT_FAILED;
 }
 
-int RunJson(const CCliOptions& options) {
+// Prints the reports in order: the messages each showed, then the first failure that
+// stopped one, as a run of the targets one after the other would.
+int Finish(const CCliOptions& options, std::vector<CTargetReport>& reports) {
     int worst = EXIT_OK;
-    std::string lines;
-    for (const std::string& target : options.targetPaths) {
-        SearchOutcome outcome = Search(options.definitionPath, target, true);
-        if (outcome.status != SearchStatus::Ok)
-            ShowMessage(options, outcome.message);
-        lines += JsonReport(target, outcome, ReadTargetHeaders(target));
-        worst = Worst(worst, ExitFor(outcome.status));
+    std::string out;
+    for (CTargetReport& report : reports) {
+        WriteStandardError(report.err);
+        if (report.failure)
+            std::rethrow_exception(report.failure);
+        out += report.out;
+        worst = Worst(worst, report.status);
     }
-    return Emit(options, lines) ? worst : Worst(worst, EXIT_FAILED);
+    return Emit(options, out) ? worst : Worst(worst, EXIT_FAILED);
+}
+
+int RunJson(const CCliOptions& options) {
+    std::vector<CTargetReport> reports =
+        RunTargetBatch(options.targetPaths, [&](const std::string& target) {
+            CTargetReport report;
+            SearchOutcome outcome = Search(options.definitionPath, target, true);
+            if (outcome.status != SearchStatus::Ok)
+                report.err = MessageText(options, outcome.message);
+            report.out = JsonReport(target, outcome, ReadTargetHeaders(target));
+            report.status = ExitFor(outcome.status);
+            return report;
+        });
+    return Finish(options, reports);
 }
 
 int RunCheck(const CCliOptions& options) {
-    int worst = EXIT_OK;
-    std::string out;
     const bool several = options.targetPaths.size() > 1;
-    for (const std::string& target : options.targetPaths) {
-        if (several)
-            out += "== " + target + "\n";
-        CPatternCheck check = CheckPatterns(options.definitionPath, target);
-        out += check.report;
-        if (check.ready && !check.allFound) {
-            worst = Worst(worst, EXIT_FAILED);
-            continue;
-        }
-        SearchOutcome outcome = Search(options.definitionPath, target, false);
-        if (outcome.status != SearchStatus::Ok) {
-            ShowMessage(options, outcome.message);
-            worst = Worst(worst, ExitFor(outcome.status));
-            continue;
-        }
-        out += options.utf8 ? Cp932ToUtf8(outcome.resultText) : outcome.resultText;
-        if (!check.allUnique)
-            worst = Worst(worst, EXIT_FAILED);
-    }
-    return Emit(options, out) ? worst : Worst(worst, EXIT_FAILED);
+    std::vector<CTargetReport> reports =
+        RunTargetBatch(options.targetPaths, [&](const std::string& target) {
+            CTargetReport report;
+            if (several)
+                report.out += "== " + target + "\n";
+            CPatternCheck check = CheckPatterns(options.definitionPath, target);
+            report.out += check.report;
+            if (check.ready && !check.allFound) {
+                report.status = EXIT_FAILED;
+                return report;
+            }
+            SearchOutcome outcome = Search(options.definitionPath, target, false);
+            if (outcome.status != SearchStatus::Ok) {
+                report.err = MessageText(options, outcome.message);
+                report.status = ExitFor(outcome.status);
+                return report;
+            }
+            report.out += options.utf8 ? Cp932ToUtf8(outcome.resultText) : outcome.resultText;
+            if (!check.allUnique)
+                report.status = EXIT_FAILED;
+            return report;
+        });
+    return Finish(options, reports);
 }
 
 } // namespace
@@ -149,12 +174,14 @@ int main(int argc, char** argv) {
     for (std::string& argument : arguments)
         pointers.push_back(argument.data());
     pointers.push_back(nullptr);
-    if (arguments.size() > 1 && arguments[1] == "make")
-        return RunMakeCommand(static_cast<int>(arguments.size()) - 1, pointers.data() + 1);
-
+    const int count = static_cast<int>(arguments.size());
+    if (count > 1 && arguments[1] == "make")
+        return RunMakeCommand(count - 1, pointers.data() + 1);
+    if (count > 1 && arguments[1] == "repair")
+        return RunRepairCommand(count - 1, pointers.data() + 1);
     CCliOptions options;
     std::string error;
-    if (!ParseCliOptions(static_cast<int>(arguments.size()), pointers.data(), options, error)) {
+    if (!ParseCliOptions(count, pointers.data(), options, error)) {
         PrintError(options, error);
         WriteStandardError(ForTerminal(options, CliUsage()));
         return EXIT_USAGE;
@@ -169,6 +196,15 @@ int main(int argc, char** argv) {
     }
 
     try {
+        if (!options.targetsFrom.empty()) {
+            std::optional<std::vector<std::string>> listed =
+                ReadTargetList(options.targetsFrom, options.nulSeparated, error);
+            if (!listed) {
+                PrintError(options, error);
+                return EXIT_NO_FILE;
+            }
+            options.targetPaths.insert(options.targetPaths.end(), listed->begin(), listed->end());
+        }
         if (options.json)
             return RunJson(options);
         if (options.check)

@@ -6,7 +6,7 @@ _wib2_cli()
     _init_completion -s || return
 
     case $prev in
-        -o | --output)
+        -o | --output | --targets-from)
             _filedir
             return
             ;;
@@ -25,7 +25,7 @@ _wib2_cli()
                     ended=true
                     continue
                     ;;
-                -o | --output)
+                -o | --output | --targets-from)
                     ((i++))
                     continue
                     ;;
@@ -38,7 +38,8 @@ _wib2_cli()
     done
 
     if ! $ended && [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '-o --output --utf8 --json --check -h --help --version --' \
+        COMPREPLY=($(compgen -W '-o --output --utf8 --json --check --targets-from -0 -h --help
+            --version --' \
             -- "$cur"))
         return
     fi

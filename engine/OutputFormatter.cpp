@@ -69,19 +69,22 @@ private:
 
 } // namespace
 
-const std::string& CSearchEngine::Md5Text() {
-    if (!m_md5) {
-        MD5 digest;
-        std::vector<unsigned char> buffer(
-            static_cast<size_t>(std::min<uint64_t>(m_imageSize, DIGEST_PIECE)));
-        for (uint64_t at = 0; at < m_imageSize; at += buffer.size()) {
-            const uint64_t count = std::min<uint64_t>(buffer.size(), m_imageSize - at);
-            ReadTarget(at, buffer.data(), count);
-            digest.update(buffer.data(), static_cast<size_t>(count));
-        }
-        digest.finalize();
-        m_md5.emplace(digest.hex_digest().get());
+std::string CSearchEngine::DigestTarget() {
+    MD5 digest;
+    std::vector<unsigned char> buffer(
+        static_cast<size_t>(std::min<uint64_t>(m_imageSize, DIGEST_PIECE)));
+    for (uint64_t at = 0; at < m_imageSize; at += buffer.size()) {
+        const uint64_t count = std::min<uint64_t>(buffer.size(), m_imageSize - at);
+        ReadTarget(at, buffer.data(), count);
+        digest.update(buffer.data(), static_cast<size_t>(count));
     }
+    digest.finalize();
+    return digest.hex_digest().get();
+}
+
+const std::string& CSearchEngine::Md5Text() {
+    if (!m_md5)
+        m_md5.emplace(DigestTarget());
     return *m_md5;
 }
 

@@ -70,6 +70,8 @@ private:
     bool AddDependencyFast(int from, int to);
     bool AddDependencyTraced(int from, int to, std::vector<uint8_t>& done);
     const std::string& Md5Text();
+    // The MD5 digest of the whole target, read a piece at a time.
+    std::string DigestTarget();
     // Exactly count bytes of the target from offset on, from the image lent or the
     // file; a file that ends sooner raises the platform's read error.
     void ReadTarget(uint64_t offset, unsigned char* buffer, uint64_t count);

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Writes all bytes, unchanged, to the process's standard output or standard error.
 // False when the stream refused them.
 bool WriteStandardOutput(std::string_view bytes);
 bool WriteStandardError(std::string_view bytes);
+
+// Reads standard input to its end. False when it could not be read.
+bool ReadStandardInput(std::string& bytes);

@@ -5,16 +5,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 
-namespace {
-
-constexpr uint64_t OBSERVER_THREAD_MIN = 1u << 20;
-
-} // namespace
-
-// Two buffers of one window each: while the search works in one, the observer may
-// still be reading the other.
+// The buffer of the window being searched.
 class CStreamPatternSearch::CWindows {
 public:
     CWindows(uint64_t size, uint64_t chunk, uint64_t overlap, const ReadFunction& read)
@@ -25,8 +17,8 @@ public:
     // target goes.
     uint64_t Length(uint64_t base) const { return std::min(m_chunk + m_overlap, m_size - base); }
 
-    const unsigned char* Load(int slot, uint64_t base) {
-        std::unique_ptr<unsigned char[]>& buffer = m_buffers[slot];
+    const unsigned char* Load(uint64_t base) {
+        std::unique_ptr<unsigned char[]>& buffer = m_buffer;
         if (!buffer)
             buffer.reset(new unsigned char[m_chunk + m_overlap]);
         m_read(base, buffer.get(), static_cast<size_t>(Length(base)));
@@ -45,7 +37,7 @@ private:
     uint64_t m_chunk;
     uint64_t m_overlap;
     const ReadFunction& m_read;
-    std::unique_ptr<unsigned char[]> m_buffers[2];
+    std::unique_ptr<unsigned char[]> m_buffer;
     std::unique_ptr<CByteHistogram> m_histogram;
 };
 
@@ -87,7 +79,7 @@ void CStreamPatternSearch::Run() {
     }
     const bool pending = std::any_of(m_queries.begin(), m_queries.end(),
                                      [](const CQuery& query) { return !query.done; });
-    if (!pending && !m_observe)
+    if (!pending)
         return;
     if (m_size <= m_options.wholeReadMax) {
         RunWhole();
@@ -102,14 +94,8 @@ void CStreamPatternSearch::Run() {
 void CStreamPatternSearch::RunWhole() {
     std::unique_ptr<unsigned char[]> image(new unsigned char[m_size ? m_size : 1]);
     m_read(0, image.get(), static_cast<size_t>(m_size));
-    // A small target is not worth a thread.
-    std::jthread observer;
-    if (m_observe && m_size < OBSERVER_THREAD_MIN)
-        m_observe(image.get(), static_cast<size_t>(m_size));
-    else if (m_observe)
-        observer = std::jthread(m_observe, image.get(), static_cast<size_t>(m_size));
     CMultiPatternSearch::Options options;
-    options.parallel = m_options.parallel && !m_observe;
+    options.parallel = m_options.parallel;
     CMultiPatternSearch search(image.get(), m_size, options);
     std::vector<size_t> asked(m_queries.size(), 0);
     for (size_t q = 0; q < m_queries.size(); ++q) {
@@ -127,67 +113,47 @@ void CStreamPatternSearch::RunWhole() {
     }
 }
 
-// Forward queries, and with an observer every query: a window at a time from the
-// lowest place needed, until nothing more is.
+// Forward queries: a window at a time from the lowest place needed, until nothing more
+// is.
 void CStreamPatternSearch::RunAscending(CWindows& windows) {
-    const bool whole = static_cast<bool>(m_observe);
     uint64_t base = m_size;
     for (const CQuery& query : m_queries) {
         if (!query.done && query.forward)
             base = std::min(base, query.first);
     }
-    if (whole)
-        base = 0;
-    // Backward queries taken along keep the highest match seen so far.
-    std::jthread observer;
-    for (int slot = 0; base < m_size; slot ^= 1) {
+    while (base < m_size) {
         const uint64_t chunk = std::min(windows.Chunk(), m_size - base);
         const uint64_t length = windows.Length(base);
-        const unsigned char* window = windows.Load(slot, base);
+        const unsigned char* window = windows.Load(base);
 
         CMultiPatternSearch::Options options;
-        options.parallel = m_options.parallel && !whole;
+        options.parallel = m_options.parallel;
         options.histogram = windows.Histogram();
         CMultiPatternSearch search(window, length, options);
         std::vector<size_t> asked(m_queries.size(), SIZE_MAX);
         for (size_t q = 0; q < m_queries.size(); ++q) {
             const CQuery& query = m_queries[q];
-            if (query.done)
-                continue;
-            // A forward query looks from its start on; one of the observer's backward
-            // queries looks at the window while it holds places up to its start.
-            if (query.forward && query.first < base + chunk)
+            // A forward query looks from its start on.
+            if (!query.done && query.forward && query.first < base + chunk)
                 asked[q] =
                     search.Add(query.pattern, query.first > base ? query.first - base : 0, true);
-            else if (!query.forward && whole)
-                asked[q] = search.Add(query.pattern, query.first - base, false);
         }
         search.Run();
 
         bool pending = false;
         for (size_t q = 0; q < m_queries.size(); ++q) {
             CQuery& query = m_queries[q];
-            if (query.done)
+            if (query.done || !query.forward)
                 continue;
             if (asked[q] != SIZE_MAX && search.IsFound(asked[q])) {
-                query.found = true;
+                query.done = query.found = true;
                 query.offset = base + search.GetOffset(asked[q]);
-                query.done = query.forward;
             }
-            if (!query.forward && whole && query.first < base + chunk)
-                query.done = true; // every place up to its start has been seen
-            pending = pending || (!query.done && (query.forward || whole));
+            pending = pending || !query.done;
         }
 
-        // The observer takes the chunk while the next window is read and searched; the
-        // buffer it reads is loaded again only after it is done with it.
-        if (whole) {
-            if (observer.joinable())
-                observer.join();
-            observer = std::jthread(m_observe, window, static_cast<size_t>(chunk));
-        } else if (!pending) {
+        if (!pending)
             break;
-        }
         base += chunk;
     }
     // Forward queries that reached the end unanswered have no match.
@@ -214,7 +180,7 @@ void CStreamPatternSearch::RunDescending(CWindows& windows) {
     for (uint64_t index = top / chunk + 1; index-- > 0;) {
         const uint64_t base = index * chunk;
         const uint64_t length = windows.Length(base);
-        const unsigned char* window = windows.Load(0, base);
+        const unsigned char* window = windows.Load(base);
         CMultiPatternSearch::Options options;
         options.parallel = m_options.parallel;
         options.histogram = windows.Histogram();

@@ -15,22 +15,21 @@
 // Forward queries are answered in one ascending pass of windows that overlap by the
 // longest pattern less one byte, all queries of a window in one shared pass; the pass
 // starts at the lowest start and stops once every forward query has its answer.
-// Backward queries stream from their start toward the beginning, unless a pass over
-// the whole target is wanted anyway (for the observer), which then answers them too.
+// Backward queries then stream from their start
+// toward the beginning, all of them in one descending pass that stops once each has
+// its match: a backward match is usually close to its start, so this reads far less
+// again than scanning everything below every start would cost.
 class CStreamPatternSearch {
 public:
     // Fills buffer with the count bytes from offset on; raises whatever the source
     // raises when it cannot.
     using ReadFunction = std::function<void(uint64_t offset, unsigned char* buffer, size_t count)>;
-    // Takes consecutive pieces of the whole target, from its start to its end.
-    using ObserveFunction = std::function<void(const unsigned char* bytes, size_t count)>;
 
     struct Options {
         // Bytes searched per window, and the largest target read whole.
-        size_t windowSize = 4u << 20;
+        size_t windowSize = 1u << 20;
         uint64_t wholeReadMax = 8u << 20;
-        // Whether a window's search may take a second thread; the observer takes one
-        // of its own.
+        // Whether a window's search may take a second thread.
         bool parallel = true;
     };
 
@@ -42,9 +41,6 @@ public:
 
     // Returns the query's index.
     size_t Add(const CPattern& pattern, uint64_t start, bool forward);
-    // With an observer, the whole target is read once, in order, and each piece is
-    // handed to the observer on a second thread while the search goes on.
-    void SetObserver(ObserveFunction observe) { m_observe = std::move(observe); }
     void Run();
 
     bool IsFound(size_t query) const { return m_queries[query].found; }
@@ -69,6 +65,5 @@ private:
     uint64_t m_size;
     ReadFunction m_read;
     Options m_options;
-    ObserveFunction m_observe;
     std::vector<CQuery> m_queries;
 };

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -112,7 +116,15 @@ TEST_F(CliTest, RefusesFoldersWithTheOpenMessage) {
 TEST_F(CliTest, UsageErrors) {
     const std::string d = Write("d.wib", GOOD_DEFINITION), t = Write("t.bin", TARGET);
     const std::vector<std::vector<std::string>> cases = {
-        {}, {d}, {d, t, t}, {"--bogus", d, t}, {d, t, "-o"}, {"--json", "--check", d, t},
+        {},
+        {d},
+        {d, t, t},
+        {"--bogus", d, t},
+        {d, t, "-o"},
+        {"--json", "--check", d, t},
+        {"--targets-from", t, d},
+        {"--json", d, "--targets-from"},
+        {"--json", "-0", d, t},
     };
     for (const auto& args : cases) {
         auto r = Cli(args);
@@ -184,6 +196,127 @@ TEST_F(CliTest, JsonReportsEveryTargetOnOneLine) {
     EXPECT_NE(first.find("\"md5\":\""), std::string::npos);
     EXPECT_NE(second.find("\"status\":\"path-not-found\""), std::string::npos);
     EXPECT_EQ(second.back(), '\n');
+}
+
+// Targets listed in a file or on standard input, by lines or NUL-separated, come out
+// in the order given, each as a run of its own would print it, whichever core ran it.
+TEST_F(CliTest, TargetsFromAListKeepTheirOrder) {
+    const std::string d = Write("d.wib", GOOD_DEFINITION);
+    std::vector<std::string> targets;
+    for (int i = 0; i < 40; ++i) {
+        std::string bytes = TARGET;
+        bytes[4] = static_cast<char>(i);
+        targets.push_back(i % 13 == 5 ? (m_dir / ("none" + std::to_string(i))).string()
+                                      : Write("t" + std::to_string(i) + ".bin", bytes));
+    }
+    std::string expectedOut, expectedErr, byLines, byNul;
+    for (const std::string& target : targets) {
+        const ProcessResult one = Cli({"--json", d, target});
+        expectedOut += one.out;
+        expectedErr += one.err;
+        byLines += target + (target.size() % 2 ? "\r\n" : "\n\n");
+        byNul += target + '\0';
+    }
+    const std::string listed = Write("list.txt", byLines);
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+    } cases[] = {
+        {{"--json", d, "--targets-from", listed}, ""},
+        {{"--json", d, "--targets-from=" + listed}, ""},
+        {{"--json", d, "--targets-from", "-", "-0"}, byNul},
+        {{"--json", d, targets[0], "--targets-from", "-"}, byLines.substr(byLines.find('\n') + 1)},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), WIB2_CLI_PATH);
+        const ProcessResult all = RunProcess(args, m_dir.string(), c.input);
+        EXPECT_EQ(all.status, 3) << c.args.back();
+        EXPECT_EQ(all.out, expectedOut) << c.args.back();
+        EXPECT_EQ(all.err, expectedErr) << c.args.back();
+    }
+    const ProcessResult missing = Cli({"--check", d, "--targets-from", "no-such-list"});
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_NE(missing.err.find("no-such-list"), std::string::npos);
+}
+
+// One run of the program with its standard output, exit status and peak resident
+// memory in KiB.
+struct CMeasuredRun {
+    int status = -1;
+    std::string out;
+    long peakKiB = -1;
+};
+
+CMeasuredRun MeasureRun(const std::vector<std::string>& args) {
+    CMeasuredRun run;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return run;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        std::vector<char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        run.out.append(buffer, static_cast<size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
+        run.status = WEXITSTATUS(status);
+        run.peakKiB = usage.ru_maxrss;
+    }
+    return run;
+}
+
+// Memory stays bounded whatever the target's size: a pattern near the start of a sparse
+// 8 GiB file is found without reading the rest, one near its end from the end down, and
+// a pattern that occurs nowhere in 1 GiB is looked for window by window, with the digest.
+TEST_F(CliTest, MemoryStaysBoundedForLargeTargets) {
+    const std::string big = (m_dir / "sparse.bin").string();
+    {
+        std::ofstream file(big, std::ios::binary);
+        file.seekp(1 << 20);
+        file << "NEAR START";
+        file.seekp((8ll << 30) - 100);
+        file << "NEAR END";
+    }
+    fs::resize_file(big, 8ll << 30);
+    const std::string found =
+        Write("found.wib", "[A]\r\nTYPE=PATTERN\r\nVALUE=4E 45 41 52 20 53\r\n"
+                           "[B]\r\nTYPE=PATTERN\r\nVALUE=4E 45 41 52 20 45\r\n"
+                           "START=0xFFFFFFFFFFFF\r\nFORWARD=NO\r\n"
+                           "[FORMAT]\r\n(A:I64X) (B:I64X) (#size:I64u)\r\n.\r\n");
+    const CMeasuredRun near = MeasureRun({WIB2_CLI_PATH, found, big});
+    EXPECT_EQ(near.status, 0);
+    EXPECT_EQ(near.out, "100000 1FFFFFF9C 8589934592\r\n");
+    EXPECT_GT(near.peakKiB, 0);
+    EXPECT_LT(near.peakKiB, 64 * 1024);
+
+    fs::resize_file(big, 1ll << 30);
+    const std::string absent = Write("absent.wib", "[A]\r\nTYPE=PATTERN\r\nVALUE=4E 4F 4E 45\r\n"
+                                                   "[FORMAT]\r\n(A:X)\r\n.\r\n");
+    const CMeasuredRun checked = MeasureRun({WIB2_CLI_PATH, "--check", absent, big});
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(checked.out, "A\t-\tnot found\n");
+    EXPECT_LT(checked.peakKiB, 64 * 1024);
+    const std::string digest = Write("digest.wib", "[FORMAT]\r\n(#md5:)\r\n.\r\n");
+    const std::string zeros = (m_dir / "zeros.bin").string();
+    std::ofstream(zeros, std::ios::binary).flush();
+    fs::resize_file(zeros, 1ll << 30);
+    const CMeasuredRun digested = MeasureRun({WIB2_CLI_PATH, digest, zeros});
+    EXPECT_EQ(digested.out, "cd573cfaace07e7949bc0c46028904ff\r\n"); // 1 GiB of zeros
+    EXPECT_LT(digested.peakKiB, 64 * 1024);
 }
 
 TEST_F(CliTest, CheckFlagsAmbiguousAndMissingPatterns) {

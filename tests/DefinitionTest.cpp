@@ -681,7 +681,7 @@ TEST_F(DefinitionTest, RefusesLinesLongerThan1023Bytes) {
 
 TEST_F(DefinitionTest, ParseLineAnswersLineByLine) {
     CDefinition definition;
-    ASSERT_FALSE(definition.Parse(""));
+    ASSERT_EQ(definition.Parse(""), std::nullopt);
     EXPECT_TRUE(definition.ParseLine("[A]"));
     EXPECT_TRUE(definition.ParseLine("TYPE=PATTERN"));
     EXPECT_FALSE(definition.ParseLine("TYPE=bad"));
@@ -704,7 +704,7 @@ TEST_F(DefinitionTest, ManagesItsEntries) {
     EXPECT_EQ(definition.GetEntryCount(), 1);
 
     CDefinition parsed;
-    ASSERT_FALSE(parsed.Parse("[SETTING]\r\nENDIAN=BIG\r\n[A]\r\n[FORMAT]\r\nx"));
+    ASSERT_EQ(parsed.Parse("[SETTING]\r\nENDIAN=BIG\r\n[A]\r\n[FORMAT]\r\nx"), std::nullopt);
     parsed.Reset();
     EXPECT_EQ(parsed.GetEntryCount(), 0);
     EXPECT_EQ(parsed.GetFormat(), "");
@@ -713,7 +713,8 @@ TEST_F(DefinitionTest, ManagesItsEntries) {
 
 TEST_F(DefinitionTest, CopyEntriesAssignsOnlyWhenAllFit) {
     CDefinition definition;
-    ASSERT_FALSE(definition.Parse("[A]\r\nTYPE=VALUE\r\nVALUE=1\r\n[B]\r\nTYPE=OFFSET\r\nVALUE=A"));
+    ASSERT_EQ(definition.Parse("[A]\r\nTYPE=VALUE\r\nVALUE=1\r\n[B]\r\nTYPE=OFFSET\r\nVALUE=A"),
+              std::nullopt);
 
     CValueEntry array[3];
     array[0].SetValue(9);

@@ -314,8 +314,7 @@ TEST(PatternScanTest, PhaseReportsFirstFailureInEntryOrder) {
 }
 
 // Streamed in windows far smaller than the image, every query gets the answer a search
-// of the whole image gives, whether the observer asks for a pass over all of it or not;
-// and the observer sees every byte once, in order.
+// of the whole image gives.
 TEST(PatternScanTest, StreamedSearchAgreesWithLiteralScan) {
     CRandomCases cases(3100);
     for (int round = 0; round < 600; ++round) {
@@ -324,30 +323,20 @@ TEST(PatternScanTest, StreamedSearchAgreesWithLiteralScan) {
         const int count = round % 5 == 0 ? 20 : 1 + round % 4;
         for (int q = 0; q < count; ++q)
             queries.push_back(cases.Query(image));
-        for (const bool observe : {false, true}) {
+        {
             CStreamPatternSearch::Options options;
             options.windowSize = 1 + round % 97;
             options.wholeReadMax = round % 7 == 0 ? image.size() : 0;
-            uint64_t reads = 0;
             CStreamPatternSearch search(
                 image.size(),
                 [&](uint64_t offset, unsigned char* buffer, size_t n) {
                     ASSERT_LE(offset + n, image.size());
                     std::copy_n(image.begin() + static_cast<ptrdiff_t>(offset), n, buffer);
-                    ++reads;
                 },
                 options);
-            std::vector<unsigned char> seen;
-            if (observe)
-                search.SetObserver([&](const unsigned char* bytes, size_t n) {
-                    seen.insert(seen.end(), bytes, bytes + n);
-                });
             for (const CQuery& query : queries)
                 search.Add(query.pattern, query.start, query.forward);
             search.Run();
-            if (observe) {
-                ASSERT_EQ(seen, image);
-            }
             for (size_t i = 0; i < queries.size(); ++i) {
                 uint64_t want = 0;
                 const bool expected =

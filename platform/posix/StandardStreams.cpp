@@ -2,6 +2,7 @@
 
 #include "platform/posix/WriteAll.h"
 
+#include <cerrno>
 #include <unistd.h>
 
 bool WriteStandardOutput(std::string_view bytes) {
@@ -10,4 +11,18 @@ bool WriteStandardOutput(std::string_view bytes) {
 
 bool WriteStandardError(std::string_view bytes) {
     return WriteAll(STDERR_FILENO, bytes);
+}
+
+bool ReadStandardInput(std::string& bytes) {
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
 }

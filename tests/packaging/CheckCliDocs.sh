@@ -6,7 +6,7 @@ cli=$1
 page=$2
 completion=$3
 
-options=$("$cli" --help | grep -oE -- '(^|[ ,|])-(-[a-z0-9]+|[a-z])' | tr -d ' ,|' | sort -u)
+options=$("$cli" --help | grep -oE -- '(^|[ ,|])-(-[a-z0-9][a-z0-9-]*[a-z0-9]|[a-z0-9])' | tr -d ' ,|' | sort -u)
 [ -n "$options" ] || { echo "no options found in the help text"; exit 1; }
 # The page as a reader sees it, bold and underlining removed.
 text=$(mandoc -Tascii "$page" | sed 's/.\x08//g')

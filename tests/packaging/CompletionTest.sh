@@ -32,7 +32,7 @@ check() {
     fi
 }
 
-all_options='-- --check --help --json --output --utf8 --version -h -o'
+all_options='-- --check --help --json --output --targets-from --utf8 --version -0 -h -o'
 definitions='-x.wib B.WIB a.wib sub'
 any_file='-x.wib B.WIB a.wib app.exe notes.txt sub'
 
@@ -48,6 +48,8 @@ check 'wib2-cli -o ' "$any_file"
 check 'wib2-cli --output n' 'notes.txt'
 check 'wib2-cli --output=n' 'notes.txt'
 check 'wib2-cli -o out.txt ' "$definitions"
+check 'wib2-cli --json a.wib --targets-from ' "$any_file"
+check 'wib2-cli --targets-from notes.txt --check ' "$definitions"
 check 'wib2-cli -oout.txt --utf8 ' "$definitions"
 check 'wib2-cli -- -' '-x.wib'
 check 'wib2-cli -- a.wib -' '-x.wib'

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Repairs a definition across two builds of wib2-cli itself, made from two commits of
+# this repository: patterns are made with "wib2-cli make" for COUNT random functions of
+# the old build (fixed seed), "wib2-cli repair" takes them to the new build, and each
+# entry is judged against the new build's symbol table (nm).
+#
+#   bench/repair-report.sh REPAIR_CLI OLD_COMMIT NEW_COMMIT [COUNT]
+#
+# REPAIR_CLI is the wib2-cli that makes and repairs (e.g. build/cli/wib2-cli).
+set -euo pipefail
+cli=$(realpath "${1:?wib2-cli to repair with}")
+old_commit=${2:?old commit}
+new_commit=${3:?new commit}
+count=${4:-200}
+repo=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+cleanup() {
+  git -C "$repo" worktree remove --force "$work/old" 2>/dev/null || true
+  git -C "$repo" worktree remove --force "$work/new" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for side in old new; do
+  commit=$old_commit
+  [ "$side" = new ] && commit=$new_commit
+  git -C "$repo" worktree add --detach "$work/$side" "$commit" >/dev/null 2>&1
+  cmake -S "$work/$side" -B "$work/$side/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DWIB2_BUILD_GUI=OFF -DWIB2_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$work/$side/build" --target wib2-cli >/dev/null
+  cp "$work/$side/build/cli/wib2-cli" "$work/$side.bin"
+  nm --defined-only "$work/$side.bin" | awk '$2 ~ /^[Tt]$/ {print $3, $1}' | sort |
+    while read -r name hex; do echo "$name $hex $((16#$hex))"; done >"$work/$side.nm"
+done
+
+# Functions with one symbol of their name in each build, COUNT of them at random.
+join <(awk '{print $1}' "$work/old.nm" | uniq -u) <(awk '{print $1}' "$work/new.nm" | uniq -u) |
+  shuf -n "$count" --random-source=<(yes) >"$work/names"
+definition="$work/old.wib"
+: >"$definition"
+made=0
+while read -r name; do
+  va=$(awk -v n="$name" '$1 == n {print $2; exit}' "$work/old.nm")
+  entry=F$made
+  out=$("$cli" make --name "$entry" "$work/old.bin" "va:0x$va" 2>/dev/null) || continue
+  # Only entries that are one PATTERN (repair rewrites VALUE lines).
+  grep -q "^\[${entry}_" <<<"$out" && continue
+  grep -v '^;' <<<"$out" | sed 's/$/\r/' >>"$definition"
+  echo "$entry $name" >>"$work/entries"
+  made=$((made + 1))
+done <"$work/names"
+printf '[FORMAT]\r\nF0=(F0:X)\r\n.\r\n' >>"$definition"
+
+status=0
+start=$(date +%s.%N)
+"$cli" repair --json "$definition" "$work/old.bin" "$work/new.bin" >"$work/report.json" || status=$?
+end=$(date +%s.%N)
+
+# Judge each entry: its new offset against the symbol (a PIE: offsets in .text equal VAs
+# less the difference between the segment's address and its file offset).
+read -r text_va text_offset < <(readelf -SW "$work/new.bin" | sed 's/^ *\[ *[0-9]*\]//' |
+  awk '$1 == ".text" {print $3, $4; exit}')
+text_delta=$((16#$text_va - 16#$text_offset))
+awk -v delta="$text_delta" '
+  FNR == NR && FILENAME ~ /entries$/ {name[$1] = $2; next}
+  FILENAME ~ /new.nm$/ {va[$1] = $3; next}
+  {
+    match($0, /"name":"[^"]*"/); e = substr($0, RSTART + 8, RLENGTH - 9)
+    if (!(e in name)) next
+    match($0, /"status":"[^"]*"/); s = substr($0, RSTART + 10, RLENGTH - 11)
+    match($0, /"new_offset":[0-9a-z]*/); o = substr($0, RSTART + 13, RLENGTH - 13)
+    match($0, /"candidate":[0-9a-z]*/); c = substr($0, RSTART + 12, RLENGTH - 12)
+    want = va[name[e]] - delta
+    total++
+    if (s == "kept") { kept++; if (o + 0 == want) keptok++; else keptbad++ }
+    else if (s == "repaired") { rep++; if (o + 0 == want) repok++; else { repbad++; print "wrong: " name[e] > "/dev/stderr" } }
+    else { nr++; if (c != "null" && c + 0 == want) nrgood++ }
+  }
+  END {
+    printf "entries: %d (kept %d, repaired %d, not repaired %d)\n", total, kept, rep, nr
+    printf "kept at the right function: %d, kept elsewhere: %d\n", keptok, keptbad
+    printf "repaired to the right function: %d, repaired wrongly: %d\n", repok, repbad
+    printf "not repaired, best candidate right: %d\n", nrgood
+    printf "correct: %.1f %%, wrong: %.1f %%\n", 100 * (keptok + repok) / total, 100 * (keptbad + repbad) / total
+  }' "$work/entries" "$work/new.nm" "$work/report.json"
+echo "repair exit status: $status, time: $(echo "$end - $start" | bc) s"

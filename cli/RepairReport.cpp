@@ -1,0 +1,125 @@
+#include "cli/RepairReport.h"
+
+#include "cli/JsonReport.h"
+#include "definition/TextRules.h"
+#include "platform/TextCodec.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace {
+
+std::string Hex(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%08" PRIX64, value);
+    return text;
+}
+
+std::string Place(const CExecutableImage& image, uint64_t offset) {
+    std::string text = Hex(offset);
+    if (std::optional<uint64_t> rva = image.OffsetToRva(offset))
+        text += " rva:" + Hex(*rva);
+    return text;
+}
+
+std::string Confidence(double confidence) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", confidence);
+    return text;
+}
+
+const CRepairResult* ResultFor(const CRepairReportInput& input, const std::string& name) {
+    for (const CRepairResult& result : *input.results) {
+        if (EqualsIgnoreCase(result.name, name))
+            return &result;
+    }
+    return nullptr;
+}
+
+const CValueEntry* NewEntry(const CRepairReportInput& input, size_t index) {
+    if (!input.newEntries || index >= input.newEntries->size())
+        return nullptr;
+    const CValueEntry& entry = (*input.newEntries)[index];
+    return entry.IsResolved() ? &entry : nullptr;
+}
+
+void AppendOptional(std::string& out, const char* key, std::optional<uint64_t> value) {
+    out += ",\"";
+    out += key;
+    out += "\":";
+    out += value ? std::to_string(*value) : "null";
+}
+
+} // namespace
+
+std::string RepairReportText(const CRepairReportInput& input) {
+    std::string out;
+    for (const CRepairResult& result : *input.results) {
+        out += Cp932ToUtf8(result.name) + "\t" + RepairStatusName(result.status) + "\t" +
+               RepairMethodName(result.method) + "\t" + Confidence(result.confidence) + "\told " +
+               Place(*input.oldImage, result.oldOffset);
+        if (result.newOffset) {
+            out += "\tnew " + Place(*input.newImage, *result.newOffset) + "\t" + result.pattern;
+            if (result.status == RepairStatus::Repaired && !result.uniqueInBoth)
+                out += "\t(unique in the new build only)";
+        } else {
+            out += "\tnew -";
+            if (result.candidate)
+                out += "\tbest candidate " + Place(*input.newImage, *result.candidate);
+            if (!result.detail.empty())
+                out += "\t" + result.detail;
+        }
+        out += "\n";
+    }
+    out += "values (old build, new build with the repaired definition):\n";
+    for (size_t k = 0; k < input.oldEntries->size(); ++k) {
+        const CValueEntry& entry = (*input.oldEntries)[k];
+        const CValueEntry* now = NewEntry(input, k);
+        out += Cp932ToUtf8(entry.GetName()) + "\t" +
+               (entry.IsResolved() ? Hex(entry.GetValue()) : std::string("-")) + "\t" +
+               (now ? Hex(now->GetValue()) : std::string("-")) + "\n";
+    }
+    return out;
+}
+
+std::string RepairReportJson(const CRepairReportInput& input) {
+    std::string out;
+    for (size_t k = 0; k < input.oldEntries->size(); ++k) {
+        const CValueEntry& entry = (*input.oldEntries)[k];
+        const CRepairResult* result =
+            entry.GetType() == EntryType::PATTERN ? ResultFor(input, entry.GetName()) : nullptr;
+        out += "{\"name\":";
+        AppendJsonString(out, Cp932ToUtf8(entry.GetName()));
+        out += ",\"type\":";
+        AppendJsonString(out, entry.GetType() == EntryType::PATTERN ? "PATTERN" : "expression");
+        out += ",\"status\":";
+        AppendJsonString(out, result ? RepairStatusName(result->status) : "kept");
+        out += ",\"method\":";
+        AppendJsonString(out, result ? RepairMethodName(result->method) : "computed");
+        out += ",\"confidence\":" + (result ? Confidence(result->confidence) : std::string("null"));
+        AppendOptional(out, "old_offset", result ? std::optional(result->oldOffset) : std::nullopt);
+        AppendOptional(out, "new_offset", result ? result->newOffset : std::nullopt);
+        if (result) {
+            AppendOptional(out, "old_rva", input.oldImage->OffsetToRva(result->oldOffset));
+            AppendOptional(out, "new_rva",
+                           result->newOffset ? input.newImage->OffsetToRva(*result->newOffset)
+                                             : std::nullopt);
+            AppendOptional(out, "candidate", result->candidate);
+            out += ",\"pattern\":";
+            AppendJsonString(out, result->pattern);
+            out += std::string(",\"unique_in_both\":") + (result->uniqueInBoth ? "true" : "false");
+            if (!result->detail.empty()) {
+                out += ",\"detail\":";
+                AppendJsonString(out, result->detail);
+            }
+        } else {
+            out += ",\"pattern\":null";
+        }
+        AppendOptional(out, "old_value",
+                       entry.IsResolved() ? std::optional(entry.GetValue()) : std::nullopt);
+        const CValueEntry* now = NewEntry(input, k);
+        AppendOptional(out, "new_value", now ? std::optional(now->GetValue()) : std::nullopt);
+        out += "}\n";
+    }
+    return out;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "definition/ValueEntry.h"
+#include "image/ExecutableImage.h"
+#include "signature/DefinitionRepair.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What a repair found, for the report: each entry of the definition with its value on
+// the old build and, with the repaired definition, on the new one.
+struct CRepairReportInput {
+    const std::vector<CValueEntry>* oldEntries = nullptr;
+    const std::vector<CValueEntry>* newEntries = nullptr; // null when the new run failed
+    const std::vector<CRepairResult>* results = nullptr;  // the PATTERN entries
+    const CExecutableImage* oldImage = nullptr;
+    const CExecutableImage* newImage = nullptr;
+};
+
+// Tab-separated lines: one per PATTERN entry, then the values of every entry.
+std::string RepairReportText(const CRepairReportInput& input);
+// One JSON object per line and entry.
+std::string RepairReportJson(const CRepairReportInput& input);

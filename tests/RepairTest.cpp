@@ -1,0 +1,249 @@
+// wib2-cli repair on the fixture programs: every entry of a definition made for version 1
+// must land on the same function in version 2 (the symbol tables are the truth); the
+// written definition differs from the original only in the VALUE of repaired entries;
+// bad inputs give a message and an exit status and write nothing.
+#include "FixturePrograms.h"
+#include "ProcessRunner.h"
+#include "image/ExecutableImage.h"
+#include "signature/EntryText.h"
+#include "signature/PairIndex.h"
+#include "signature/SignatureMaker.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CImageFile {
+    std::string bytes;
+    CExecutableImage image;
+
+    explicit CImageFile(const std::string& path) : bytes(ReadWholeFile(path)) {
+        CMemoryByteSource source(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                 bytes.size());
+        image.Parse(source);
+    }
+    uint64_t Offset(uint64_t va) const { return image.VaToOffset(va).offset; }
+};
+
+// One line of the JSON report, read by field.
+struct CJsonLine {
+    std::string text;
+
+    std::string Field(const std::string& key) const {
+        const std::string head = "\"" + key + "\":";
+        const size_t at = text.find(head);
+        if (at == std::string::npos)
+            return "";
+        size_t begin = at + head.size();
+        if (text[begin] == '"') {
+            const size_t end = text.find('"', begin + 1);
+            return text.substr(begin + 1, end - begin - 1);
+        }
+        const size_t end = text.find_first_of(",}", begin);
+        return text.substr(begin, end - begin);
+    }
+};
+
+std::map<std::string, CJsonLine> ReadJson(const std::string& out) {
+    std::map<std::string, CJsonLine> lines;
+    size_t pos = 0;
+    while (pos < out.size()) {
+        size_t end = out.find('\n', pos);
+        CJsonLine line{out.substr(pos, end - pos)};
+        lines[line.Field("name")] = line;
+        pos = end == std::string::npos ? out.size() : end + 1;
+    }
+    return lines;
+}
+
+// A single PATTERN entry that finds the function in the build, or none when make
+// needs more than one entry for it.
+std::optional<std::string> PatternFor(const CImageFile& file, uint64_t offset) {
+    const auto* data = reinterpret_cast<const unsigned char*>(file.bytes.data());
+    CPairIndex index(data, file.bytes.size());
+    const CSignatureFile view{data, file.bytes.size(), &file.image, &index};
+    CMakeOptions options;
+    options.arch = ArchOfImage(file.image);
+    CMakeResult made = MakeSignature(view, offset, options);
+    if (!made || made.signature.start != offset || made.signature.throughReference)
+        return std::nullopt;
+    std::string text;
+    for (size_t k = 0; k < made.signature.pattern.Length(); ++k) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, k ? " %02X" : "%02X", made.signature.pattern.bytes[k]);
+        text += made.signature.pattern.mask[k] ? byte : (k ? " ??" : "??");
+    }
+    return text;
+}
+
+const char* const FUNCTIONS[] = {"checksum", "scale",   "mix",         "describe",
+                                 "fill_bss", "average", "count_words", "report"};
+
+class RepairTest : public CScratchFolderTest {
+protected:
+    ProcessResult Cli(std::vector<std::string> args) {
+        args.insert(args.begin(), WIB2_CLI_PATH);
+        return RunProcess(args, m_dir.string());
+    }
+
+    // A definition for the functions of the old build, CR LF, one entry each.
+    std::string Definition(const std::string& oldBuild, std::vector<std::string>& names) {
+        CImageFile file(oldBuild);
+        const std::map<std::string, uint64_t> symbols = ReadSymbols(oldBuild);
+        std::string text = "; made for " + oldBuild + "\r\n";
+        for (const char* name : FUNCTIONS) {
+            std::optional<std::string> pattern = PatternFor(file, file.Offset(symbols.at(name)));
+            if (!pattern)
+                continue;
+            names.push_back(name);
+            text += std::string("[") + name + "]\r\nTYPE=PATTERN\r\nVALUE=" + *pattern + "\r\n";
+        }
+        text += "[FORMAT]\r\n";
+        for (const std::string& name : names)
+            text += name + "=(" + name + ":X)\r\n";
+        return text + ".\r\n";
+    }
+};
+
+bool Available(const std::string& fixture) {
+    return !IsPeFixture(fixture) || WIB2_HAVE_PE_FIXTURES;
+}
+
+TEST_F(RepairTest, EveryEntryLandsOnItsFunctionInTheNewBuild) {
+    for (const char* kind : {".elf", ".exe"}) {
+        const std::string oldBuild = FixturePath(std::string("sigprog_v1") + kind);
+        const std::string newBuild = FixturePath(std::string("sigprog_v2") + kind);
+        if (!Available(oldBuild)) {
+            GTEST_SKIP() << "no MinGW-w64 cross compiler: PE fixtures not built";
+        }
+        SCOPED_TRACE(kind);
+        std::vector<std::string> names;
+        const std::string definition = PathOf("old.wib");
+        WriteText(definition, Definition(oldBuild, names));
+        ASSERT_GE(names.size(), 6u);
+        const std::string repaired = PathOf("new.wib");
+        ProcessResult run =
+            Cli({"repair", "--json", "-o", repaired, definition, oldBuild, newBuild});
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+
+        const CImageFile newFile(newBuild);
+        const std::map<std::string, uint64_t> symbols = ReadSymbols(newBuild);
+        std::map<std::string, CJsonLine> report = ReadJson(run.out);
+        unsigned repairedCount = 0;
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            const CJsonLine& line = report[name];
+            EXPECT_NE(line.Field("status"), "not repaired") << line.text;
+            EXPECT_EQ(line.Field("new_offset"), std::to_string(newFile.Offset(symbols.at(name))))
+                << line.text;
+            EXPECT_EQ(line.Field("new_value"), line.Field("new_offset")) << line.text;
+            repairedCount += line.Field("status") == "repaired";
+        }
+        // The fixture changes scale and mix: at least those were broken.
+        EXPECT_GE(repairedCount, 2u) << run.out;
+        ProcessResult check = Cli({"--check", repaired, newBuild});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+    }
+}
+
+// Only the VALUE text of the repaired entries changes: CR LF, CP932 comments, blank
+// lines, a comment after the value, another entry's lines and the template stay.
+TEST_F(RepairTest, WritesOnlyTheValuesOfRepairedEntries) {
+    const std::string oldBuild = FixturePath("sigprog_v1.elf");
+    const std::string newBuild = FixturePath("sigprog_v2.elf");
+    CImageFile file(oldBuild);
+    const std::map<std::string, uint64_t> symbols = ReadSymbols(oldBuild);
+    const std::optional<std::string> scale = PatternFor(file, file.Offset(symbols.at("scale")));
+    const std::optional<std::string> checksum =
+        PatternFor(file, file.Offset(symbols.at("checksum")));
+    ASSERT_TRUE(scale && checksum);
+    const std::string head = "; \x83\x65\x83\x58\x83\x67 \x92\x6c\x82\xf0\x92\x54\x82\xb7\r\n"
+                             "\r\n[SETTING]\r\nENDIAN=LITTLE\r\n\r\n"
+                             "[Scale]   ; \x8a\xd6\x90\x94\r\nTYPE=PATTERN\r\n  value =  ";
+    const std::string middle = "   ; \x83\x70\x83\x5e\x81\x5b\x83\x93\r\n\r\n"
+                               "[Sum]\r\nTYPE=PATTERN\r\nVALUE=";
+    const std::string tail = "\r\n[After]\r\nTYPE=VALUE\r\nVALUE=Scale+0x10\r\n"
+                             "[FORMAT]\r\n[Scale]=(Scale:X) \\; (Sum:X)\r\n.\r\n; end\r\n";
+    const std::string original = head + *scale + middle + *checksum + tail;
+    const std::string definition = PathOf("old.wib");
+    WriteText(definition, original);
+    const std::string repaired = PathOf("new.wib");
+    ProcessResult run = Cli({"repair", "--json", "-o", repaired, definition, oldBuild, newBuild});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::map<std::string, CJsonLine> report = ReadJson(run.out);
+    ASSERT_EQ(report["Scale"].Field("status"), "repaired") << run.out;
+    ASSERT_EQ(report["Sum"].Field("status"), "kept") << run.out;
+    EXPECT_EQ(report["After"].Field("new_value"),
+              std::to_string(std::stoull(report["Scale"].Field("new_offset")) + 0x10));
+    EXPECT_EQ(ReadText(repaired),
+              head + report["Scale"].Field("pattern") + middle + *checksum + tail);
+    EXPECT_EQ(ReadText(definition), original);
+}
+
+// The definition must work on the old build; nothing is written when it does not.
+TEST_F(RepairTest, BadInputsWriteNothing) {
+    const std::string oldBuild = FixturePath("sigprog_v1.elf");
+    const std::string newBuild = FixturePath("sigprog_v2.elf");
+    const std::string notFound = PathOf("notfound.wib");
+    WriteText(notFound, "[A]\r\nTYPE=PATTERN\r\nVALUE=DE AD BE EF DE AD BE EF 00 11\r\n"
+                        "[FORMAT]\r\n(A:X)\r\n.\r\n");
+    const std::string badLine = PathOf("badline.wib");
+    WriteText(badLine, "[A]\r\nTYPE=PATTERN\r\nVALUE=7F 45 4C 46\r\nNOKEY\r\n");
+    const std::string good = PathOf("good.wib");
+    WriteText(good, "[A]\r\nTYPE=PATTERN\r\nVALUE=7F 45 4C 46\r\n[FORMAT]\r\n(A:X)\r\n.\r\n");
+    const std::string missing = PathOf("missing.bin");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } CASES[] = {
+        {{notFound, oldBuild, newBuild}, 1, "does not work on the old build"},
+        {{badLine, oldBuild, newBuild}, 2, "does not work on the old build"},
+        {{good, missing, newBuild}, 3, "cannot open"},
+        {{good, oldBuild, missing}, 3, "cannot open"},
+        {{"--min-confidence", "1.5", good, oldBuild, newBuild}, 64, "--min-confidence"},
+        {{"--min-confidence", "x", good, oldBuild, newBuild}, 64, "--min-confidence"},
+        {{good, oldBuild}, 64, "needs a definition"},
+        {{"--bogus", good, oldBuild, newBuild}, 64, "unknown option"},
+    };
+    const std::string output = PathOf("out.wib");
+    for (const auto& c : CASES) {
+        std::vector<std::string> args = {"repair", "-o", output};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProcessResult run = Cli(args);
+        SCOPED_TRACE(args.back());
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
+}
+
+// An entry whose place cannot be made certain is not repaired: the old lines stay and
+// the exit status says so.
+TEST_F(RepairTest, UncertainEntriesKeepTheirLines) {
+    const std::string oldBuild = FixturePath("sigprog_v1.elf");
+    const std::string newBuild = FixturePath("sigprog_v2.elf");
+    std::vector<std::string> names;
+    const std::string definition = PathOf("old.wib");
+    const std::string original = Definition(oldBuild, names);
+    WriteText(definition, original);
+    const std::string repaired = PathOf("new.wib");
+    ProcessResult run = Cli({"repair", "--json", "--min-confidence", "1", "-o", repaired,
+                             definition, oldBuild, newBuild});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    std::map<std::string, CJsonLine> report = ReadJson(run.out);
+    ASSERT_EQ(report["scale"].Field("status"), "not repaired") << run.out;
+    EXPECT_EQ(report["scale"].Field("new_offset"), "null");
+    EXPECT_NE(report["scale"].Field("candidate"), "null");
+    EXPECT_EQ(ReadText(repaired), original);
+}
+
+} // namespace
