@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -241,6 +243,7 @@ TEST_F(CliTest, TargetsFromAListKeepTheirOrder) {
     EXPECT_NE(missing.err.find("no-such-list"), std::string::npos);
 }
 
+#ifndef _WIN32
 // One run of the program with its standard output, exit status and peak resident
 // memory in KiB.
 struct CMeasuredRun {
@@ -278,11 +281,15 @@ CMeasuredRun MeasureRun(const std::vector<std::string>& args) {
     }
     return run;
 }
+#endif
 
 // Memory stays bounded whatever the target's size: a pattern near the start of a sparse
 // 8 GiB file is found without reading the rest, one near its end from the end down, and
 // a pattern that occurs nowhere in 1 GiB is looked for window by window, with the digest.
 TEST_F(CliTest, MemoryStaysBoundedForLargeTargets) {
+#ifdef _WIN32
+    GTEST_SKIP() << "measures the peak memory of a child through fork and wait4, Linux's";
+#else
     const std::string big = (m_dir / "sparse.bin").string();
     {
         std::ofstream file(big, std::ios::binary);
@@ -317,6 +324,7 @@ TEST_F(CliTest, MemoryStaysBoundedForLargeTargets) {
     const CMeasuredRun digested = MeasureRun({WIB2_CLI_PATH, digest, zeros});
     EXPECT_EQ(digested.out, "cd573cfaace07e7949bc0c46028904ff\r\n"); // 1 GiB of zeros
     EXPECT_LT(digested.peakKiB, 64 * 1024);
+#endif
 }
 
 TEST_F(CliTest, CheckFlagsAmbiguousAndMissingPatterns) {

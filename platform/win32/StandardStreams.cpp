@@ -29,3 +29,18 @@ bool WriteStandardOutput(std::string_view bytes) {
 bool WriteStandardError(std::string_view bytes) {
     return WriteAll(STD_ERROR_HANDLE, bytes);
 }
+
+bool ReadStandardInput(std::string& bytes) {
+    HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+        return false;
+    char buffer[1 << 16];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(handle, buffer, sizeof buffer, &got, nullptr))
+            return GetLastError() == ERROR_BROKEN_PIPE; // the writer closed its end
+        if (got == 0)
+            return true;
+        bytes.append(buffer, got);
+    }
+}
