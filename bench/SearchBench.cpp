@@ -25,7 +25,6 @@
 #include <spawn.h>
 #include <string>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -72,10 +71,9 @@ uint64_t Examined(const CPattern& pattern, const CBenchQuery& query, bool found,
     return first - (found ? offset : 0) + 1;
 }
 
-// Runs a program to its end with its output and messages thrown away; false unless it exits 0 (or,
-// with anyStatus, exits at all). Its peak resident memory goes to peakKiB.
-bool RunProgram(const std::vector<std::string>& args, bool anyStatus = false,
-                long* peakKiB = nullptr) {
+// Runs a program to its end with its output and messages thrown away; false unless it
+// exits 0 (or, with anyStatus, exits at all).
+bool RunProgram(const std::vector<std::string>& args, bool anyStatus = false) {
     std::vector<char*> argv;
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -90,25 +88,20 @@ bool RunProgram(const std::vector<std::string>& args, bool anyStatus = false,
     if (failed)
         return false;
     int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0) {
+    while (waitpid(pid, &status, 0) < 0) {
     }
-    if (peakKiB)
-        *peakKiB = std::max(*peakKiB, usage.ru_maxrss);
     return WIFEXITED(status) && (anyStatus || WEXITSTATUS(status) == 0);
 }
 
 void RunPrograms(benchmark::State& state, const std::vector<std::vector<std::string>>& programs,
                  bool anyStatus = false) {
-    long peakKiB = 0;
     for (auto _ : state) {
         for (const auto& program : programs)
-            if (!RunProgram(program, anyStatus, &peakKiB)) {
+            if (!RunProgram(program, anyStatus)) {
                 state.SkipWithError(("failed: " + program[0]).c_str());
                 return;
             }
     }
-    state.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024;
 }
 
 bool HasProgram(const char* name) {

@@ -22,6 +22,7 @@ command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 command -v python3 >/dev/null || need+=(python3)
 command -v yara >/dev/null || need+=(yara)
+[ -x /usr/bin/time ] || need+=(time)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 if [ ${#need[@]} -gt 0 ]; then
@@ -93,10 +94,24 @@ say "running the benchmarks ($REPETITIONS interleaved repetitions)"
     --benchmark_report_aggregates_only=true --benchmark_out="$WORK/results.json" \
     --benchmark_out_format=json >"$WORK/console.txt"
 
-python3 - "$WORK/results.json" <<'EOF'
+# Peak resident memory of whole runs, measured by GNU time around the program itself (a
+# benchmark process that spawns it would be counted with it).
+peak() { { /usr/bin/time -f %M "$@" 2>&1 >/dev/null || true; } | tail -n 1; }
+{
+    echo "absent $(peak "$CLI" "$WORK/absent1.wib" "$CORPUS")"
+    echo "def1024 $(peak "$CLI" "$WORK/def1024.wib" "$CORPUS")"
+    echo "firstmib $(peak "$CLI" "$WORK/firstmib.wib" "$SPARSE")"
+    echo "check220 $(peak "$CLI" --check "$WORK/check220.wib" "$CORPUS")"
+} >"$WORK/peaks.txt"
+
+python3 - "$WORK/results.json" "$WORK/peaks.txt" <<'EOF'
 import json, sys
 
 runs = json.load(open(sys.argv[1]))
+peaks = {}
+for line in open(sys.argv[2]):
+    name, _, kib = line.partition(" ")
+    peaks[name] = int(kib) / 1024 if kib.strip().isdigit() else None
 ctx = runs["context"]
 median = {}
 for b in runs["benchmarks"]:
@@ -190,11 +205,12 @@ row("end to end: --check with the 220 patterns", ms("e2e/check220/wib2-cli"), "m
 ratio("end to end: --check 220 patterns / yara", "e2e/check220/wib2-cli", "patterns220/yara",
       "<= 0.2", 0.2)
 row("end to end: pattern in the first MiB of a sparse 4 GiB file", ms("e2e/first-mib-of-4gib/wib2-cli"), "ms")
-row("end to end: the same, peak resident memory", counter("e2e/first-mib-of-4gib/wib2-cli", "peak_MiB"), "MiB", "< 64")
-row("end to end: one absent pattern over 256 MiB, peak resident memory",
-    counter("e2e/absent-one/wib2-cli", "peak_MiB"), "MiB", "< 64")
-row("end to end: 1024 entries with #md5, peak resident memory",
-    counter("whole/wib2-cli-def1024", "peak_MiB"), "MiB", "< 64")
+for name, label in (("firstmib", "pattern in the first MiB of 4 GiB"),
+                    ("absent", "one absent pattern over 256 MiB"),
+                    ("check220", "--check with the 220 patterns"),
+                    ("def1024", "1024 entries with #md5")):
+    p = peaks.get(name)
+    row(f"peak resident memory: {label}", p, "MiB", "< 64", None if p is None else p < 64)
 ratio("end to end: a 1 KiB target, wib2-cli / cat", "e2e/small-1k/wib2-cli", "e2e/small-1k/cat",
       "<= 1.2", 1.2)
 for name, label in (("e2e/batch2000/wib2-cli", "--json --targets-from"),

@@ -15,8 +15,8 @@
 // formatting compares names; a text that merely mentions it only costs a digest.
 bool TemplateWantsDigest(std::string_view format);
 
-// One search of one target file: builds the reference graph, loads the target,
-// finds the patterns, computes the values and formats the result text. The first
+// One search of one target file: builds the reference graph, finds the patterns,
+// computes the values and formats the result text, reading the target as it goes. The first
 // failure ends the run with one error text.
 class CSearchEngine {
 public:
@@ -44,8 +44,8 @@ public:
     void ReportError(SearchError code) { ReportError(code, std::string_view()); }
 
     // The phases, in the order Run calls them; each false after reporting its failure.
-    // The later three work on the target image: Run loads it, SetTargetImage lends one
-    // that is already in memory.
+    // The later three read the target: Run reads its file piece by piece,
+    // SetTargetImage lends one that is already in memory.
     bool BuildReferenceGraph();
     bool FindPatterns();
     bool ComputeValues();
@@ -57,7 +57,7 @@ public:
         m_target = nullptr;
     }
     // Whether the target's digest is wanted after the run (as a front end that reports
-    // it does), so that it is taken in the same read as the patterns.
+    // it does), so that it is taken beside the pattern search.
     void SetDigestWanted(bool wanted) { m_digestWanted = wanted; }
     const CReferenceMatrix& GetReferenceMatrix() const { return m_matrix; }
     uint64_t GetTargetSize() const { return m_imageSize; }

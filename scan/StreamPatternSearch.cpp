@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-// The buffer of the window being searched.
+// The windows of the target, read one at a time into one reused buffer.
 class CStreamPatternSearch::CWindows {
 public:
     CWindows(uint64_t size, uint64_t chunk, uint64_t overlap, const ReadFunction& read)
@@ -18,16 +18,15 @@ public:
     uint64_t Length(uint64_t base) const { return std::min(m_chunk + m_overlap, m_size - base); }
 
     const unsigned char* Load(uint64_t base) {
-        std::unique_ptr<unsigned char[]>& buffer = m_buffer;
-        if (!buffer)
-            buffer.reset(new unsigned char[m_chunk + m_overlap]);
-        m_read(base, buffer.get(), static_cast<size_t>(Length(base)));
+        if (!m_buffer)
+            m_buffer.reset(new unsigned char[m_chunk + m_overlap]);
+        m_read(base, m_buffer.get(), static_cast<size_t>(Length(base)));
         if (!m_histogram) {
             // Taken once, of the first window read: the rates only steer the speed.
             m_histogram = std::make_unique<CByteHistogram>();
-            m_histogram->Sample(buffer.get(), Length(base), true);
+            m_histogram->Sample(m_buffer.get(), Length(base), true);
         }
-        return buffer.get();
+        return m_buffer.get();
     }
 
     const CByteHistogram* Histogram() const { return m_histogram.get(); }
