@@ -1,4 +1,6 @@
 #include "cli/MakeCommand.h"
+#include "cli/ExitStatus.h"
+#include "cli/LoadedBuild.h"
 
 #include "image/Address.h"
 #include "platform/File.h"
@@ -20,10 +22,6 @@
 
 namespace {
 
-constexpr int EXIT_OK = 0;
-constexpr int EXIT_FAILED = 1;
-constexpr int EXIT_NO_FILE = 3;
-constexpr int EXIT_USAGE = 64;
 constexpr uint64_t MAX_LENGTH_LIMIT = 4096;
 
 const char* MakeUsage() {
@@ -172,36 +170,6 @@ bool ParseMakeOptions(int argc, char** argv, CMakeCommandOptions& options, std::
     return true;
 }
 
-// A file loaded whole, with its headers and its pair index.
-struct CLoadedFile {
-    CFile file;
-    std::vector<unsigned char> bytes;
-    CExecutableImage image;
-    std::unique_ptr<CPairIndex> index;
-    std::unique_ptr<CCallIndex> calls;
-    CSignatureFile view;
-};
-
-// 0 when loaded; else the exit status, with the message printed.
-int LoadFile(const std::string& path, CLoadedFile& loaded) {
-    if (!PathFileExists(path) || !loaded.file.Open(path, CFile::modeRead | CFile::shareDenyNone)) {
-        PrintError("cannot open " + path);
-        return EXIT_NO_FILE;
-    }
-    loaded.bytes = loaded.file.ReadWhole();
-    CMemoryByteSource source(loaded.bytes.data(), loaded.bytes.size());
-    if (CImageFailure failure = loaded.image.Parse(source)) {
-        PrintError(path + ": " + failure.Message());
-        return EXIT_FAILED;
-    }
-    loaded.index = std::make_unique<CPairIndex>(loaded.bytes.data(), loaded.bytes.size());
-    loaded.calls =
-        std::make_unique<CCallIndex>(loaded.bytes.data(), loaded.bytes.size(), loaded.image);
-    loaded.view = CSignatureFile{loaded.bytes.data(), loaded.bytes.size(), &loaded.image,
-                                 loaded.index.get(), loaded.calls.get()};
-    return EXIT_OK;
-}
-
 std::string Hex(uint64_t value) {
     char text[24];
     std::snprintf(text, sizeof text, "%" PRIX64, value);
@@ -231,9 +199,12 @@ int Run(const CMakeCommandOptions& options) {
                    ": give 0x1234 (file offset), rva:0x1234 or va:0x140001234");
         return EXIT_USAGE;
     }
-    CLoadedFile target;
-    if (int status = LoadFile(options.target, target))
+    std::string loadError;
+    CLoadedBuild target;
+    if (int status = LoadBuild(options.target, target, loadError)) {
+        PrintError(loadError);
         return status;
+    }
     CResolvedAddress resolved = ResolveAddress(*address, target.image);
     if (!resolved) {
         PrintError(options.target + ": " +
@@ -250,10 +221,12 @@ int Run(const CMakeCommandOptions& options) {
         return EXIT_FAILED;
     }
     make.arch = arch;
-    CLoadedFile other;
+    CLoadedBuild other;
     if (!options.other.empty()) {
-        if (int status = LoadFile(options.other, other))
+        if (int status = LoadBuild(options.other, other, loadError)) {
+            PrintError(loadError);
             return status;
+        }
         make.also = &other.view;
     }
     CMakeResult made = MakeSignature(target.view, resolved.offset, make);

@@ -1,4 +1,6 @@
 #include "cli/RepairCommand.h"
+#include "cli/ExitStatus.h"
+#include "cli/LoadedBuild.h"
 
 #include "cli/OutputFile.h"
 #include "cli/PrivateWorkDirectory.h"
@@ -26,12 +28,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int EXIT_OK = 0;
-constexpr int EXIT_FAILED = 1;
-constexpr int EXIT_BAD_DEFINITION = 2;
-constexpr int EXIT_NO_FILE = 3;
-constexpr int EXIT_USAGE = 64;
 
 const char* RepairUsage() {
     return "Usage: wib2-cli repair [OPTIONS] DEFINITION OLD_BUILD NEW_BUILD\n"
@@ -110,49 +106,6 @@ bool ParseRepairOptions(int argc, char** argv, CRepairCommandOptions& options, s
     return true;
 }
 
-int ExitFor(SearchStatus status) {
-    switch (status) {
-    case SearchStatus::Ok:
-        return EXIT_OK;
-    case SearchStatus::PathNotFound:
-    case SearchStatus::OpenFailed:
-        return EXIT_NO_FILE;
-    case SearchStatus::BadDefinition:
-        return EXIT_BAD_DEFINITION;
-    case SearchStatus::RunFailed:
-        break;
-    }
-    return EXIT_FAILED;
-}
-
-// A build loaded whole, with its headers and indexes.
-struct CBuild {
-    CFile file;
-    std::vector<unsigned char> bytes;
-    CExecutableImage image;
-    std::unique_ptr<CPairIndex> index;
-    std::unique_ptr<CCallIndex> calls;
-    CSignatureFile view;
-};
-
-int LoadBuild(const std::string& path, CBuild& build) {
-    if (!PathFileExists(path) || !build.file.Open(path, CFile::modeRead | CFile::shareDenyNone)) {
-        PrintError("cannot open " + path);
-        return EXIT_NO_FILE;
-    }
-    build.bytes = build.file.ReadWhole();
-    CMemoryByteSource source(build.bytes.data(), build.bytes.size());
-    if (CImageFailure failure = build.image.Parse(source)) {
-        PrintError(path + ": " + failure.Message());
-        return EXIT_FAILED;
-    }
-    build.index = std::make_unique<CPairIndex>(build.bytes.data(), build.bytes.size());
-    build.calls = std::make_unique<CCallIndex>(build.bytes.data(), build.bytes.size(), build.image);
-    build.view = CSignatureFile{build.bytes.data(), build.bytes.size(), &build.image,
-                                build.index.get(), build.calls.get()};
-    return EXIT_OK;
-}
-
 SearchOutcome Search(const std::string& definition, const std::string& target,
                      const CPrivateWorkDirectory& work) {
     SearchRequest request;
@@ -194,11 +147,16 @@ int Run(const CRepairCommandOptions& options) {
         WriteStandardError(ToTerminalText(before.message) + "\n");
         return ExitFor(before.status);
     }
-    CBuild oldBuild, newBuild;
-    if (int status = LoadBuild(options.oldBuild, oldBuild))
+    std::string loadError;
+    CLoadedBuild oldBuild, newBuild;
+    if (int status = LoadBuild(options.oldBuild, oldBuild, loadError)) {
+        PrintError(loadError);
         return status;
-    if (int status = LoadBuild(options.newBuild, newBuild))
+    }
+    if (int status = LoadBuild(options.newBuild, newBuild, loadError)) {
+        PrintError(loadError);
         return status;
+    }
 
     CRepairOptions repair;
     repair.minConfidence = options.minConfidence;

@@ -1,5 +1,6 @@
 // wib2-cli: runs searches from the command line, for scripts and pipelines.
 #include "cli/CliOptions.h"
+#include "cli/ExitStatus.h"
 #include "cli/JsonReport.h"
 #include "cli/MakeCommand.h"
 #include "cli/OutputFile.h"
@@ -25,29 +26,6 @@
 #include <vector>
 
 namespace {
-
-enum ExitStatus {
-    EXIT_OK = 0,
-    EXIT_FAILED = 1,
-    EXIT_BAD_DEFINITION = 2,
-    EXIT_NO_FILE = 3,
-    EXIT_USAGE = 64,
-};
-
-int ExitFor(SearchStatus status) {
-    switch (status) {
-    case SearchStatus::Ok:
-        return EXIT_OK;
-    case SearchStatus::PathNotFound:
-    case SearchStatus::OpenFailed:
-        return EXIT_NO_FILE;
-    case SearchStatus::BadDefinition:
-        return EXIT_BAD_DEFINITION;
-    case SearchStatus::RunFailed:
-        return EXIT_FAILED;
-    }
-    return EXIT_FAILED;
-}
 
 // Exit statuses ordered by how bad they are, for several targets.
 int Worst(int a, int b) {

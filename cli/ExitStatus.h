@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/SearchCommand.h"
+
+// The exit statuses of wib2-cli, the same for every command.
+enum ExitStatus {
+    EXIT_OK = 0,
+    EXIT_FAILED = 1,
+    EXIT_BAD_DEFINITION = 2,
+    EXIT_NO_FILE = 3,
+    EXIT_USAGE = 64,
+};
+
+// The exit status of a search that ended so.
+int ExitFor(SearchStatus status);
