@@ -120,40 +120,7 @@ void CStreamPatternSearch::RunAscending(CWindows& windows) {
         if (!query.done && query.forward)
             base = std::min(base, query.first);
     }
-    while (base < m_size) {
-        const uint64_t chunk = std::min(windows.Chunk(), m_size - base);
-        const uint64_t length = windows.Length(base);
-        const unsigned char* window = windows.Load(base);
-
-        CMultiPatternSearch::Options options;
-        options.parallel = m_options.parallel;
-        options.histogram = windows.Histogram();
-        CMultiPatternSearch search(window, length, options);
-        std::vector<size_t> asked(m_queries.size(), SIZE_MAX);
-        for (size_t q = 0; q < m_queries.size(); ++q) {
-            const CQuery& query = m_queries[q];
-            // A forward query looks from its start on.
-            if (!query.done && query.forward && query.first < base + chunk)
-                asked[q] =
-                    search.Add(query.pattern, query.first > base ? query.first - base : 0, true);
-        }
-        search.Run();
-
-        bool pending = false;
-        for (size_t q = 0; q < m_queries.size(); ++q) {
-            CQuery& query = m_queries[q];
-            if (query.done || !query.forward)
-                continue;
-            if (asked[q] != SIZE_MAX && search.IsFound(asked[q])) {
-                query.done = query.found = true;
-                query.offset = base + search.GetOffset(asked[q]);
-            }
-            pending = pending || !query.done;
-        }
-
-        if (!pending)
-            break;
-        base += chunk;
+    for (; base < m_size && SearchWindow(windows, base, true); base += windows.Chunk()) {
     }
     // Forward queries that reached the end unanswered have no match.
     for (CQuery& query : m_queries) {
@@ -173,38 +140,44 @@ void CStreamPatternSearch::RunDescending(CWindows& windows) {
             any = true;
         }
     }
-    if (!any)
-        return;
     const uint64_t chunk = windows.Chunk();
-    for (uint64_t index = top / chunk + 1; index-- > 0;) {
-        const uint64_t base = index * chunk;
-        const uint64_t length = windows.Length(base);
-        const unsigned char* window = windows.Load(base);
-        CMultiPatternSearch::Options options;
-        options.parallel = m_options.parallel;
-        options.histogram = windows.Histogram();
-        CMultiPatternSearch search(window, length, options);
-        std::vector<size_t> asked(m_queries.size(), SIZE_MAX);
-        for (size_t q = 0; q < m_queries.size(); ++q) {
-            const CQuery& query = m_queries[q];
-            if (!query.done && query.first >= base)
-                asked[q] = search.Add(query.pattern, query.first - base, false);
-        }
-        search.Run();
-        bool pending = false;
-        for (size_t q = 0; q < m_queries.size(); ++q) {
-            CQuery& query = m_queries[q];
-            if (query.done)
-                continue;
-            if (asked[q] != SIZE_MAX && search.IsFound(asked[q])) {
-                query.done = query.found = true;
-                query.offset = base + search.GetOffset(asked[q]);
-            }
-            pending = pending || !query.done;
-        }
-        if (!pending)
-            return;
-    }
+    for (uint64_t index = top / chunk + 1; any && index-- > 0;)
+        any = SearchWindow(windows, index * chunk, false);
     for (CQuery& query : m_queries)
         query.done = true; // no match down to the start
+}
+
+// Searches the window at base for the open queries of one direction that it holds
+// places of: forward ones from their start (or the window's), backward ones from their
+// start down. Returns whether any of them is still open afterwards.
+bool CStreamPatternSearch::SearchWindow(CWindows& windows, uint64_t base, bool forward) {
+    const uint64_t length = windows.Length(base);
+    const unsigned char* window = windows.Load(base);
+    CMultiPatternSearch::Options options;
+    options.parallel = m_options.parallel;
+    options.histogram = windows.Histogram();
+    CMultiPatternSearch search(window, length, options);
+    std::vector<size_t> asked(m_queries.size(), SIZE_MAX);
+    for (size_t q = 0; q < m_queries.size(); ++q) {
+        const CQuery& query = m_queries[q];
+        if (query.done || query.forward != forward)
+            continue;
+        if (forward && query.first < base + windows.Chunk())
+            asked[q] = search.Add(query.pattern, query.first > base ? query.first - base : 0, true);
+        else if (!forward && query.first >= base)
+            asked[q] = search.Add(query.pattern, query.first - base, false);
+    }
+    search.Run();
+    bool open = false;
+    for (size_t q = 0; q < m_queries.size(); ++q) {
+        CQuery& query = m_queries[q];
+        if (query.done || query.forward != forward)
+            continue;
+        if (asked[q] != SIZE_MAX && search.IsFound(asked[q])) {
+            query.done = query.found = true;
+            query.offset = base + search.GetOffset(asked[q]);
+        }
+        open = open || !query.done;
+    }
+    return open;
 }

@@ -61,6 +61,7 @@ private:
     void RunWhole();
     void RunAscending(CWindows& windows);
     void RunDescending(CWindows& windows);
+    bool SearchWindow(CWindows& windows, uint64_t base, bool forward);
 
     uint64_t m_size;
     ReadFunction m_read;
