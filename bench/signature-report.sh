@@ -21,7 +21,7 @@ args=(--binary="$binary" --definition="$work/made.wib")
 status=0
 "$build/cli/wib2-cli" --check "$work/made.wib" "$binary" >"$work/check.txt" || status=$?
 entries=$(grep -c $'\t' "$work/check.txt" || true)
-ok=$(grep -c $'\tok$' "$work/check.txt" || true)
+ok=$(grep -cP '\tok(\t|$)' "$work/check.txt" || true)
 echo "pattern entries checked: $entries, found exactly once: $ok, wib2-cli exit status: $status"
 if cmp -s <(tail -n +$((entries + 1)) "$work/check.txt") "$work/made.wib.expected"; then
   echo "every value is its function's offset"
