@@ -1,6 +1,7 @@
 #include "cli/MakeCommand.h"
 #include "cli/ExitStatus.h"
 #include "cli/LoadedBuild.h"
+#include "cli/Subcommand.h"
 
 #include "image/Address.h"
 #include "platform/File.h"
@@ -14,7 +15,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,10 +61,6 @@ struct CMakeCommandOptions {
     PatternStyle style = PatternStyle::Wib;
     bool help = false;
 };
-
-void PrintError(const std::string& text) {
-    WriteStandardError("wib2-cli: " + text + "\n");
-}
 
 std::optional<uint64_t> ParseCount(std::string_view text) {
     std::optional<CAddress> number = ParseAddress(text);
@@ -195,20 +191,20 @@ std::string OneLineForms(const CSignature& signature, PatternStyle style) {
 int Run(const CMakeCommandOptions& options) {
     std::optional<CAddress> address = ParseAddress(options.addressText);
     if (!address) {
-        PrintError("bad address " + options.addressText +
-                   ": give 0x1234 (file offset), rva:0x1234 or va:0x140001234");
+        PrintCommandError("bad address " + options.addressText +
+                          ": give 0x1234 (file offset), rva:0x1234 or va:0x140001234");
         return EXIT_USAGE;
     }
     std::string loadError;
     CLoadedBuild target;
     if (int status = LoadBuild(options.target, target, loadError)) {
-        PrintError(loadError);
+        PrintCommandError(loadError);
         return status;
     }
     CResolvedAddress resolved = ResolveAddress(*address, target.image);
     if (!resolved) {
-        PrintError(options.target + ": " +
-                   AddressErrorMessage(resolved.error, *address, resolved.section));
+        PrintCommandError(options.target + ": " +
+                          AddressErrorMessage(resolved.error, *address, resolved.section));
         return EXIT_FAILED;
     }
 
@@ -217,21 +213,21 @@ int Run(const CMakeCommandOptions& options) {
     if (options.data)
         arch.reset();
     if (!arch && !options.data && target.image.IsMapped()) {
-        PrintError(options.target + ": the machine is not x86; give --arch or --data");
+        PrintCommandError(options.target + ": the machine is not x86; give --arch or --data");
         return EXIT_FAILED;
     }
     make.arch = arch;
     CLoadedBuild other;
     if (!options.other.empty()) {
         if (int status = LoadBuild(options.other, other, loadError)) {
-            PrintError(loadError);
+            PrintCommandError(loadError);
             return status;
         }
         make.also = &other.view;
     }
     CMakeResult made = MakeSignature(target.view, resolved.offset, make);
     if (!made) {
-        PrintError(options.target + ": " + made.detail);
+        PrintCommandError(options.target + ": " + made.detail);
         return EXIT_FAILED;
     }
 
@@ -241,7 +237,7 @@ int Run(const CMakeCommandOptions& options) {
         request.name = options.name.empty() ? "A_" + Hex(address->value) : options.name;
         CEntryText entries = MakeEntries(made.signature, target.view, arch, request);
         if (!entries) {
-            PrintError(options.target + ": " + entries.error);
+            PrintCommandError(options.target + ": " + entries.error);
             return EXIT_FAILED;
         }
         out += entries.text;
@@ -249,7 +245,7 @@ int Run(const CMakeCommandOptions& options) {
     if (options.style != PatternStyle::Wib)
         out += OneLineForms(made.signature, options.style);
     if (!WriteStandardOutput(out)) {
-        PrintError("cannot write standard output");
+        PrintCommandError("cannot write standard output");
         return EXIT_FAILED;
     }
     return EXIT_OK;
@@ -258,23 +254,5 @@ int Run(const CMakeCommandOptions& options) {
 } // namespace
 
 int RunMakeCommand(int argc, char** argv) {
-    CMakeCommandOptions options;
-    std::string error;
-    if (!ParseMakeOptions(argc, argv, options, error)) {
-        PrintError(error);
-        WriteStandardError(MakeUsage());
-        return EXIT_USAGE;
-    }
-    if (options.help) {
-        WriteStandardOutput(MakeUsage());
-        return EXIT_OK;
-    }
-    try {
-        return Run(options);
-    } catch (const CFileException& e) {
-        PrintError(e.what());
-    } catch (const std::bad_alloc&) {
-        PrintError("out of memory");
-    }
-    return EXIT_FAILED;
+    return RunSubcommand(argc, argv, ParseMakeOptions, MakeUsage, Run);
 }

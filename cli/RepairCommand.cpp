@@ -1,6 +1,7 @@
 #include "cli/RepairCommand.h"
 #include "cli/ExitStatus.h"
 #include "cli/LoadedBuild.h"
+#include "cli/Subcommand.h"
 
 #include "cli/OutputFile.h"
 #include "cli/PrivateWorkDirectory.h"
@@ -22,7 +23,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,10 +57,6 @@ struct CRepairCommandOptions {
     bool help = false;
     double minConfidence = 0.7;
 };
-
-void PrintError(const std::string& text) {
-    WriteStandardError("wib2-cli: " + text + "\n");
-}
 
 bool ParseRepairOptions(int argc, char** argv, CRepairCommandOptions& options, std::string& error) {
     std::vector<std::string> positional;
@@ -135,26 +131,26 @@ std::vector<CRepairRequest> PatternRequests(const std::vector<CValueEntry>& entr
 int Run(const CRepairCommandOptions& options) {
     for (const std::string& path : {options.definition, options.oldBuild, options.newBuild}) {
         if (!PathFileExists(path)) {
-            PrintError("cannot open " + path);
+            PrintCommandError("cannot open " + path);
             return EXIT_NO_FILE;
         }
     }
     CPrivateWorkDirectory work;
     SearchOutcome before = Search(options.definition, options.oldBuild, work);
     if (before.status != SearchStatus::Ok) {
-        PrintError("the definition does not work on the old build " + options.oldBuild +
-                   ", so there is nothing to repair from:");
+        PrintCommandError("the definition does not work on the old build " + options.oldBuild +
+                          ", so there is nothing to repair from:");
         WriteStandardError(ToTerminalText(before.message) + "\n");
         return ExitFor(before.status);
     }
     std::string loadError;
     CLoadedBuild oldBuild, newBuild;
     if (int status = LoadBuild(options.oldBuild, oldBuild, loadError)) {
-        PrintError(loadError);
+        PrintCommandError(loadError);
         return status;
     }
     if (int status = LoadBuild(options.newBuild, newBuild, loadError)) {
-        PrintError(loadError);
+        PrintCommandError(loadError);
         return status;
     }
 
@@ -162,7 +158,7 @@ int Run(const CRepairCommandOptions& options) {
     repair.minConfidence = options.minConfidence;
     repair.arch = ArchOfImage(oldBuild.image);
     if (repair.arch != ArchOfImage(newBuild.image)) {
-        PrintError("the two builds are for different machines");
+        PrintCommandError("the two builds are for different machines");
         return EXIT_FAILED;
     }
     std::vector<CRepairResult> results =
@@ -170,7 +166,7 @@ int Run(const CRepairCommandOptions& options) {
 
     CFile definitionFile;
     if (!definitionFile.Open(options.definition, CFile::modeRead | CFile::shareDenyNone)) {
-        PrintError("cannot open " + options.definition);
+        PrintCommandError("cannot open " + options.definition);
         return EXIT_NO_FILE;
     }
     const std::vector<unsigned char> original = definitionFile.ReadWhole();
@@ -185,14 +181,14 @@ int Run(const CRepairCommandOptions& options) {
     std::string missing;
     const std::string repaired = ReplaceEntryValues(text, values, missing);
     if (!missing.empty()) {
-        PrintError("no VALUE line found for " + missing);
+        PrintCommandError("no VALUE line found for " + missing);
         return EXIT_FAILED;
     }
 
     // The repaired definition on the new build, for the new values.
     const std::string staged = work.WorkFilePath() + ".wib";
     if (std::optional<std::string> failure = ReplaceFileContents(staged, repaired)) {
-        PrintError(*failure);
+        PrintCommandError(*failure);
         return EXIT_FAILED;
     }
     SearchOutcome after = Search(staged, options.newBuild, work);
@@ -201,16 +197,16 @@ int Run(const CRepairCommandOptions& options) {
     CRepairReportInput report{&before.entries, after.entries.empty() ? nullptr : &after.entries,
                               &results, &oldBuild.image, &newBuild.image};
     if (!WriteStandardOutput(options.json ? RepairReportJson(report) : RepairReportText(report))) {
-        PrintError("cannot write standard output");
+        PrintCommandError("cannot write standard output");
         return EXIT_FAILED;
     }
     if (after.status != SearchStatus::Ok)
-        PrintError("the repaired definition fails on the new build: " +
-                   ToTerminalText(after.message));
+        PrintCommandError("the repaired definition fails on the new build: " +
+                          ToTerminalText(after.message));
     if (!options.output.empty()) {
         std::string error;
         if (!WriteOutputFile(options.output, repaired, error)) {
-            PrintError(error);
+            PrintCommandError(error);
             return EXIT_FAILED;
         }
     }
@@ -220,23 +216,5 @@ int Run(const CRepairCommandOptions& options) {
 } // namespace
 
 int RunRepairCommand(int argc, char** argv) {
-    CRepairCommandOptions options;
-    std::string error;
-    if (!ParseRepairOptions(argc, argv, options, error)) {
-        PrintError(error);
-        WriteStandardError(RepairUsage());
-        return EXIT_USAGE;
-    }
-    if (options.help) {
-        WriteStandardOutput(RepairUsage());
-        return EXIT_OK;
-    }
-    try {
-        return Run(options);
-    } catch (const CFileException& e) {
-        PrintError(e.what());
-    } catch (const std::bad_alloc&) {
-        PrintError("out of memory");
-    }
-    return EXIT_FAILED;
+    return RunSubcommand(argc, argv, ParseRepairOptions, RepairUsage, Run);
 }
