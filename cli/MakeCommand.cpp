@@ -5,6 +5,7 @@
 
 #include "image/Address.h"
 #include "platform/File.h"
+#include "platform/InputLimits.h"
 #include "platform/PathExists.h"
 #include "platform/StandardStreams.h"
 #include "signature/CallIndex.h"
@@ -21,8 +22,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint64_t MAX_LENGTH_LIMIT = 4096;
 
 const char* MakeUsage() {
     return "Usage: wib2-cli make [OPTIONS] TARGET ADDRESS\n"
@@ -113,7 +112,7 @@ bool ParseMakeOptions(int argc, char** argv, CMakeCommandOptions& options, std::
             if (!value(text))
                 return false;
             std::optional<uint64_t> length = ParseCount(text);
-            if (!length || *length == 0 || *length > MAX_LENGTH_LIMIT) {
+            if (!length || *length == 0 || *length > MAX_PATTERN_LENGTH_LIMIT) {
                 error = "--max-length takes a number of bytes from 1 to 4096";
                 return false;
             }

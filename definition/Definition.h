@@ -1,6 +1,7 @@
 #pragma once
 
 #include "definition/ValueEntry.h"
+#include "platform/InputLimits.h"
 
 #include <cstdint>
 #include <memory>
@@ -8,10 +9,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-constexpr int MAX_ENTRIES = 1024;
-constexpr size_t MAX_LINE_LENGTH = 1023;
-constexpr size_t MAX_NAME_LENGTH = 255;
 
 // The first line the reader refused: its number (from 1) and the message that reports
 // it, CP932.

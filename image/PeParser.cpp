@@ -2,6 +2,7 @@
 
 #include "image/HeaderReader.h"
 #include "image/SectionChecks.h"
+#include "platform/InputLimits.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -14,8 +15,6 @@ constexpr uint64_t MAGIC_PE32 = 0x10B;
 constexpr uint64_t MAGIC_PE32_PLUS = 0x20B;
 constexpr uint64_t MACHINE_I386 = 0x14C;
 constexpr uint64_t MACHINE_AMD64 = 0x8664;
-// The loader refuses more sections than this.
-constexpr uint64_t MAX_SECTIONS = 96;
 constexpr uint64_t SECTION_HEADER_SIZE = 40;
 constexpr uint64_t SCN_MEM_EXECUTE = 0x20000000;
 constexpr uint64_t SCN_MEM_WRITE = 0x80000000;
@@ -129,7 +128,7 @@ CImageFailure ParsePe(const CByteSource& source, CImageLayout& layout) {
     const uint64_t directoriesAt = is64 ? 112 : 96;
     if (*optionalSize < directoriesAt)
         return {ImageError::BadHeader, "optional header size " + Hex(*optionalSize)};
-    if (*sectionCount > MAX_SECTIONS)
+    if (*sectionCount > MAX_PE_SECTIONS)
         return {ImageError::BadCount, std::to_string(*sectionCount) + " sections"};
 
     std::optional<uint64_t> imageBase = is64 ? in.U64(optional + 24) : in.U32(optional + 28);
