@@ -1,6 +1,6 @@
 #include "cli/CliOptions.h"
 
-#include <string_view>
+#include "cli/Command.h"
 
 const char* CliUsage() {
     return "Usage: wib2-cli [OPTIONS] DEFINITION TARGET\n"
@@ -15,8 +15,11 @@ const char* CliUsage() {
            "定義ファイル (.wib) に従って検索対象から値を探し、[FORMAT] の結果を出力します。\n"
            "\n"
            "Options:\n"
-           "  -o FILE     write the result text to FILE (replaced only after a successful run)\n"
-           "  --utf8      convert the result text from CP932 to UTF-8\n"
+           "  -o FILE, --output FILE\n"
+           "              write the result text to FILE (replaced only after a successful\n"
+           "              run; never one of the input files)\n"
+           "  --utf8      convert the result text from CP932 to UTF-8, and write messages in\n"
+           "              UTF-8 whatever the console's code page\n"
            "  --json      print one JSON object per target: size, md5, entries, result text\n"
            "  --check     check every PATTERN entry: found once, ambiguous, not found or bad,\n"
            "              then run the search as usual when all were found\n"
@@ -30,81 +33,79 @@ const char* CliUsage() {
            "  --version   show the version\n"
            "\n"
            "Exit status: 0 success, 1 failed search, 2 bad definition line,\n"
-           "             3 missing or unopenable file, 64 usage error.\n";
+           "             3 missing or unopenable file, 64 usage error, 70 internal error.\n"
+           "Options take their values as -oFILE or -o FILE, --output=FILE or --output FILE;\n"
+           "-- ends the options.\n";
 }
 
-bool ParseCliOptions(int argc, char** argv, CCliOptions& options, std::string& error) {
-    std::vector<std::string> positional;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            positional.emplace_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "-h" || arg == "--help") {
-            options.help = true;
-        } else if (arg == "--version") {
-            options.version = true;
-        } else if (arg == "--utf8") {
+namespace {
+
+enum SearchOption {
+    OPTION_VERSION,
+    OPTION_JSON,
+    OPTION_CHECK,
+    OPTION_OUTPUT,
+    OPTION_TARGETS_FROM,
+    OPTION_NUL,
+};
+
+const COptionSpec SEARCH_OPTIONS[] = {
+    {OPTION_VERSION, 0, "version", nullptr},
+    {OPTION_JSON, 0, "json", nullptr},
+    {OPTION_CHECK, 0, "check", nullptr},
+    {OPTION_OUTPUT, 'o', "output", "a file name"},
+    {OPTION_TARGETS_FROM, 0, "targets-from", "a file name"},
+    {OPTION_NUL, '0', nullptr, nullptr},
+};
+
+} // namespace
+
+std::span<const COptionSpec> CliOptionSpecs() {
+    return SEARCH_OPTIONS;
+}
+
+CResult<CCliOptions, std::string> ReadCliOptions(const CParsedArguments& arguments) {
+    CCliOptions options;
+    for (const CGivenOption& given : arguments.options) {
+        switch (given.spec->id) {
+        case OPTION_UTF8:
             options.utf8 = true;
-        } else if (arg == "--json") {
+            break;
+        case OPTION_VERSION:
+            options.version = true;
+            break;
+        case OPTION_JSON:
             options.json = true;
-        } else if (arg == "--check") {
+            break;
+        case OPTION_CHECK:
             options.check = true;
-        } else if (arg == "-o" || arg == "--output") {
-            if (i + 1 >= argc) {
-                error = "option " + std::string(arg) + " needs a file name";
-                return false;
-            }
-            options.outputPath = argv[++i];
-            if (options.outputPath.empty()) {
-                error = "option -o needs a file name";
-                return false;
-            }
-        } else if (arg == "--targets-from") {
-            if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) {
-                error = "option --targets-from needs a file name";
-                return false;
-            }
-            options.targetsFrom = argv[++i];
-        } else if (arg.substr(0, 15) == "--targets-from=" && arg.size() > 15) {
-            options.targetsFrom = arg.substr(15);
-        } else if (arg == "-0") {
+            break;
+        case OPTION_OUTPUT:
+            options.outputPath = given.value;
+            break;
+        case OPTION_TARGETS_FROM:
+            options.targetsFrom = given.value;
+            break;
+        case OPTION_NUL:
             options.nulSeparated = true;
-        } else if (arg.substr(0, 2) == "-o" && arg.size() > 2) {
-            options.outputPath = arg.substr(2);
-        } else if (arg.substr(0, 9) == "--output=") {
-            options.outputPath = arg.substr(9);
-        } else {
-            error = "unknown option " + std::string(arg);
-            return false;
+            break;
         }
     }
-    if (options.help || options.version)
-        return true;
+    if (options.version)
+        return options;
+    const std::vector<std::string>& positional = arguments.positional;
     const bool listed = !options.targetsFrom.empty();
-    if (positional.size() < (listed ? 1u : 2u)) {
-        error = "a definition file and a target file are needed";
-        return false;
-    }
-    if (listed && !options.json && !options.check) {
-        error = "--targets-from needs --json or --check";
-        return false;
-    }
-    if (options.nulSeparated && !listed) {
-        error = "-0 needs --targets-from";
-        return false;
-    }
-    if (options.json && options.check) {
-        error = "--json and --check cannot be combined";
-        return false;
-    }
+    if (positional.size() < (listed ? 1u : 2u))
+        return Failure(std::string("a definition file and a target file are needed"));
+    if (listed && !options.json && !options.check)
+        return Failure(std::string("--targets-from needs --json or --check"));
+    if (options.nulSeparated && !listed)
+        return Failure(std::string("-0 needs --targets-from"));
+    if (options.json && options.check)
+        return Failure(std::string("--json and --check cannot be combined"));
     options.definitionPath = positional[0];
     options.targetPaths.assign(positional.begin() + 1, positional.end());
-    if (options.targetPaths.size() > 1 && !options.json && !options.check) {
-        error = "several targets need --json or --check";
-        return false;
-    }
-    return true;
+    if (options.targetPaths.size() > 1 && !options.json && !options.check)
+        return Failure(std::string("several targets need --json or --check"));
+    return options;
 }

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "cli/CommandLineGrammar.h"
+#include "platform/Result.h"
+
+#include <span>
 #include <string>
 #include <vector>
 
+// The options of the search, the default command.
 struct CCliOptions {
     std::string definitionPath;
     std::vector<std::string> targetPaths; // those given, then those of --targets-from
@@ -12,13 +17,15 @@ struct CCliOptions {
     bool utf8 = false;
     bool json = false;
     bool check = false;
-    bool help = false;
     bool version = false;
 };
 
-// Parses the command line. False with a one-line reason on a usage error. The paths of
-// --targets-from are read later, by ReadTargetList.
-bool ParseCliOptions(int argc, char** argv, CCliOptions& options, std::string& error);
+// The search's own options, for the grammar (-h, --help and --utf8 are common).
+std::span<const COptionSpec> CliOptionSpecs();
+
+// Reads the parsed arguments into options. False with a one-line reason on a usage
+// error. The paths of --targets-from are read later, by ReadTargetList.
+CResult<CCliOptions, std::string> ReadCliOptions(const CParsedArguments& arguments);
 
 // The usage text, in English and Japanese (UTF-8).
 const char* CliUsage();

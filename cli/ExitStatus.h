@@ -9,6 +9,7 @@ enum ExitStatus {
     EXIT_BAD_DEFINITION = 2,
     EXIT_NO_FILE = 3,
     EXIT_USAGE = 64,
+    EXIT_SOFTWARE = 70, // a failure the program did not foresee (EX_SOFTWARE)
 };
 
 // The exit status of a search that ended so.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "cli/ExitStatus.h"
 #include "image/ExecutableImage.h"
 #include "platform/File.h"
+#include "platform/Result.h"
 #include "signature/CallIndex.h"
 #include "signature/PairIndex.h"
 #include "signature/SignatureFile.h"
@@ -21,5 +23,12 @@ struct CLoadedBuild {
     CSignatureFile view;
 };
 
-// EXIT_OK when loaded; else the exit status, with the reason in error.
-int LoadBuild(const std::string& path, CLoadedBuild& build, std::string& error);
+// Why a build could not be loaded: the exit status it ends the command with, and the
+// message.
+struct CLoadFailure {
+    ExitStatus status;
+    std::string message;
+};
+
+// Loads the build at path into build (which the indexes point into, so it stays put).
+CResult<void, CLoadFailure> LoadBuild(const std::string& path, CLoadedBuild& build);

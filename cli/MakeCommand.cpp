@@ -1,13 +1,12 @@
 #include "cli/MakeCommand.h"
+#include "cli/Command.h"
 #include "cli/ExitStatus.h"
 #include "cli/LoadedBuild.h"
-#include "cli/Subcommand.h"
 
 #include "image/Address.h"
 #include "platform/File.h"
 #include "platform/InputLimits.h"
 #include "platform/PathExists.h"
-#include "platform/StandardStreams.h"
 #include "signature/CallIndex.h"
 #include "signature/EntryText.h"
 #include "signature/PatternText.h"
@@ -42,10 +41,11 @@ const char* MakeUsage() {
            "  --arch x86|x64       decode a file that is neither PE nor ELF as code\n"
            "  --data               take the bytes as data, without decoding\n"
            "  --format FORMAT      wib (default), hex, single, c, array or all\n"
+           "  --utf8               write messages in UTF-8 whatever the console's code page\n"
            "  -h, --help           show this help\n"
            "\n"
            "Exit status: 0 success, 1 no pattern made, 3 missing or unopenable file,\n"
-           "             64 usage error.\n";
+           "             64 usage error, 70 internal error.\n";
 }
 
 struct CMakeCommandOptions {
@@ -58,7 +58,6 @@ struct CMakeCommandOptions {
     std::optional<CodeArch> arch;
     bool data = false;
     PatternStyle style = PatternStyle::Wib;
-    bool help = false;
 };
 
 std::optional<uint64_t> ParseCount(std::string_view text) {
@@ -68,101 +67,94 @@ std::optional<uint64_t> ParseCount(std::string_view text) {
     return number->value;
 }
 
-bool ParseMakeOptions(int argc, char** argv, CMakeCommandOptions& options, std::string& error) {
-    std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto value = [&](std::string_view& out) {
-            if (i + 1 >= argc) {
-                error = "option " + std::string(arg) + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        std::string_view text;
-        if (arg.empty() || arg[0] != '-') {
-            positional.emplace_back(arg);
-        } else if (arg == "-h" || arg == "--help") {
-            options.help = true;
-        } else if (arg == "--follow") {
+enum MakeOption {
+    OPTION_NAME,
+    OPTION_WILDCARDS,
+    OPTION_MAX_LENGTH,
+    OPTION_ALSO,
+    OPTION_FOLLOW,
+    OPTION_RVA,
+    OPTION_ARCH,
+    OPTION_DATA,
+    OPTION_FORMAT,
+};
+
+const COptionSpec MAKE_OPTIONS[] = {
+    {OPTION_NAME, 0, "name", "a value"},
+    {OPTION_WILDCARDS, 0, "wildcards", "a value"},
+    {OPTION_MAX_LENGTH, 0, "max-length", "a value"},
+    {OPTION_ALSO, 0, "also", "a value"},
+    {OPTION_FOLLOW, 0, "follow", nullptr},
+    {OPTION_RVA, 0, "rva", nullptr},
+    {OPTION_ARCH, 0, "arch", "a value"},
+    {OPTION_DATA, 0, "data", nullptr},
+    {OPTION_FORMAT, 0, "format", "a value"},
+};
+
+CResult<CMakeCommandOptions, std::string> ReadMakeOptions(const CParsedArguments& arguments) {
+    CMakeCommandOptions options;
+    for (const CGivenOption& given : arguments.options) {
+        const std::string_view text = given.value;
+        switch (given.spec->id) {
+        case OPTION_FOLLOW:
             options.entries.follow = true;
-        } else if (arg == "--rva") {
+            break;
+        case OPTION_RVA:
             options.entries.rva = true;
-        } else if (arg == "--data") {
+            break;
+        case OPTION_DATA:
             options.data = true;
-        } else if (arg == "--name") {
-            if (!value(text))
-                return false;
+            break;
+        case OPTION_NAME:
             options.name = text;
-            if (!IsUsableEntryName(options.name)) {
-                error = "--name takes letters, digits, '_' and '.', not first a digit";
-                return false;
-            }
-        } else if (arg == "--wildcards") {
-            if (!value(text))
-                return false;
+            if (!IsUsableEntryName(options.name))
+                return Failure(
+                    std::string("--name takes letters, digits, '_' and '.', not first a digit"));
+            break;
+        case OPTION_WILDCARDS: {
             std::optional<WildcardLevel> level = ParseWildcardLevel(text);
-            if (!level) {
-                error = "--wildcards takes tight, balanced or loose";
-                return false;
-            }
+            if (!level)
+                return Failure(std::string("--wildcards takes tight, balanced or loose"));
             options.make.level = *level;
-        } else if (arg == "--max-length") {
-            if (!value(text))
-                return false;
+            break;
+        }
+        case OPTION_MAX_LENGTH: {
             std::optional<uint64_t> length = ParseCount(text);
-            if (!length || *length == 0 || *length > MAX_PATTERN_LENGTH_LIMIT) {
-                error = "--max-length takes a number of bytes from 1 to 4096";
-                return false;
-            }
+            if (!length || *length == 0 || *length > MAX_PATTERN_LENGTH_LIMIT)
+                return Failure(std::string("--max-length takes a number of bytes from 1 to 4096"));
             options.make.maxLength = *length;
-        } else if (arg == "--also") {
-            if (!value(text))
-                return false;
+            break;
+        }
+        case OPTION_ALSO:
             options.other = text;
-        } else if (arg == "--arch") {
-            if (!value(text))
-                return false;
+            break;
+        case OPTION_ARCH:
             if (text == "x86")
                 options.arch = CodeArch::X86;
             else if (text == "x64")
                 options.arch = CodeArch::X64;
-            else {
-                error = "--arch takes x86 or x64";
-                return false;
-            }
-        } else if (arg == "--format") {
-            if (!value(text))
-                return false;
+            else
+                return Failure(std::string("--arch takes x86 or x64"));
+            break;
+        case OPTION_FORMAT: {
             std::optional<PatternStyle> style = ParsePatternStyle(text);
-            if (!style) {
-                error = "--format takes wib, hex, single, c, array or all";
-                return false;
-            }
+            if (!style)
+                return Failure(std::string("--format takes wib, hex, single, c, array or all"));
             options.style = *style;
-        } else {
-            error = "unknown option " + std::string(arg);
-            return false;
+            break;
+        }
         }
     }
-    if (options.help)
-        return true;
-    if (positional.size() != 2) {
-        error = "make needs a target file and an address";
-        return false;
-    }
-    if (options.data && options.arch) {
-        error = "--data and --arch exclude each other";
-        return false;
-    }
-    if (options.entries.rva && !options.entries.follow) {
-        error = "--rva goes with --follow";
-        return false;
-    }
+    const std::vector<std::string>& positional = arguments.positional;
+    if (positional.size() != 2)
+        return Failure(std::string("make needs a target file and an address"));
+    if (options.data && options.arch)
+        return Failure(std::string("--data and --arch exclude each other"));
+    if (options.entries.rva && !options.entries.follow)
+        return Failure(std::string("--rva goes with --follow"));
     options.target = positional[0];
     options.addressText = positional[1];
-    return true;
+    return options;
 }
 
 std::string Hex(uint64_t value) {
@@ -187,23 +179,22 @@ std::string OneLineForms(const CSignature& signature, PatternStyle style) {
     return text;
 }
 
-int Run(const CMakeCommandOptions& options) {
+int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
     std::optional<CAddress> address = ParseAddress(options.addressText);
     if (!address) {
-        PrintCommandError("bad address " + options.addressText +
-                          ": give 0x1234 (file offset), rva:0x1234 or va:0x140001234");
+        terminal.Error("bad address " + options.addressText +
+                       ": give 0x1234 (file offset), rva:0x1234 or va:0x140001234");
         return EXIT_USAGE;
     }
-    std::string loadError;
     CLoadedBuild target;
-    if (int status = LoadBuild(options.target, target, loadError)) {
-        PrintCommandError(loadError);
-        return status;
+    if (auto loaded = LoadBuild(options.target, target); !loaded) {
+        terminal.Error(loaded.Error().message);
+        return loaded.Error().status;
     }
     CResolvedAddress resolved = ResolveAddress(*address, target.image);
     if (!resolved) {
-        PrintCommandError(options.target + ": " +
-                          AddressErrorMessage(resolved.error, *address, resolved.section));
+        terminal.Error(options.target + ": " +
+                       AddressErrorMessage(resolved.error, *address, resolved.section));
         return EXIT_FAILED;
     }
 
@@ -212,21 +203,21 @@ int Run(const CMakeCommandOptions& options) {
     if (options.data)
         arch.reset();
     if (!arch && !options.data && target.image.IsMapped()) {
-        PrintCommandError(options.target + ": the machine is not x86; give --arch or --data");
+        terminal.Error(options.target + ": the machine is not x86; give --arch or --data");
         return EXIT_FAILED;
     }
     make.arch = arch;
     CLoadedBuild other;
     if (!options.other.empty()) {
-        if (int status = LoadBuild(options.other, other, loadError)) {
-            PrintCommandError(loadError);
-            return status;
+        if (auto loaded = LoadBuild(options.other, other); !loaded) {
+            terminal.Error(loaded.Error().message);
+            return loaded.Error().status;
         }
         make.also = &other.view;
     }
     CMakeResult made = MakeSignature(target.view, resolved.offset, make);
     if (!made) {
-        PrintCommandError(options.target + ": " + made.detail);
+        terminal.Error(options.target + ": " + made.detail);
         return EXIT_FAILED;
     }
 
@@ -236,22 +227,30 @@ int Run(const CMakeCommandOptions& options) {
         request.name = options.name.empty() ? "A_" + Hex(address->value) : options.name;
         CEntryText entries = MakeEntries(made.signature, target.view, arch, request);
         if (!entries) {
-            PrintCommandError(options.target + ": " + entries.error);
+            terminal.Error(options.target + ": " + entries.error);
             return EXIT_FAILED;
         }
         out += entries.text;
     }
     if (options.style != PatternStyle::Wib)
         out += OneLineForms(made.signature, options.style);
-    if (!WriteStandardOutput(out)) {
-        PrintCommandError("cannot write standard output");
+    if (!terminal.OutputBytes(out)) {
+        terminal.Error("cannot write standard output");
         return EXIT_FAILED;
     }
     return EXIT_OK;
 }
 
+CCommandResult RunMake(const CParsedArguments& arguments, const CTerminal& terminal) {
+    CResult<CMakeCommandOptions, std::string> options = ReadMakeOptions(arguments);
+    if (!options)
+        return Failure(CUsageError{options.Error()});
+    return Run(*options, terminal);
+}
+
 } // namespace
 
-int RunMakeCommand(int argc, char** argv) {
-    return RunSubcommand(argc, argv, ParseMakeOptions, MakeUsage, Run);
+const CCommand& MakeCommand() {
+    static const CCommand command{"make", MAKE_OPTIONS, MakeUsage, RunMake};
+    return command;
 }

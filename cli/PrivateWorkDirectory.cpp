@@ -1,18 +1,26 @@
 #include "cli/PrivateWorkDirectory.h"
 
-#include "platform/TemporaryFolder.h"
+#include "platform/InterruptCleanup.h"
 
-CPrivateWorkDirectory::CPrivateWorkDirectory() {
-    if (std::optional<std::string> folder = CreatePrivateTemporaryFolder())
-        m_folder = std::move(*folder);
+#include <utility>
+
+CResult<CPrivateWorkDirectory, std::string> CPrivateWorkDirectory::Create() {
+    std::optional<std::string> folder = CreateFolderRemovedOnInterrupt();
+    if (!folder)
+        return Failure(std::string("cannot make a private work folder in the folder for "
+                                   "temporary files"));
+    return CPrivateWorkDirectory(std::move(*folder));
 }
+
+CPrivateWorkDirectory::CPrivateWorkDirectory(CPrivateWorkDirectory&& other) noexcept
+    : m_folder(std::exchange(other.m_folder, std::string())) {}
 
 CPrivateWorkDirectory::~CPrivateWorkDirectory() {
     if (!m_folder.empty())
-        RemoveFolderAndFiles(m_folder);
+        RemoveFolderRemovedOnInterrupt(m_folder);
 }
 
-std::string CPrivateWorkDirectory::WorkFilePath() const {
-    // With no folder, a path that cannot be created, so the run reports it.
-    return m_folder.empty() ? std::string("/nonexistent/wib.tmp") : m_folder + "/wib.tmp";
+std::string CPrivateWorkDirectory::WorkFilePath(size_t slot) const {
+    return m_folder +
+           (slot == 0 ? std::string("/wib.tmp") : "/wib-" + std::to_string(slot) + ".tmp");
 }

@@ -1,20 +1,29 @@
 #pragma once
 
+#include "platform/Result.h"
+
+#include <cstddef>
 #include <string>
 
-// A private folder for the work file of one run, so that parallel runs and runs in
-// read-only folders never meet. Removed with everything in it when destroyed.
+// A private folder for the work files of one run, so that parallel runs and runs in
+// read-only folders never meet. Removed with everything in it when destroyed, and
+// when SIGINT or SIGTERM ends the run (see InterruptCleanup).
 class CPrivateWorkDirectory {
 public:
-    CPrivateWorkDirectory();
-    ~CPrivateWorkDirectory();
+    // A new folder, or the reason none could be made.
+    static CResult<CPrivateWorkDirectory, std::string> Create();
+
+    CPrivateWorkDirectory(CPrivateWorkDirectory&& other) noexcept;
+    CPrivateWorkDirectory& operator=(CPrivateWorkDirectory&&) = delete;
     CPrivateWorkDirectory(const CPrivateWorkDirectory&) = delete;
     CPrivateWorkDirectory& operator=(const CPrivateWorkDirectory&) = delete;
+    ~CPrivateWorkDirectory();
 
-    // False when no folder could be made; the work file then cannot be created.
-    bool IsReady() const { return !m_folder.empty(); }
-    std::string WorkFilePath() const;
+    // The work file of one search; searches that run at once take different slots.
+    std::string WorkFilePath(size_t slot = 0) const;
 
 private:
-    std::string m_folder;
+    explicit CPrivateWorkDirectory(std::string folder) : m_folder(std::move(folder)) {}
+
+    std::string m_folder; // empty once moved from
 };

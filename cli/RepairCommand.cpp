@@ -1,9 +1,10 @@
 #include "cli/RepairCommand.h"
+#include "cli/Command.h"
 #include "cli/ExitStatus.h"
 #include "cli/LoadedBuild.h"
-#include "cli/Subcommand.h"
 
 #include "cli/OutputFile.h"
+#include "cli/OutputTarget.h"
 #include "cli/PrivateWorkDirectory.h"
 #include "cli/RepairReport.h"
 #include "cli/TerminalText.h"
@@ -13,13 +14,11 @@
 #include "platform/File.h"
 #include "platform/PathExists.h"
 #include "platform/ReplaceFileContents.h"
-#include "platform/StandardStreams.h"
 #include "signature/CallIndex.h"
 #include "signature/DefinitionRepair.h"
 #include "signature/PairIndex.h"
 #include "signature/SignatureMaker.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -37,15 +36,18 @@ const char* RepairUsage() {
            "changed, and reports each entry with its old and new value.\n"
            "\n"
            "Options:\n"
-           "  -o NEW_DEFINITION     write the repaired definition (only VALUE lines of\n"
-           "                        repaired entries change)\n"
+           "  -o NEW_DEFINITION, --output NEW_DEFINITION\n"
+           "                        write the repaired definition (only VALUE lines of\n"
+           "                        repaired entries change; never one of the builds)\n"
            "  --json                one JSON object per line and entry\n"
            "  --min-confidence X    below this (0 to 1, default 0.7) an entry is not repaired\n"
+           "  --utf8                write the report and messages in UTF-8 whatever the\n"
+           "                        console's code page\n"
            "  -h, --help            show this help\n"
            "\n"
            "Exit status: 0 every entry kept or repaired, 1 an entry not repaired or a run\n"
            "             failed, 2 a bad line in the definition, 3 missing or unopenable\n"
-           "             file, 64 usage error.\n";
+           "             file, 64 usage error, 70 internal error.\n";
 }
 
 struct CRepairCommandOptions {
@@ -54,52 +56,53 @@ struct CRepairCommandOptions {
     std::string newBuild;
     std::string output;
     bool json = false;
-    bool help = false;
     double minConfidence = 0.7;
 };
 
-bool ParseRepairOptions(int argc, char** argv, CRepairCommandOptions& options, std::string& error) {
-    std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg.empty() || arg[0] != '-') {
-            positional.emplace_back(arg);
-        } else if (arg == "-h" || arg == "--help") {
-            options.help = true;
-        } else if (arg == "--json") {
+enum RepairOption {
+    OPTION_OUTPUT,
+    OPTION_JSON,
+    OPTION_MIN_CONFIDENCE,
+};
+
+const COptionSpec REPAIR_OPTIONS[] = {
+    {OPTION_OUTPUT, 'o', "output", "a value"},
+    {OPTION_JSON, 0, "json", nullptr},
+    {OPTION_MIN_CONFIDENCE, 0, "min-confidence", "a value"},
+};
+
+CResult<CRepairCommandOptions, std::string> ReadRepairOptions(const CParsedArguments& arguments) {
+    CRepairCommandOptions options;
+    for (const CGivenOption& given : arguments.options) {
+        switch (given.spec->id) {
+        case OPTION_JSON:
             options.json = true;
-        } else if (arg == "-o" || arg == "--min-confidence") {
-            if (i + 1 >= argc) {
-                error = "option " + std::string(arg) + " needs a value";
-                return false;
-            }
-            const std::string value = argv[++i];
-            if (arg == "-o") {
-                options.output = value;
-                continue;
-            }
+            break;
+        case OPTION_OUTPUT:
+            options.output = given.value;
+            break;
+        case OPTION_MIN_CONFIDENCE: {
             char* end = nullptr;
-            options.minConfidence = std::strtod(value.c_str(), &end);
-            if (value.empty() || *end != '\0' || !(options.minConfidence >= 0) ||
-                options.minConfidence > 1) {
-                error = "--min-confidence takes a number from 0 to 1";
-                return false;
-            }
-        } else {
-            error = "unknown option " + std::string(arg);
-            return false;
+            options.minConfidence = std::strtod(given.value.c_str(), &end);
+            if (*end != '\0' || !(options.minConfidence >= 0) || options.minConfidence > 1)
+                return Failure(std::string("--min-confidence takes a number from 0 to 1"));
+            break;
+        }
         }
     }
-    if (options.help)
-        return true;
-    if (positional.size() != 3) {
-        error = "repair needs a definition, the old build and the new build";
-        return false;
-    }
+    const std::vector<std::string>& positional = arguments.positional;
+    if (positional.size() != 3)
+        return Failure(std::string("repair needs a definition, the old build and the new build"));
     options.definition = positional[0];
     options.oldBuild = positional[1];
     options.newBuild = positional[2];
-    return true;
+    if (!options.output.empty()) {
+        if (std::optional<std::string> refused =
+                OutputOverwritesInput(options.output, {{"the old build", &options.oldBuild},
+                                                       {"the new build", &options.newBuild}}))
+            return Failure(*refused);
+    }
+    return options;
 }
 
 SearchOutcome Search(const std::string& definition, const std::string& target,
@@ -128,37 +131,40 @@ std::vector<CRepairRequest> PatternRequests(const std::vector<CValueEntry>& entr
     return requests;
 }
 
-int Run(const CRepairCommandOptions& options) {
+int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
     for (const std::string& path : {options.definition, options.oldBuild, options.newBuild}) {
         if (!PathFileExists(path)) {
-            PrintCommandError("cannot open " + path);
+            terminal.Error("cannot open " + path);
             return EXIT_NO_FILE;
         }
     }
-    CPrivateWorkDirectory work;
+    CResult<CPrivateWorkDirectory, std::string> madeWork = CPrivateWorkDirectory::Create();
+    if (!madeWork) {
+        terminal.Error(madeWork.Error());
+        return EXIT_FAILED;
+    }
+    const CPrivateWorkDirectory& work = *madeWork;
     SearchOutcome before = Search(options.definition, options.oldBuild, work);
     if (before.status != SearchStatus::Ok) {
-        PrintCommandError("the definition does not work on the old build " + options.oldBuild +
-                          ", so there is nothing to repair from:");
-        WriteStandardError(ToTerminalText(before.message) + "\n");
+        terminal.Error("the definition does not work on the old build " + options.oldBuild +
+                       ", so there is nothing to repair from:");
+        terminal.ErrorBytes(terminal.SystemMessage(before.message));
         return ExitFor(before.status);
     }
-    std::string loadError;
     CLoadedBuild oldBuild, newBuild;
-    if (int status = LoadBuild(options.oldBuild, oldBuild, loadError)) {
-        PrintCommandError(loadError);
-        return status;
-    }
-    if (int status = LoadBuild(options.newBuild, newBuild, loadError)) {
-        PrintCommandError(loadError);
-        return status;
+    for (auto [path, build] :
+         {std::pair{&options.oldBuild, &oldBuild}, {&options.newBuild, &newBuild}}) {
+        if (auto loaded = LoadBuild(*path, *build); !loaded) {
+            terminal.Error(loaded.Error().message);
+            return loaded.Error().status;
+        }
     }
 
     CRepairOptions repair;
     repair.minConfidence = options.minConfidence;
     repair.arch = ArchOfImage(oldBuild.image);
     if (repair.arch != ArchOfImage(newBuild.image)) {
-        PrintCommandError("the two builds are for different machines");
+        terminal.Error("the two builds are for different machines");
         return EXIT_FAILED;
     }
     std::vector<CRepairResult> results =
@@ -166,7 +172,7 @@ int Run(const CRepairCommandOptions& options) {
 
     CFile definitionFile;
     if (!definitionFile.Open(options.definition, CFile::modeRead | CFile::shareDenyNone)) {
-        PrintCommandError("cannot open " + options.definition);
+        terminal.Error("cannot open " + options.definition);
         return EXIT_NO_FILE;
     }
     const std::vector<unsigned char> original = definitionFile.ReadWhole();
@@ -181,40 +187,49 @@ int Run(const CRepairCommandOptions& options) {
     std::string missing;
     const std::string repaired = ReplaceEntryValues(text, values, missing);
     if (!missing.empty()) {
-        PrintCommandError("no VALUE line found for " + missing);
+        terminal.Error("no VALUE line found for " + missing);
         return EXIT_FAILED;
     }
 
     // The repaired definition on the new build, for the new values.
     const std::string staged = work.WorkFilePath() + ".wib";
     if (std::optional<std::string> failure = ReplaceFileContents(staged, repaired)) {
-        PrintCommandError(*failure);
+        terminal.Error(*failure);
         return EXIT_FAILED;
     }
+    // The staged file goes with the work folder.
     SearchOutcome after = Search(staged, options.newBuild, work);
-    std::remove(staged.c_str());
 
     CRepairReportInput report{&before.entries, after.entries.empty() ? nullptr : &after.entries,
                               &results, &oldBuild.image, &newBuild.image};
-    if (!WriteStandardOutput(options.json ? RepairReportJson(report) : RepairReportText(report))) {
-        PrintCommandError("cannot write standard output");
+    if (options.json ? !terminal.OutputBytes(RepairReportJson(report))
+                     : !terminal.OutputText(RepairReportText(report))) {
+        terminal.Error("cannot write standard output");
         return EXIT_FAILED;
     }
     if (after.status != SearchStatus::Ok)
-        PrintCommandError("the repaired definition fails on the new build: " +
-                          ToTerminalText(after.message));
+        terminal.Error("the repaired definition fails on the new build: " +
+                       ToTerminalText(after.message));
     if (!options.output.empty()) {
         std::string error;
         if (!WriteOutputFile(options.output, repaired, error)) {
-            PrintCommandError(error);
+            terminal.Error(error);
             return EXIT_FAILED;
         }
     }
     return allRepaired && after.status == SearchStatus::Ok ? EXIT_OK : EXIT_FAILED;
 }
 
+CCommandResult RunRepair(const CParsedArguments& arguments, const CTerminal& terminal) {
+    CResult<CRepairCommandOptions, std::string> options = ReadRepairOptions(arguments);
+    if (!options)
+        return Failure(CUsageError{options.Error()});
+    return Run(*options, terminal);
+}
+
 } // namespace
 
-int RunRepairCommand(int argc, char** argv) {
-    return RunSubcommand(argc, argv, ParseRepairOptions, RepairUsage, Run);
+const CCommand& RepairCommand() {
+    static const CCommand command{"repair", REPAIR_OPTIONS, RepairUsage, RunRepair};
+    return command;
 }

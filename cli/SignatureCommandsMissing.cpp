@@ -1,26 +1,38 @@
 // wib2-cli make and repair in a build without the signature maker: there is no Zydis
 // instruction decoder for the target system (as in the cross build for Windows).
+#include "cli/ExitStatus.h"
 #include "cli/MakeCommand.h"
 #include "cli/RepairCommand.h"
 
-#include "platform/StandardStreams.h"
-
-#include <string>
-
 namespace {
 
-int Missing(const char* command) {
-    WriteStandardError(std::string("wib2-cli: ") + command +
-                       " is not part of this build: it needs the Zydis instruction decoder\n");
-    return 64;
+const char* MakeMissing() {
+    return "wib2-cli: make is not part of this build: it needs the Zydis instruction decoder\n";
+}
+
+const char* RepairMissing() {
+    return "wib2-cli: repair is not part of this build: it needs the Zydis instruction "
+           "decoder\n";
+}
+
+CCommandResult ReportMake(const CParsedArguments&, const CTerminal& terminal) {
+    terminal.ErrorText(MakeMissing());
+    return EXIT_USAGE;
+}
+
+CCommandResult ReportRepair(const CParsedArguments&, const CTerminal& terminal) {
+    terminal.ErrorText(RepairMissing());
+    return EXIT_USAGE;
 }
 
 } // namespace
 
-int RunMakeCommand(int, char**) {
-    return Missing("make");
+const CCommand& MakeCommand() {
+    static const CCommand command{"make", {}, MakeMissing, ReportMake};
+    return command;
 }
 
-int RunRepairCommand(int, char**) {
-    return Missing("repair");
+const CCommand& RepairCommand() {
+    static const CCommand command{"repair", {}, RepairMissing, ReportRepair};
+    return command;
 }

@@ -6,13 +6,13 @@
 
 std::vector<CTargetReport>
 RunTargetBatch(const std::vector<std::string>& targets,
-               const std::function<CTargetReport(const std::string& target)>& work) {
+               const std::function<CTargetReport(size_t index, const std::string& target)>& work) {
     std::vector<CTargetReport> reports(targets.size());
     std::atomic<size_t> next{0};
     auto worker = [&] {
         for (size_t i = next++; i < targets.size(); i = next++) {
             try {
-                reports[i] = work(targets[i]);
+                reports[i] = work(i, targets[i]);
             } catch (...) {
                 reports[i].failure = std::current_exception();
             }

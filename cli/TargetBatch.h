@@ -14,9 +14,9 @@ struct CTargetReport {
     std::exception_ptr failure;
 };
 
-// Runs work for every target, on as many threads as there are cores (never more than
-// targets), and returns the reports in the order of the targets. A failure that escapes
-// work is kept in its report.
+// Runs work for every target (with its index in targets), on as many threads as there are cores
+// (never more than targets), and returns the reports in the order of the targets. A failure that
+// escapes work is kept in its report.
 std::vector<CTargetReport>
 RunTargetBatch(const std::vector<std::string>& targets,
-               const std::function<CTargetReport(const std::string& target)>& work);
+               const std::function<CTargetReport(size_t index, const std::string& target)>& work);

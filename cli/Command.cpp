@@ -1,0 +1,91 @@
+#include "cli/Command.h"
+
+#include "cli/ExitStatus.h"
+#include "platform/File.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <vector>
+
+namespace {
+
+const COptionSpec COMMON_OPTIONS[] = {
+    {OPTION_HELP, 'h', "help", nullptr},
+    {OPTION_UTF8, 0, "utf8", nullptr},
+};
+
+// --utf8 among the options, for a message about arguments that did not parse.
+bool AsksForUtf8(std::span<const std::string> arguments) {
+    for (const std::string& argument : arguments) {
+        if (argument == "--")
+            return false;
+        if (argument == "--utf8")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool HasOption(const CParsedArguments& arguments, int id) {
+    return std::any_of(arguments.options.begin(), arguments.options.end(),
+                       [id](const CGivenOption& given) { return given.spec->id == id; });
+}
+
+int RunCommandLine(std::span<const CCommand> commands, std::span<const std::string> arguments) {
+    const CCommand* command = nullptr;
+    for (const CCommand& candidate : commands) {
+        if (candidate.name.empty() && command == nullptr)
+            command = &candidate;
+        else if (!candidate.name.empty() && !arguments.empty() && arguments[0] == candidate.name)
+            command = &candidate;
+    }
+    if (command == nullptr)
+        return EXIT_SOFTWARE;
+    if (!command->name.empty())
+        arguments = arguments.subspan(1);
+
+    return RunGuarded(CTerminal(AsksForUtf8(arguments)), [&]() -> int {
+        std::vector<COptionSpec> specs(std::begin(COMMON_OPTIONS), std::end(COMMON_OPTIONS));
+        specs.insert(specs.end(), command->options.begin(), command->options.end());
+        CResult<CParsedArguments, std::string> parsed = ParseArguments(arguments, specs);
+        const CTerminal terminal(parsed && HasOption(*parsed, OPTION_UTF8));
+        std::string reason;
+        if (!parsed) {
+            reason = parsed.Error();
+        } else if (HasOption(*parsed, OPTION_HELP)) {
+            return terminal.OutputText(command->usage()) ? EXIT_OK : EXIT_FAILED;
+        } else {
+            CCommandResult result = command->run(*parsed, terminal);
+            if (result)
+                return *result;
+            reason = result.Error().reason;
+        }
+        terminal.Error(reason);
+        terminal.ErrorText(command->usage());
+        return EXIT_USAGE;
+    });
+}
+
+int RunGuarded(const CTerminal& terminal, const std::function<int()>& work) noexcept {
+    // Writing the message may itself fail for want of memory: the status stands.
+    auto report = [&](const char* prefix, const char* what, int status) {
+        try {
+            terminal.Error(std::string(prefix) + what);
+        } catch (...) {
+        }
+        return status;
+    };
+    try {
+        return work();
+    } catch (const CFileException& e) {
+        return report("", e.what(), EXIT_FAILED);
+    } catch (const std::bad_alloc&) {
+        return report("", "out of memory", EXIT_FAILED);
+    } catch (const std::exception& e) {
+        return report("unexpected failure: ", e.what(), EXIT_SOFTWARE);
+    } catch (...) {
+        return report("unexpected failure", "", EXIT_SOFTWARE);
+    }
+}

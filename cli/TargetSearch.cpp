@@ -1,0 +1,173 @@
+#include "cli/TargetSearch.h"
+
+#include "cli/CliOptions.h"
+#include "cli/ExitStatus.h"
+#include "cli/JsonReport.h"
+#include "cli/OutputFile.h"
+#include "cli/OutputTarget.h"
+#include "cli/PatternCheck.h"
+#include "cli/PrivateWorkDirectory.h"
+#include "cli/TargetBatch.h"
+#include "cli/TargetHeaders.h"
+#include "cli/TargetList.h"
+#include "engine/SearchCommand.h"
+#include "platform/TextCodec.h"
+
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Exit statuses ordered by how bad they are, for several targets.
+int Worst(int a, int b) {
+    auto rank = [](int status) { return status == EXIT_FAILED ? 1 : status; };
+    return rank(a) >= rank(b) ? a : b;
+}
+
+// What one run of the search works with.
+struct CSearchRun {
+    const CCliOptions& options;
+    const CTerminal& terminal;
+    const CPrivateWorkDirectory& work;
+
+    SearchOutcome Search(size_t slot, const std::string& target, bool details) const {
+        SearchRequest request;
+        request.definitionPath = options.definitionPath;
+        request.targetPath = target;
+        request.workFilePath = work.WorkFilePath(slot);
+        request.keepDetails = details;
+        return RunSearchCommand(request);
+    }
+
+    bool Emit(std::string_view bytes) const {
+        if (options.outputPath.empty()) {
+            if (!terminal.OutputBytes(bytes)) {
+                terminal.Error("cannot write standard output");
+                return false;
+            }
+            return true;
+        }
+        std::string error;
+        if (!WriteOutputFile(options.outputPath, bytes, error)) {
+            terminal.Error(error);
+            return false;
+        }
+        return true;
+    }
+
+    std::string Result(std::string text) const {
+        return options.utf8 ? Cp932ToUtf8(text) : std::move(text);
+    }
+};
+
+int RunPlain(const CSearchRun& run) {
+    SearchOutcome outcome = run.Search(0, run.options.targetPaths.front(), false);
+    if (outcome.status != SearchStatus::Ok) {
+        run.terminal.ErrorBytes(run.terminal.SystemMessage(outcome.message));
+        return ExitFor(outcome.status);
+    }
+    return run.Emit(run.Result(std::move(outcome.resultText))) ? EXIT_OK : EXIT_FAILED;
+}
+
+// Prints the reports in order: the messages each showed, then the first failure that
+// stopped one, as a run of the targets one after the other would.
+int Finish(const CSearchRun& run, std::vector<CTargetReport>& reports) {
+    int worst = EXIT_OK;
+    std::string out;
+    for (CTargetReport& report : reports) {
+        run.terminal.ErrorBytes(report.err);
+        if (report.failure)
+            std::rethrow_exception(report.failure);
+        out += report.out;
+        worst = Worst(worst, report.status);
+    }
+    return run.Emit(out) ? worst : Worst(worst, EXIT_FAILED);
+}
+
+int RunJson(const CSearchRun& run) {
+    std::vector<CTargetReport> reports =
+        RunTargetBatch(run.options.targetPaths, [&](size_t index, const std::string& target) {
+            CTargetReport report;
+            SearchOutcome outcome = run.Search(index, target, true);
+            if (outcome.status != SearchStatus::Ok)
+                report.err = run.terminal.SystemMessage(outcome.message);
+            report.out = JsonReport(target, outcome, ReadTargetHeaders(target));
+            report.status = ExitFor(outcome.status);
+            return report;
+        });
+    return Finish(run, reports);
+}
+
+int RunCheck(const CSearchRun& run) {
+    const bool several = run.options.targetPaths.size() > 1;
+    std::vector<CTargetReport> reports =
+        RunTargetBatch(run.options.targetPaths, [&](size_t index, const std::string& target) {
+            CTargetReport report;
+            if (several)
+                report.out += "== " + target + "\n";
+            CPatternCheck check = CheckPatterns(run.options.definitionPath, target);
+            report.out += check.report;
+            if (check.ready && !check.allFound) {
+                report.status = EXIT_FAILED;
+                return report;
+            }
+            SearchOutcome outcome = run.Search(index, target, false);
+            if (outcome.status != SearchStatus::Ok) {
+                report.err = run.terminal.SystemMessage(outcome.message);
+                report.status = ExitFor(outcome.status);
+                return report;
+            }
+            report.out += run.Result(std::move(outcome.resultText));
+            if (!check.allUnique)
+                report.status = EXIT_FAILED;
+            return report;
+        });
+    return Finish(run, reports);
+}
+
+CCommandResult RunSearch(const CParsedArguments& arguments, const CTerminal& terminal) {
+    CResult<CCliOptions, std::string> read = ReadCliOptions(arguments);
+    if (!read)
+        return Failure(CUsageError{read.Error()});
+    CCliOptions& options = *read;
+    if (options.version) {
+        terminal.OutputBytes("wib2 Version 2.0b (" WIB2_VERSION_TEXT ")\n");
+        return EXIT_OK;
+    }
+    if (!options.targetsFrom.empty()) {
+        std::string error;
+        std::optional<std::vector<std::string>> listed =
+            ReadTargetList(options.targetsFrom, options.nulSeparated, error);
+        if (!listed) {
+            terminal.Error(error);
+            return EXIT_NO_FILE;
+        }
+        options.targetPaths.insert(options.targetPaths.end(), listed->begin(), listed->end());
+    }
+    if (!options.outputPath.empty()) {
+        std::vector<CNamedInput> inputs = {{"the definition", &options.definitionPath}};
+        for (const std::string& target : options.targetPaths)
+            inputs.push_back({"the target", &target});
+        if (std::optional<std::string> refused = OutputOverwritesInput(options.outputPath, inputs))
+            return Failure(CUsageError{*refused});
+    }
+    CResult<CPrivateWorkDirectory, std::string> work = CPrivateWorkDirectory::Create();
+    if (!work) {
+        terminal.Error(work.Error());
+        return EXIT_FAILED;
+    }
+    const CSearchRun run{options, terminal, *work};
+    if (options.json)
+        return RunJson(run);
+    if (options.check)
+        return RunCheck(run);
+    return RunPlain(run);
+}
+
+} // namespace
+
+const CCommand& SearchCommand() {
+    static const CCommand command{"", CliOptionSpecs(), CliUsage, RunSearch};
+    return command;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The one writer of text for a person on standard output and standard error: UTF-8
+// text meets the console's code page (see ToConsoleText) unless --utf8 asked to keep
+// UTF-8. Bytes that are results (a result text, JSON, a definition) go out unchanged.
+class CTerminal {
+public:
+    explicit CTerminal(bool keepUtf8 = false) : m_keepUtf8(keepUtf8) {}
+
+    bool KeepsUtf8() const { return m_keepUtf8; }
+    // UTF-8 text as the terminal should get it.
+    std::string Text(std::string_view utf8) const;
+    // A message of the system (CP932, CR LF line ends) as the terminal should get it,
+    // with a line end.
+    std::string SystemMessage(std::string_view cp932) const;
+
+    // "wib2-cli: " and the text on standard error.
+    void Error(std::string_view utf8) const;
+    // False when the stream refused the text.
+    bool ErrorText(std::string_view utf8) const;
+    bool OutputText(std::string_view utf8) const;
+    bool OutputBytes(std::string_view bytes) const;
+    // Text already made for the terminal (by Text or SystemMessage), unchanged.
+    bool ErrorBytes(std::string_view bytes) const;
+
+private:
+    bool m_keepUtf8;
+};
