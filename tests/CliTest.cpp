@@ -6,15 +6,21 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -386,6 +392,247 @@ TEST_F(CliTest, WorksInAReadOnlyFolder) {
     EXPECT_EQ(r.out, GOOD_RESULT);
     fs::permissions(m_dir, fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(m_dir / "wib.tmp"));
+}
+
+// The bytes of a file that make finds again by data alone, a pattern of it at 0x40, and
+// a definition of that pattern, for make and repair on plain files.
+struct CPlainBuild {
+    std::string bytes;
+    std::string definition;
+};
+
+CPlainBuild MakePlainBuild() {
+    std::mt19937 random(7);
+    CPlainBuild build;
+    for (int i = 0; i < 256; ++i)
+        build.bytes.push_back(static_cast<char>(random() & 0xFF));
+    static const char HEX[] = "0123456789ABCDEF";
+    std::string pattern;
+    for (int i = 0x40; i < 0x46; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(build.bytes[i]);
+        pattern += std::string(pattern.empty() ? "" : " ") + HEX[byte >> 4] + HEX[byte & 15];
+    }
+    build.definition =
+        "[P]\r\nTYPE=PATTERN\r\nVALUE=" + pattern + "\r\n[FORMAT]\r\np=(P:X)\r\n.\r\n";
+    return build;
+}
+
+// A build without the signature maker has no make and repair to test.
+bool HasSignatureCommands(const ProcessResult& makeHelp) {
+    return makeHelp.out.find("not part of this build") == std::string::npos;
+}
+
+// Every command reads its options by one grammar: values attached or separate, short
+// and long, options before or after the arguments, "--" before an argument that starts
+// with "-"; each form gives what the first of its group gives.
+TEST_F(CliTest, EveryCommandTakesTheSameOptionForms) {
+    Write("d.wib", GOOD_DEFINITION);
+    Write("-d.wib", GOOD_DEFINITION);
+    Write("t.bin", TARGET);
+    const CPlainBuild build = MakePlainBuild();
+    Write("r.bin", build.bytes);
+    Write("-r.bin", build.bytes);
+    Write("r2.bin", build.bytes);
+    Write("p.wib", build.definition);
+    Write("-p.wib", build.definition);
+    Write("none.list", "");
+    const bool signature = HasSignatureCommands(Cli({"make", "--help"}));
+
+    struct Group {
+        const char* command;
+        std::string outputFile; // the result is there, not on standard output; "" if none
+        std::vector<std::vector<std::string>> forms;
+    };
+    const Group groups[] = {
+        {"search",
+         "out.txt",
+         {{"-o", "out.txt", "d.wib", "t.bin"},
+          {"-oout.txt", "d.wib", "t.bin"},
+          {"--output", "out.txt", "d.wib", "t.bin"},
+          {"--output=out.txt", "d.wib", "t.bin"},
+          {"d.wib", "t.bin", "-o", "out.txt"},
+          {"-o", "out.txt", "--", "-d.wib", "t.bin"},
+          {"--utf8", "-o", "out.txt", "d.wib", "--", "t.bin"}}},
+        {"grouped search flags",
+         "out.txt",
+         {{"--json", "--targets-from", "none.list", "-0", "-o", "out.txt", "d.wib", "t.bin"},
+          {"--json", "--targets-from=none.list", "-0oout.txt", "d.wib", "t.bin"},
+          {"--json", "--targets-from", "none.list", "-0o", "out.txt", "d.wib", "t.bin"}}},
+        {"make",
+         "",
+         {{"make", "--name", "Foo", "--data", "r.bin", "0x40"},
+          {"make", "--name=Foo", "--data", "r.bin", "0x40"},
+          {"make", "r.bin", "0x40", "--data", "--name", "Foo"},
+          {"make", "--data", "--name=Foo", "--", "-r.bin", "0x40"},
+          {"make", "--utf8", "--data", "--max-length=8", "--name", "Foo", "r.bin", "0x40"}}},
+        {"repair",
+         "out.wib",
+         {{"repair", "-o", "out.wib", "p.wib", "r.bin", "r2.bin"},
+          {"repair", "-oout.wib", "p.wib", "r.bin", "r2.bin"},
+          {"repair", "--output", "out.wib", "p.wib", "r.bin", "r2.bin"},
+          {"repair", "--output=out.wib", "--min-confidence=0.5", "p.wib", "r.bin", "r2.bin"},
+          {"repair", "p.wib", "r.bin", "r2.bin", "--min-confidence", "0.5", "-o", "out.wib"},
+          {"repair", "-o", "out.wib", "--", "-p.wib", "r.bin", "r2.bin"}}},
+    };
+    for (const Group& group : groups) {
+        if (!signature && group.outputFile != "out.txt")
+            continue;
+        std::optional<ProcessResult> first;
+        std::string firstFile;
+        for (const auto& form : group.forms) {
+            SCOPED_TRACE(std::string(group.command) + ": " + form[1] + " " + form[2]);
+            fs::remove(m_dir / "out.txt");
+            fs::remove(m_dir / "out.wib");
+            const ProcessResult r = Cli(form);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            const std::string file =
+                group.outputFile.empty() ? "" : Read((m_dir / group.outputFile).string());
+            if (!group.outputFile.empty()) {
+                EXPECT_FALSE(file.empty());
+            }
+            if (!first) {
+                first = r;
+                firstFile = file;
+                continue;
+            }
+            EXPECT_EQ(r.out, first->out);
+            EXPECT_EQ(file, firstFile);
+        }
+    }
+}
+
+// The same mistakes are usage errors in every command, and -h or --help anywhere
+// prints the usage.
+TEST_F(CliTest, EveryCommandRefusesTheSameMistakes) {
+    Write("d.wib", GOOD_DEFINITION);
+    Write("t.bin", TARGET);
+    const bool signature = HasSignatureCommands(Cli({"make", "--help"}));
+    struct Command {
+        std::vector<std::string> head;   // the command's name, if any
+        std::vector<std::string> inputs; // its files
+        std::string valueOption;         // an option that takes a value
+    };
+    std::vector<Command> commands = {{{}, {"d.wib", "t.bin"}, "-o"},
+                                     {{}, {"d.wib", "t.bin"}, "--output"}};
+    if (signature) {
+        commands.push_back({{"make"}, {"t.bin", "0x4"}, "--name"});
+        commands.push_back({{"repair"}, {"d.wib", "t.bin", "t.bin"}, "-o"});
+        commands.push_back({{"repair"}, {"d.wib", "t.bin", "t.bin"}, "--output"});
+    }
+    for (const Command& command : commands) {
+        const std::string& option = command.valueOption;
+        const std::string attached = option.size() == 2 ? option : option + "=";
+        const std::vector<std::vector<std::string>> mistakes = {
+            {"--bogus"},  {"-q"},          {"--utf8=yes"},  {"-h=1"},
+            {option, ""}, {attached + ""}, {"--", "extra"}, {option},
+        };
+        for (const auto& mistake : mistakes) {
+            std::vector<std::string> args = command.head;
+            args.insert(args.end(), command.inputs.begin(), command.inputs.end());
+            args.insert(args.end(), mistake.begin(), mistake.end());
+            SCOPED_TRACE(args.front() + " " + mistake.front());
+            const ProcessResult r = Cli(args);
+            EXPECT_EQ(r.status, 64);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err.rfind("wib2-cli: ", 0), 0u) << r.err;
+            EXPECT_NE(r.err.find("Usage: wib2-cli"), std::string::npos) << r.err;
+        }
+        for (const char* help : {"-h", "--help"}) {
+            std::vector<std::string> args = command.head;
+            args.push_back("--utf8");
+            args.push_back(help);
+            const ProcessResult r = Cli(args);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.out.rfind("Usage: wib2-cli", 0), 0u) << r.out;
+            EXPECT_EQ(r.err, "");
+        }
+    }
+}
+
+// -o never names an input of the run, however it is spelled: the run is refused as a
+// usage error and the input stays as it was.
+TEST_F(CliTest, OutputNamingAnInputIsRefused) {
+    const std::string d = Write("d.wib", GOOD_DEFINITION), t = Write("t.bin", TARGET);
+    const std::string listed = Write("listed.bin", TARGET);
+    const std::string list = Write("list.txt", listed + "\n");
+    const CPlainBuild build = MakePlainBuild();
+    const std::string oldBuild = Write("r.bin", build.bytes);
+    const std::string newBuild = Write("r2.bin", build.bytes);
+    const std::string p = Write("p.wib", build.definition);
+    std::error_code linked;
+    fs::create_hard_link(newBuild, m_dir / "alias.bin", linked);
+    ASSERT_FALSE(linked) << linked.message();
+
+    std::vector<std::vector<std::string>> cases = {
+        {"-o", d, d, t},
+        {"-o", "t.bin", d, t},
+        {"--output=./t.bin", d, t},
+        {"--check", "-o", listed, d, t, "--targets-from", list},
+    };
+    if (HasSignatureCommands(Cli({"make", "--help"}))) {
+        cases.push_back({"repair", "-o", oldBuild, p, oldBuild, newBuild});
+        cases.push_back({"repair", "-o", newBuild, p, oldBuild, newBuild});
+        cases.push_back({"repair", "--output", "alias.bin", p, oldBuild, newBuild});
+    }
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0] + " " + args[1] + " " + args[2]);
+        const ProcessResult r = Cli(args);
+        EXPECT_EQ(r.status, 64);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("which the output would overwrite"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Read(d), GOOD_DEFINITION);
+    EXPECT_EQ(Read(t), TARGET);
+    EXPECT_EQ(Read(listed), TARGET);
+    EXPECT_EQ(Read(oldBuild), build.bytes);
+    EXPECT_EQ(Read(newBuild), build.bytes);
+}
+
+// A search ended by SIGTERM or SIGINT takes its private work folder with it, and ends
+// as the signal ends a program.
+TEST_F(CliTest, InterruptedSearchLeavesNoWorkFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "sends POSIX signals";
+#else
+    const fs::path temporary = m_dir / "tmp";
+    fs::create_directory(temporary);
+    const std::string big = (m_dir / "sparse.bin").string();
+    std::ofstream(big, std::ios::binary).flush();
+    fs::resize_file(big, 8ll << 30); // its digest takes seconds
+    const std::string digest = Write("digest.wib", "[FORMAT]\r\n(#md5:)\r\n.\r\n");
+    const std::string tmpdir = "TMPDIR=" + temporary.string();
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::signal(SIGINT, SIG_DFL); // as an interactive shell starts a program
+            std::signal(SIGTERM, SIG_DFL);
+            putenv(const_cast<char*>(tmpdir.c_str()));
+            const int devNull = open("/dev/null", O_WRONLY);
+            dup2(devNull, STDOUT_FILENO);
+            execl(WIB2_CLI_PATH, WIB2_CLI_PATH, digest.c_str(), big.c_str(), nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        // Mid-search: once the work folder is there.
+        bool started = false;
+        for (int wait = 0; wait < 2000 && !started; ++wait) {
+            started = !fs::is_empty(temporary);
+            if (!started)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(started);
+        kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        std::vector<std::string> left;
+        for (const auto& item : fs::directory_iterator(temporary))
+            left.push_back(item.path().filename().string());
+        EXPECT_TRUE(left.empty()) << left.front();
+    }
+#endif
 }
 
 } // namespace

@@ -1,0 +1,108 @@
+// The edge of wib2-cli's commands: whatever escapes a command becomes a message and an
+// exit status, and the option grammar's corners that the program's runs do not show.
+#include "cli/Command.h"
+#include "cli/CommandLineGrammar.h"
+#include "cli/ExitStatus.h"
+#include "platform/File.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CEscape {
+    const char* label;
+    void (*raise)();
+    int status;
+    std::string err;
+};
+
+TEST(CommandFramework, WhateverEscapesACommandBecomesAMessageAndAStatus) {
+    const CFileException fileFailure("t.bin", "read", EIO);
+    const CEscape cases[] = {
+        {"file", [] { throw CFileException("t.bin", "read", EIO); }, EXIT_FAILED,
+         std::string("wib2-cli: ") + fileFailure.what() + "\n"},
+        {"memory", [] { throw std::bad_alloc(); }, EXIT_FAILED, "wib2-cli: out of memory\n"},
+        {"logic", [] { throw std::out_of_range("vector::at"); }, EXIT_SOFTWARE,
+         "wib2-cli: unexpected failure: vector::at\n"},
+        {"not an exception class", [] { throw 42; }, EXIT_SOFTWARE,
+         "wib2-cli: unexpected failure\n"},
+    };
+    static void (*raise)() = nullptr;
+    static const COptionSpec OPTIONS[] = {{0, 'o', "output", "a file name"}};
+    const CCommand commands[] = {
+        {"", OPTIONS, [] { return "Usage: test\n"; },
+         [](const CParsedArguments&, const CTerminal&) -> CCommandResult {
+             raise();
+             return EXIT_OK;
+         }},
+    };
+    const std::vector<std::string> arguments = {"-o", "out", "d.wib"};
+    for (const CEscape& c : cases) {
+        SCOPED_TRACE(c.label);
+        raise = c.raise;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = RunCommandLine(commands, arguments);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(err, c.err);
+    }
+}
+
+TEST(CommandFramework, GrammarCorners) {
+    const COptionSpec specs[] = {
+        {1, 'o', "output", "a file name"},
+        {2, '0', nullptr, nullptr},
+        {3, 0, "json", nullptr},
+    };
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string options; // id=value, in order
+        std::vector<std::string> positional;
+    };
+    const Case cases[] = {
+        {{"-", "", "x"}, "", {"-", "", "x"}},           // standard input, an empty path
+        {{"-o", "-0", "--json"}, "1=-0 3=", {}},        // a value is the next argument
+        {{"-o", "--", "a"}, "1=--", {"a"}},             // even "--"
+        {{"--", "--json", "-0"}, "", {"--json", "-0"}}, // after "--" all are arguments
+        {{"-00o=x"}, "2= 2= 1==x", {}},                 // grouped, with an attached value
+        {{"--output=a=b", "--output", "c"}, "1=a=b 1=c", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        CResult<CParsedArguments, std::string> parsed = ParseArguments(c.arguments, specs);
+        ASSERT_TRUE(parsed) << parsed.Error();
+        std::string options;
+        for (const CGivenOption& given : parsed->options)
+            options +=
+                (options.empty() ? "" : " ") + std::to_string(given.spec->id) + "=" + given.value;
+        EXPECT_EQ(options, c.options);
+        EXPECT_EQ(parsed->positional, c.positional);
+    }
+    const struct {
+        std::vector<std::string> arguments;
+        const char* reason;
+    } refused[] = {
+        {{"-x"}, "unknown option -x"},
+        {{"-0x"}, "unknown option -x in -0x"},
+        {{"--out=a"}, "unknown option --out=a"},
+        {{"--json=yes"}, "option --json takes no value"},
+        {{"-o"}, "option -o needs a file name"},
+        {{"-o", ""}, "option -o needs a file name"},
+        {{"--output="}, "option --output needs a file name"},
+    };
+    for (const auto& c : refused) {
+        CResult<CParsedArguments, std::string> parsed = ParseArguments(c.arguments, specs);
+        ASSERT_FALSE(parsed) << c.reason;
+        EXPECT_EQ(parsed.Error(), c.reason);
+    }
+}
+
+} // namespace
