@@ -5,31 +5,71 @@ _wib2_cli()
     local cur prev words cword split
     _init_completion -s || return
 
+    # The command: make or repair as the first argument, else the search.
+    local command=search first=1
+    if ((cword > 1)); then
+        case ${words[1]} in
+            make | repair)
+                command=${words[1]}
+                first=2
+                ;;
+        esac
+    fi
+
+    # Each command's options, and those of them that take a value.
+    local options valued
+    case $command in
+        search)
+            options='-o --output --utf8 --json --check --targets-from -0 -h --help
+                --version --'
+            valued='-o|--output|--targets-from'
+            ;;
+        make)
+            options='--name --wildcards --max-length --also --follow --rva --arch --data
+                --format --utf8 -h --help --'
+            valued='--name|--wildcards|--max-length|--also|--arch|--format'
+            ;;
+        repair)
+            options='-o --output --json --min-confidence --utf8 -h --help --'
+            valued='-o|--output|--min-confidence'
+            ;;
+    esac
+
     case $prev in
-        -o | --output | --targets-from)
+        -o | --output | --targets-from | --also)
             _filedir
             return
             ;;
-        -h | --help | --version)
+        --wildcards)
+            [[ $command == make ]] && COMPREPLY=($(compgen -W 'tight balanced loose' -- "$cur"))
+            return
+            ;;
+        --arch)
+            [[ $command == make ]] && COMPREPLY=($(compgen -W 'x86 x64' -- "$cur"))
+            return
+            ;;
+        --format)
+            [[ $command == make ]] &&
+                COMPREPLY=($(compgen -W 'wib hex single c array all' -- "$cur"))
+            return
+            ;;
+        --name | --max-length | --min-confidence | -h | --help | --version)
             return
             ;;
     esac
     $split && return
 
-    # The definition is the first argument that is not an option; targets follow.
+    # The arguments that are not options, before the one completed.
     local i positional=0 ended=false
-    for ((i = 1; i < cword; i++)); do
+    for ((i = first; i < cword; i++)); do
         if ! $ended; then
             case ${words[i]} in
                 --)
                     ended=true
                     continue
                     ;;
-                -o | --output | --targets-from)
-                    ((i++))
-                    continue
-                    ;;
                 -?*)
+                    [[ ${words[i]} == @($valued) ]] && ((i++))
                     continue
                     ;;
             esac
@@ -38,16 +78,32 @@ _wib2_cli()
     done
 
     if ! $ended && [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '-o --output --utf8 --json --check --targets-from -0 -h --help
-            --version --' \
-            -- "$cur"))
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
     fi
-    if ((positional == 0)); then
-        _filedir wib
-    else
-        _filedir
-    fi
+    case $command in
+        search)
+            # The definition first (or the name of a command), then targets.
+            if ((positional == 0)); then
+                ((cword == 1)) && COMPREPLY=($(compgen -W 'make repair' -- "$cur"))
+                _filedir wib
+            else
+                _filedir
+            fi
+            ;;
+        make)
+            # TARGET, then an ADDRESS, which no file names.
+            ((positional == 0)) && _filedir
+            ;;
+        repair)
+            # DEFINITION, OLD_BUILD, NEW_BUILD.
+            if ((positional == 0)); then
+                _filedir wib
+            elif ((positional < 3)); then
+                _filedir
+            fi
+            ;;
+    esac
 } &&
     complete -F _wib2_cli wib2-cli
 

@@ -34,12 +34,15 @@ check() {
 
 all_options='-- --check --help --json --output --targets-from --utf8 --version -0 -h -o'
 definitions='-x.wib B.WIB a.wib sub'
+first_word='-x.wib B.WIB a.wib make repair sub'
+make_options='-- --also --arch --data --follow --format --help --max-length --name --rva --utf8 --wildcards -h'
+repair_options='-- --help --json --min-confidence --output --utf8 -h -o'
 any_file='-x.wib B.WIB a.wib app.exe notes.txt sub'
 
 check 'wib2-cli -' "$all_options"
 check 'wib2-cli --j' '--json'
 check 'wib2-cli --utf8 --ch' '--check'
-check 'wib2-cli ' "$definitions"
+check 'wib2-cli ' "$first_word"
 check 'wib2-cli a' 'a.wib'
 check 'wib2-cli --json ' "$definitions"
 check 'wib2-cli a.wib ' "$any_file"
@@ -55,6 +58,26 @@ check 'wib2-cli -- -' '-x.wib'
 check 'wib2-cli -- a.wib -' '-x.wib'
 check 'wib2-cli --version ' ''
 check 'wib2-cli --help ' ''
+check 'wib2-cli m' 'make'
+check 'wib2-cli --json ma' ''
+check 'wib2-cli make -' "$make_options"
+check 'wib2-cli make --o' ''
+check 'wib2-cli make ' "$any_file"
+check 'wib2-cli make --name A ' "$any_file"
+check 'wib2-cli make --data app.exe ' ''
+check 'wib2-cli make --wildcards ' 'balanced loose tight'
+check 'wib2-cli make --arch=x' 'x64 x86'
+check 'wib2-cli make --format ' 'all array c hex single wib'
+check 'wib2-cli make --also a' 'a.wib app.exe'
+check 'wib2-cli repair -' "$repair_options"
+check 'wib2-cli repair ' "$definitions"
+check 'wib2-cli repair -o new.wib ' "$definitions"
+check 'wib2-cli repair --output=n' 'notes.txt'
+check 'wib2-cli repair a.wib ' "$any_file"
+check 'wib2-cli repair a.wib app.exe ' "$any_file"
+check 'wib2-cli repair a.wib app.exe app.exe ' ''
+check 'wib2-cli repair --min-confidence ' ''
+check 'wib2-cli -- make' ''
 
 if ((failures > 0)); then
     echo "$failures completion case(s) failed"
