@@ -291,7 +291,10 @@ void RunDefinition(benchmark::State& state, const std::string& name) {
     const std::string work = g_settings.inputs + "/work.tmp";
     for (auto _ : state) {
         CDefinition definition;
-        definition.Parse(text);
+        if (!definition.Parse(text)) {
+            state.SkipWithError("bad definition");
+            return;
+        }
         const int count = definition.GetEntryCount();
         std::unique_ptr<CValueEntry[]> entries(new CValueEntry[static_cast<size_t>(count)]);
         definition.CopyEntries(entries.get(), count);
@@ -314,7 +317,10 @@ void FindPatternsPhase(benchmark::State& state) {
     std::string text;
     ReadWholeFile(g_settings.inputs + "/def1024.wib", text);
     CDefinition definition;
-    definition.Parse(text);
+    if (!definition.Parse(text)) {
+        state.SkipWithError("bad definition");
+        return;
+    }
     const int count = definition.GetEntryCount();
     for (auto _ : state) {
         std::unique_ptr<CValueEntry[]> entries(new CValueEntry[static_cast<size_t>(count)]);
@@ -344,7 +350,7 @@ bool LoadDefinitionQueries() {
     if (!ReadWholeFile(g_settings.inputs + "/def1024.wib", text))
         return false;
     CDefinition definition;
-    if (definition.Parse(text))
+    if (!definition.Parse(text))
         return false; // a bad line
     std::vector<CBenchQuery> queries;
     for (int i = 0; i < definition.GetEntryCount(); ++i) {

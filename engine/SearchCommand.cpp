@@ -58,8 +58,8 @@ SearchOutcome RunSearchCommand(const SearchRequest& request) {
         std::string text(static_cast<size_t>(length), '\0');
         definitionFile.Seek(0, CFile::begin);
         text.resize(static_cast<size_t>(definitionFile.Read(text.data(), length)));
-        if (std::optional<CBadLine> bad = definition.Parse(text))
-            return Stop(SearchStatus::BadDefinition, std::move(bad->message));
+        if (const CResult<void, CBadLine> read = definition.Parse(text); !read)
+            return Stop(SearchStatus::BadDefinition, read.Error().message);
     }
 
     const int count = definition.GetEntryCount();
