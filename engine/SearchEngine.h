@@ -56,7 +56,8 @@ public:
 
     // Builds the reference graph, finds the patterns, computes the values and formats
     // the result text, reading the target piece by piece. The entries are borrowed: the
-    // run writes nothing into them but values. The first failure ends the run.
+    // run writes nothing into them but values, and takes an entry that is already
+    // resolved as computed, so each run wants fresh ones. The first failure ends the run.
     CRunResult Run(std::span<CValueEntry> entries, CFile& target) const;
 
 private:
