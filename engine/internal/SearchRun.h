@@ -53,6 +53,6 @@ inline Failure<CSearchFailure> SearchFailure(SearchError code, std::string_view 
 
 // A run with the engine's settings over the entries; its target is not yet set.
 CSearchRun StartRun(const CSearchEngine& engine, std::span<CValueEntry> entries);
-// The four phases in order, the target measured once the reference graph stands. The
-// first failure ends the run.
+// The four phases in order; the run takes its target on only once the reference graph
+// stands. The first failure ends the run.
 CSearchEngine::CRunResult RunSearch(CSearchRun& run, const CTargetReader& target);
