@@ -6,7 +6,7 @@
 #include "bench/BenchInputs.h"
 #include "definition/Definition.h"
 #include "digest/MD5.h"
-#include "engine/SearchEngine.h"
+#include "engine/internal/SearchRun.h"
 #include "platform/File.h"
 #include "scan/MultiPatternSearch.h"
 #include "scan/Pattern.h"
@@ -291,21 +291,24 @@ void RunDefinition(benchmark::State& state, const std::string& name) {
     const std::string work = g_settings.inputs + "/work.tmp";
     for (auto _ : state) {
         CDefinition definition;
-        definition.Parse(text);
+        if (!definition.Parse(text)) {
+            state.SkipWithError("bad definition");
+            return;
+        }
         const int count = definition.GetEntryCount();
         std::unique_ptr<CValueEntry[]> entries(new CValueEntry[static_cast<size_t>(count)]);
         definition.CopyEntries(entries.get(), count);
         CSearchEngine engine;
         engine.SetFormat(definition.GetFormat());
-        engine.SetEntries(entries.get(), count);
         engine.SetWorkFilePath(work);
-        engine.SetTargetImage(small, sizeof small);
-        if (!engine.BuildReferenceGraph() || !engine.FindPatterns() || !engine.ComputeValues() ||
-            !engine.FormatOutput()) {
-            state.SkipWithError(engine.GetErrorText().c_str());
+        CSearchRun run =
+            StartRun(engine, std::span<CValueEntry>(entries.get(), static_cast<size_t>(count)));
+        const CSearchEngine::CRunResult result = RunSearch(run, CTargetReader(small, sizeof small));
+        if (!result) {
+            state.SkipWithError(result.Error().Text().c_str());
             return;
         }
-        benchmark::DoNotOptimize(engine.GetResultText());
+        benchmark::DoNotOptimize(result->resultText);
     }
 }
 
@@ -314,15 +317,18 @@ void FindPatternsPhase(benchmark::State& state) {
     std::string text;
     ReadWholeFile(g_settings.inputs + "/def1024.wib", text);
     CDefinition definition;
-    definition.Parse(text);
+    if (!definition.Parse(text)) {
+        state.SkipWithError("bad definition");
+        return;
+    }
     const int count = definition.GetEntryCount();
     for (auto _ : state) {
         std::unique_ptr<CValueEntry[]> entries(new CValueEntry[static_cast<size_t>(count)]);
         definition.CopyEntries(entries.get(), count);
-        CSearchEngine engine;
-        engine.SetEntries(entries.get(), count);
-        engine.SetTargetImage(g_corpus.data, g_corpus.size);
-        if (!engine.FindPatterns()) {
+        CSearchRun run;
+        run.entries = std::span<CValueEntry>(entries.get(), static_cast<size_t>(count));
+        run.target = CTargetReader(g_corpus.data, g_corpus.size);
+        if (!FindPatterns(run)) {
             state.SkipWithError("a pattern was not found");
             return;
         }
@@ -344,7 +350,7 @@ bool LoadDefinitionQueries() {
     if (!ReadWholeFile(g_settings.inputs + "/def1024.wib", text))
         return false;
     CDefinition definition;
-    if (definition.Parse(text))
+    if (!definition.Parse(text))
         return false; // a bad line
     std::vector<CBenchQuery> queries;
     for (int i = 0; i < definition.GetEntryCount(); ++i) {

@@ -27,7 +27,7 @@ bool ReadDefinition(const std::string& path, CDefinition& definition) {
     std::string text(static_cast<size_t>(length), '\0');
     text.resize(static_cast<size_t>(file.Read(text.data(), length)));
     // The reader's own message is left to the full run that follows.
-    return !definition.Parse(text);
+    return static_cast<bool>(definition.Parse(text));
 }
 
 } // namespace

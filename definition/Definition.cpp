@@ -77,7 +77,7 @@ bool CDefinition::CopyEntries(CValueEntry* array, int capacity) const {
     return true;
 }
 
-std::optional<CBadLine> CDefinition::Parse(std::string_view text) {
+CResult<void, CBadLine> CDefinition::Parse(std::string_view text) {
     m_state = BETWEEN_SECTIONS;
     size_t nul = text.find('\0');
     if (nul != std::string_view::npos)
@@ -100,14 +100,14 @@ std::optional<CBadLine> CDefinition::Parse(std::string_view text) {
         std::string_view line = text.substr(pos, last ? std::string_view::npos : end - pos);
         ++lineNumber;
         if (line.size() > MAX_LINE_LENGTH)
-            return MakeBadLine(lineNumber, line.substr(0, MAX_LINE_LENGTH));
+            return Failure(MakeBadLine(lineNumber, line.substr(0, MAX_LINE_LENGTH)));
         if (!ParseLine(line))
-            return MakeBadLine(lineNumber, line);
+            return Failure(MakeBadLine(lineNumber, line));
         if (last)
             break;
         pos = end + skipAfterEnd;
     }
-    return std::nullopt;
+    return {};
 }
 
 bool CDefinition::ParseLine(std::string_view line) {

@@ -2,6 +2,7 @@
 
 #include "definition/ValueEntry.h"
 #include "platform/InputLimits.h"
+#include "platform/Result.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,9 +29,10 @@ public:
     void Reset();
     void ClearEntries();
 
-    // Reads the whole definition text (which ends at its first NUL byte). Empty when
-    // every line was accepted; else the first bad line, where reading stopped.
-    std::optional<CBadLine> Parse(std::string_view text);
+    // Reads the whole definition text (which ends at its first NUL byte). True when
+    // every line was accepted; else the failure is the first bad line, where reading
+    // stopped.
+    CResult<void, CBadLine> Parse(std::string_view text);
     // Handles one line in the current reader state; false for a bad line.
     bool ParseLine(std::string_view line);
 

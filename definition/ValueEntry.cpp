@@ -89,8 +89,13 @@ bool CValueEntry::SetProperty(EntryProperty id, std::string_view text) {
     case EntryProperty::LENGTH: {
         if (m_type != EntryType::REFERENCE)
             return false;
-        m_length = static_cast<uint32_t>(ReadWrappingDecimal(text));
-        return m_length >= 1 && m_length <= 8;
+        // A refused length is never stored: the value computation reads that many
+        // bytes into an eight-byte number.
+        const uint32_t length = static_cast<uint32_t>(ReadWrappingDecimal(text));
+        if (length < 1 || length > 8)
+            return false;
+        m_length = length;
+        return true;
     }
     case EntryProperty::START:
         if (m_type != EntryType::PATTERN)

@@ -1,4 +1,4 @@
-#include "engine/NameIndex.h"
+#include "engine/internal/NameIndex.h"
 
 #include "definition/TextRules.h"
 

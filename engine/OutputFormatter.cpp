@@ -3,7 +3,7 @@
 #include "definition/TextRules.h"
 #include "digest/MD5.h"
 #include "engine/PrintfDialect.h"
-#include "engine/SearchEngine.h"
+#include "engine/internal/SearchRun.h"
 
 #include <algorithm>
 #include <vector>
@@ -69,66 +69,66 @@ private:
 
 } // namespace
 
-std::string CSearchEngine::DigestTarget() {
+std::string DigestTarget(const CTargetReader& target) {
+    const uint64_t size = target.Size();
     MD5 digest;
-    std::vector<unsigned char> buffer(
-        static_cast<size_t>(std::min<uint64_t>(m_imageSize, DIGEST_PIECE)));
-    for (uint64_t at = 0; at < m_imageSize; at += buffer.size()) {
-        const uint64_t count = std::min<uint64_t>(buffer.size(), m_imageSize - at);
-        ReadTarget(at, buffer.data(), count);
+    std::vector<unsigned char> buffer(static_cast<size_t>(std::min<uint64_t>(size, DIGEST_PIECE)));
+    for (uint64_t at = 0; at < size; at += buffer.size()) {
+        const uint64_t count = std::min<uint64_t>(buffer.size(), size - at);
+        target.Read(at, buffer.data(), count);
         digest.update(buffer.data(), static_cast<size_t>(count));
     }
     digest.finalize();
     return digest.hex_digest().get();
 }
 
-const std::string& CSearchEngine::Md5Text() {
-    if (!m_md5)
-        m_md5.emplace(DigestTarget());
-    return *m_md5;
+const std::string& TargetMd5(CSearchRun& run) {
+    if (!run.md5)
+        run.md5.emplace(DigestTarget(run.target));
+    return *run.md5;
 }
 
-// Formats the value that a placeholder names. False with the error reported.
-bool CSearchEngine::FormatPlaceholder(std::string_view name, std::string_view spec, int line,
-                                      std::string& text) {
+namespace {
+
+// Formats the value that a placeholder names.
+CPhaseResult FormatPlaceholder(CSearchRun& run, std::string_view name, std::string_view spec,
+                               int line, std::string& text) {
     if (EqualsIgnoreCase(name, "#md5")) {
-        text = Md5Text();
-        return true;
+        text = TargetMd5(run);
+        return {};
     }
     uint64_t value;
     if (EqualsIgnoreCase(name, "#size")) {
-        value = m_imageSize;
+        value = run.target.Size();
     } else {
-        int j = m_names.Find(name);
+        int j = run.names.Find(name);
         if (j < 0) {
             std::string detail = LineDetail(line);
             detail.push_back(':');
             detail.append(name);
-            ReportError(SearchError::BadFormat, detail);
-            return false;
+            return SearchFailure(SearchError::BadFormat, detail);
         }
-        value = m_entries[j].GetValue();
+        value = run.entries[j].GetValue();
     }
     std::string format = "%";
     format.append(Trim(spec));
     if (FormatTwoWords(format, static_cast<uint32_t>(value), static_cast<uint32_t>(value >> 32),
-                       text) != FormatStatus::Ok) {
-        ReportError(SearchError::BadFormat, LineDetail(line));
-        return false;
-    }
-    return true;
+                       text) != FormatStatus::Ok)
+        return SearchFailure(SearchError::BadFormat, LineDetail(line));
+    return {};
 }
 
-bool CSearchEngine::FormatOutput() {
+} // namespace
+
+CResult<std::string, CSearchFailure> FormatOutput(CSearchRun& run) {
     CFile work;
-    if (!work.Open(m_workFilePath, CFile::modeCreate | CFile::modeReadWrite | CFile::regularOnly)) {
-        ReportError(SearchError::WorkFileNotCreated);
-        return false;
-    }
+    if (!work.Open(std::string(run.workFilePath),
+                   CFile::modeCreate | CFile::modeReadWrite | CFile::regularOnly))
+        return SearchFailure(SearchError::WorkFileNotCreated);
     CWorkFileGuard guard(work);
     COutputStage stage(work);
 
-    const std::string_view tpl = m_format;
+    const std::string_view tpl = run.format;
     int line = 1;
     std::string text;
     for (size_t p = 0; p < tpl.size(); ++p) {
@@ -141,13 +141,14 @@ bool CSearchEngine::FormatOutput() {
                        close - (colon + 1) > MAX_PLACEHOLDER_PART;
             if (bad) {
                 guard.Discard();
-                ReportError(SearchError::BadFormat, LineDetail(line));
-                return false;
+                return SearchFailure(SearchError::BadFormat, LineDetail(line));
             }
-            if (!FormatPlaceholder(tpl.substr(p + 1, colon - (p + 1)),
-                                   tpl.substr(colon + 1, close - (colon + 1)), line, text)) {
+            if (CPhaseResult placed =
+                    FormatPlaceholder(run, tpl.substr(p + 1, colon - (p + 1)),
+                                      tpl.substr(colon + 1, close - (colon + 1)), line, text);
+                !placed) {
                 guard.Discard();
-                return false;
+                return Failure(placed.Error());
             }
             stage.Append(text);
             p = close;
@@ -176,6 +177,5 @@ bool CSearchEngine::FormatOutput() {
     result.resize(static_cast<size_t>(work.Read(result.data(), length)));
     guard.Disarm();
     work.RemoveAndClose();
-    m_result = std::move(result);
-    return true;
+    return result;
 }

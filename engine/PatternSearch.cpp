@@ -1,5 +1,5 @@
 // Pattern search: gives every PATTERN entry the offset at which its bytes occur.
-#include "engine/SearchEngine.h"
+#include "engine/internal/SearchRun.h"
 #include "scan/Pattern.h"
 #include "scan/StreamPatternSearch.h"
 
@@ -15,14 +15,15 @@ constexpr uint64_t DIGEST_THREAD_MIN = 4u << 20;
 
 } // namespace
 
-bool CSearchEngine::FindPatterns() {
+CPhaseResult FindPatterns(CSearchRun& run) {
     // Texts are compiled in entry order up to the first bad one: what follows it is
     // never searched, and the first failure in entry order is the one reported.
+    const int count = static_cast<int>(run.entries.size());
     std::vector<CPattern> patterns;
     std::vector<int> owners;
     int bad = -1;
-    for (int i = 0; i < m_entryCount; ++i) {
-        const CValueEntry& entry = m_entries[i];
+    for (int i = 0; i < count; ++i) {
+        const CValueEntry& entry = run.entries[i];
         if (entry.GetType() != EntryType::PATTERN)
             continue;
         CPattern pattern;
@@ -38,15 +39,16 @@ bool CSearchEngine::FindPatterns() {
     // is large, a second thread reads and digests it while the patterns are searched.
     // Both read the target by offset, so neither waits for the other; what the one
     // reads first, the other finds in the system's cache.
+    const CTargetReader& target = run.target;
     std::string digestText;
     std::exception_ptr digestFailure;
     std::jthread digest;
-    if (!m_md5 && m_imageSize >= DIGEST_THREAD_MIN &&
-        (m_digestWanted || TemplateWantsDigest(m_format))) {
+    if (!run.md5 && target.Size() >= DIGEST_THREAD_MIN &&
+        (run.digestWanted || TemplateWantsDigest(run.format))) {
         try {
-            digest = std::jthread([this, &digestText, &digestFailure] {
+            digest = std::jthread([&target, &digestText, &digestFailure] {
                 try {
-                    digestText = DigestTarget();
+                    digestText = DigestTarget(target);
                 } catch (...) {
                     digestFailure = std::current_exception();
                 }
@@ -59,13 +61,13 @@ bool CSearchEngine::FindPatterns() {
     CStreamPatternSearch::Options options;
     options.parallel = !digest.joinable(); // else the second core is taken
     CStreamPatternSearch search(
-        m_imageSize,
-        [this](uint64_t offset, unsigned char* buffer, size_t count) {
-            ReadTarget(offset, buffer, count);
+        target.Size(),
+        [&target](uint64_t offset, unsigned char* buffer, size_t size) {
+            target.Read(offset, buffer, size);
         },
         options);
     for (size_t k = 0; k < patterns.size(); ++k) {
-        const CValueEntry& entry = m_entries[owners[k]];
+        const CValueEntry& entry = run.entries[owners[k]];
         search.Add(patterns[k], entry.GetStart(), entry.IsForward());
     }
     search.Run();
@@ -73,20 +75,16 @@ bool CSearchEngine::FindPatterns() {
         digest.join();
         if (digestFailure)
             std::rethrow_exception(digestFailure);
-        m_md5.emplace(std::move(digestText));
+        run.md5.emplace(std::move(digestText));
     }
 
     for (size_t k = 0; k < patterns.size(); ++k) {
-        CValueEntry& entry = m_entries[owners[k]];
-        if (!search.IsFound(k)) {
-            ReportError(SearchError::PatternNotFound, entry.GetName());
-            return false;
-        }
+        CValueEntry& entry = run.entries[owners[k]];
+        if (!search.IsFound(k))
+            return SearchFailure(SearchError::PatternNotFound, entry.GetName());
         entry.SetValue(search.GetOffset(k));
     }
-    if (bad >= 0) {
-        ReportError(SearchError::BadPattern, m_entries[bad].GetName());
-        return false;
-    }
-    return true;
+    if (bad >= 0)
+        return SearchFailure(SearchError::BadPattern, run.entries[bad].GetName());
+    return {};
 }

@@ -1,54 +1,46 @@
 // Reference graph: which entry's value needs which other entry's value, recorded
 // before anything of the target is read, with every loop of references refused.
-#include "engine/SearchEngine.h"
+#include "engine/internal/SearchRun.h"
 #include "expr/ExpressionText.h"
 
-bool CSearchEngine::BuildReferenceGraph() {
-    if (m_entries == nullptr)
-        return false;
-    m_matrix.Resize(m_entryCount);
-    m_closureOf = -1;
-    m_names.Build(m_entries, m_entryCount);
+#include <bit>
+#include <vector>
 
-    std::string name;
-    for (int i = 0; i < m_entryCount; ++i) {
-        const CValueEntry& entry = m_entries[i];
-        if (entry.GetType() == EntryType::PATTERN)
-            continue;
-        const std::string& text = entry.GetText();
-        int64_t pos = 0;
-        for (;;) {
-            name.clear();
-            int64_t next = ScanName(text, pos, name);
-            if (next < 0)
-                break;
-            int j = m_names.Find(name);
-            if (j < 0) {
-                ReportError(SearchError::NameNotFound, name);
-                return false;
-            }
-            if (m_entries[j].GetType() != EntryType::PATTERN && !AddDependency(i, j))
-                return false;
-            pos = next;
-        }
-    }
-    return true;
-}
+namespace {
+
+// Records the references of one run into its matrix.
+class CGraphBuilder {
+public:
+    explicit CGraphBuilder(CSearchRun& run) : m_run(run), m_matrix(run.matrix) {}
+
+    CPhaseResult AddDependency(int from, int to);
+
+private:
+    bool AddDependencyFast(int from, int to);
+    CPhaseResult AddDependencyTraced(int from, int to, std::vector<uint8_t>& done);
+
+    CSearchRun& m_run;
+    CReferenceMatrix& m_matrix;
+    // Users-closure of the entry whose references are being recorded.
+    int m_closureOf = -1;
+    std::vector<uint64_t> m_closure;
+    std::vector<int> m_closureList;
+};
 
 // Records that from needs to, and extends that to every entry that already needs
 // from, directly or through recorded references. The recorded effect, and the
 // entry named when the new reference closes a loop, are those of propagating the
 // reference recursively along the used-by rows in index order; that recursion can
 // revisit entries exponentially often, so it is only replayed when a loop is certain.
-bool CSearchEngine::AddDependency(int from, int to) {
+CPhaseResult CGraphBuilder::AddDependency(int from, int to) {
     if (AddDependencyFast(from, to))
-        return true;
-    std::vector<uint8_t> done(static_cast<size_t>(m_entryCount), 0);
+        return {};
+    std::vector<uint8_t> done(m_run.entries.size(), 0);
     m_closureOf = -1;
     return AddDependencyTraced(from, to, done);
 }
 
-bool CSearchEngine::AddDependencyFast(int from, int to) {
+bool CGraphBuilder::AddDependencyFast(int from, int to) {
     const size_t words = m_matrix.usedBy.WordsPerRow();
     if (m_closureOf != from) {
         // Every entry that needs from through recorded references, from included.
@@ -89,18 +81,50 @@ bool CSearchEngine::AddDependencyFast(int from, int to) {
 // The recursive propagation itself. An entry whose propagation already completed
 // within this call is not entered again: its second visit would repeat the same
 // passing test and set the same flags.
-bool CSearchEngine::AddDependencyTraced(int from, int to, std::vector<uint8_t>& done) {
-    if (m_matrix.usedBy.Test(from, to)) {
-        ReportError(SearchError::ReferenceLoop, m_entries[from].GetName());
-        return false;
-    }
+CPhaseResult CGraphBuilder::AddDependencyTraced(int from, int to, std::vector<uint8_t>& done) {
+    if (m_matrix.usedBy.Test(from, to))
+        return SearchFailure(SearchError::ReferenceLoop, m_run.entries[from].GetName());
     m_matrix.Set(from, to);
-    for (int k = 0; k < m_entryCount; ++k) {
+    const int count = m_matrix.usedBy.Size();
+    for (int k = 0; k < count; ++k) {
         if (!m_matrix.usedBy.Test(from, k) || done[static_cast<size_t>(k)])
             continue;
-        if (!AddDependencyTraced(k, to, done))
-            return false;
+        if (CPhaseResult added = AddDependencyTraced(k, to, done); !added)
+            return added;
     }
     done[static_cast<size_t>(from)] = 1;
-    return true;
+    return {};
+}
+
+} // namespace
+
+CPhaseResult BuildReferenceGraph(CSearchRun& run) {
+    const int count = static_cast<int>(run.entries.size());
+    run.matrix.Resize(count);
+    run.names.Build(run.entries.data(), count);
+    CGraphBuilder builder(run);
+
+    std::string name;
+    for (int i = 0; i < count; ++i) {
+        const CValueEntry& entry = run.entries[i];
+        if (entry.GetType() == EntryType::PATTERN)
+            continue;
+        const std::string& text = entry.GetText();
+        int64_t pos = 0;
+        for (;;) {
+            name.clear();
+            int64_t next = ScanName(text, pos, name);
+            if (next < 0)
+                break;
+            int j = run.names.Find(name);
+            if (j < 0)
+                return SearchFailure(SearchError::NameNotFound, name);
+            if (run.entries[j].GetType() != EntryType::PATTERN) {
+                if (CPhaseResult added = builder.AddDependency(i, j); !added)
+                    return added;
+            }
+            pos = next;
+        }
+    }
+    return {};
 }

@@ -58,38 +58,37 @@ SearchOutcome RunSearchCommand(const SearchRequest& request) {
         std::string text(static_cast<size_t>(length), '\0');
         definitionFile.Seek(0, CFile::begin);
         text.resize(static_cast<size_t>(definitionFile.Read(text.data(), length)));
-        if (std::optional<CBadLine> bad = definition.Parse(text))
-            return Stop(SearchStatus::BadDefinition, std::move(bad->message));
+        if (const CResult<void, CBadLine> read = definition.Parse(text); !read)
+            return Stop(SearchStatus::BadDefinition, read.Error().message);
     }
 
     const int count = definition.GetEntryCount();
-    // new[] gives a real array even for no entries: the engine needs one.
     std::unique_ptr<CValueEntry[]> entries(new CValueEntry[static_cast<size_t>(count)]);
     definition.CopyEntries(entries.get(), count);
 
     CSearchEngine engine;
     engine.SetFormat(definition.GetFormat());
-    engine.SetEntries(entries.get(), count);
     engine.SetWorkFilePath(request.workFilePath);
     engine.SetDigestWanted(request.keepDetails);
-    const bool ran = engine.Run(targetFile);
+    const CSearchEngine::CRunResult run =
+        engine.Run(std::span<CValueEntry>(entries.get(), static_cast<size_t>(count)), targetFile);
 
     SearchOutcome outcome;
     if (request.keepDetails) {
         outcome.entries.assign(entries.get(), entries.get() + count);
-        outcome.targetSize = engine.GetTargetSize();
-        if (ran)
-            outcome.targetMd5 = engine.GetTargetMd5();
+        outcome.targetSize = run ? run->targetSize : run.Error().targetSize;
+        if (run)
+            outcome.targetMd5 = run->targetMd5;
     }
     entries.reset();
 
-    if (!ran) {
+    if (!run) {
         outcome.status = SearchStatus::RunFailed;
-        outcome.message = engine.GetErrorText();
-        outcome.error = engine.GetError();
+        outcome.message = run.Error().Text();
+        outcome.error = run.Error().code;
         return outcome;
     }
     outcome.status = SearchStatus::Ok;
-    outcome.resultText = engine.GetResultText();
+    outcome.resultText = run->resultText;
     return outcome;
 }

@@ -1,31 +1,9 @@
 #include "engine/SearchEngine.h"
 
 #include "definition/TextRules.h"
+#include "engine/internal/SearchRun.h"
 
 #include <algorithm>
-#include <cstring>
-
-void CSearchEngine::SetFormat(std::string_view format) {
-    m_format.assign(format);
-}
-
-void CSearchEngine::SetEntries(CValueEntry* entries, int count) {
-    m_entries = entries;
-    m_entryCount = count;
-}
-
-void CSearchEngine::ReportError(SearchError code, std::string_view detail) {
-    int value = static_cast<int>(code);
-    if (value < 0 || value > 8)
-        return;
-    m_error = code;
-    if (code == SearchError::NoError) {
-        m_errorText.clear();
-        return;
-    }
-    m_errorText.assign(SearchErrorMessage(code));
-    m_errorText.append(detail);
-}
 
 bool TemplateWantsDigest(std::string_view format) {
     constexpr std::string_view NAME = "#md5";
@@ -34,22 +12,51 @@ bool TemplateWantsDigest(std::string_view format) {
            }) != format.end();
 }
 
-bool CSearchEngine::Run(CFile& target) {
-    if (!BuildReferenceGraph())
-        return false;
-    // The target is read piece by piece: its size now, its bytes as the phases need them.
-    m_target = &target;
-    m_image = nullptr;
-    m_imageSize = target.GetLength();
-    target.AdviseSequential();
-    const bool done = FindPatterns() && ComputeValues() && FormatOutput();
-    return done;
+std::string CSearchFailure::Text() const {
+    if (code == SearchError::NoError)
+        return {};
+    std::string text(SearchErrorMessage(code));
+    text.append(detail);
+    return text;
 }
 
-void CSearchEngine::ReadTarget(uint64_t offset, unsigned char* buffer, uint64_t count) {
-    if (m_target) {
-        m_target->ReadExactlyAt(offset, buffer, count);
-        return;
-    }
-    std::memcpy(buffer, m_image + offset, static_cast<size_t>(count));
+CSearchRun StartRun(const CSearchEngine& engine, std::span<CValueEntry> entries) {
+    CSearchRun run;
+    run.entries = entries;
+    run.format = engine.GetFormat();
+    run.workFilePath = engine.GetWorkFilePath();
+    run.digestWanted = engine.IsDigestWanted();
+    return run;
+}
+
+CSearchEngine::CRunResult RunSearch(CSearchRun& run, const CTargetReader& target) {
+    // The graph stands before anything of the target is read.
+    if (CPhaseResult graph = BuildReferenceGraph(run); !graph)
+        return Failure(graph.Error());
+    run.target = target;
+    const auto failed = [&run](CSearchFailure failure) {
+        failure.targetSize = run.target.Size();
+        return Failure(std::move(failure));
+    };
+    if (CPhaseResult found = FindPatterns(run); !found)
+        return failed(found.Error());
+    if (CPhaseResult computed = ComputeValues(run); !computed)
+        return failed(computed.Error());
+    CResult<std::string, CSearchFailure> text = FormatOutput(run);
+    if (!text)
+        return failed(text.Error());
+
+    CSearchResult result;
+    result.resultText = std::move(*text);
+    result.targetSize = run.target.Size();
+    if (run.digestWanted)
+        result.targetMd5 = TargetMd5(run);
+    return result;
+}
+
+CSearchEngine::CRunResult CSearchEngine::Run(std::span<CValueEntry> entries, CFile& target) const {
+    CSearchRun run = StartRun(*this, entries);
+    const CTargetReader reader(target);
+    target.AdviseSequential();
+    return RunSearch(run, reader);
 }

@@ -1,74 +1,78 @@
 // Value computation: every OFFSET, REFERENCE and VALUE entry gets its value from
 // its expression, after the entries that expression needs.
-#include "engine/SearchEngine.h"
+#include "engine/internal/SearchRun.h"
 #include "expr/ExpressionEvaluator.h"
 #include "expr/ExpressionText.h"
 
-bool CSearchEngine::ComputeValues() {
-    for (int i = 0; i < m_entryCount; ++i) {
-        if (!ComputeEntry(i))
-            return false;
-    }
-    return true;
-}
+#include <bit>
 
-bool CSearchEngine::ComputeEntry(int index) {
-    CValueEntry& entry = m_entries[index];
+namespace {
+
+CPhaseResult ComputeEntry(CSearchRun& run, int index) {
+    CValueEntry& entry = run.entries[index];
     if (entry.IsResolved())
-        return true;
+        return {};
 
-    const uint64_t* needs = m_matrix.dependsOn.Row(index);
-    const size_t words = m_matrix.dependsOn.WordsPerRow();
+    const uint64_t* needs = run.matrix.dependsOn.Row(index);
+    const size_t words = run.matrix.dependsOn.WordsPerRow();
     for (size_t w = 0; w < words; ++w) {
         for (uint64_t bits = needs[w]; bits != 0; bits &= bits - 1) {
             int j = static_cast<int>(w * 64 + std::countr_zero(bits));
-            if (!m_entries[j].IsResolved() && !ComputeEntry(j))
-                return false;
+            if (run.entries[j].IsResolved())
+                continue;
+            if (CPhaseResult needed = ComputeEntry(run, j); !needed)
+                return needed;
         }
     }
 
     const std::string expression =
-        RebuildExpression(entry.GetText(), [this](const std::string& name) {
-            const int j = m_names.Find(name);
-            return j >= 0 ? std::optional<uint64_t>(m_entries[j].GetValue()) : std::nullopt;
+        RebuildExpression(entry.GetText(), [&run](const std::string& name) {
+            const int j = run.names.Find(name);
+            return j >= 0 ? std::optional<uint64_t>(run.entries[j].GetValue()) : std::nullopt;
         });
     const std::optional<uint64_t> value = EvaluateExpression(expression);
-    if (!value) {
-        ReportError(SearchError::ValueNotComputable, entry.GetName());
-        return false;
-    }
+    if (!value)
+        return SearchFailure(SearchError::ValueNotComputable, entry.GetName());
     const uint64_t v = *value;
+    const uint64_t size = run.target.Size();
 
     switch (entry.GetType()) {
     case EntryType::OFFSET:
-        if (v >= m_imageSize) {
-            ReportError(SearchError::OutOfFile, entry.GetName());
-            return false;
-        }
+        if (v >= size)
+            return SearchFailure(SearchError::OutOfFile, entry.GetName());
         entry.SetValue(v);
-        return true;
+        return {};
     case EntryType::REFERENCE: {
         // All LENGTH bytes must lie inside the image.
         const uint64_t length = entry.GetLength();
-        if (v >= m_imageSize || length > m_imageSize - v) {
-            ReportError(SearchError::OutOfFile, entry.GetName());
-            return false;
-        }
+        if (v >= size || length > size - v)
+            return SearchFailure(SearchError::OutOfFile, entry.GetName());
         unsigned char bytes[8];
-        ReadTarget(v, bytes, length);
+        run.target.Read(v, bytes, length);
         uint64_t number = 0;
         for (uint64_t k = length; k-- > 0;)
             number = (number << 8) | bytes[k];
         entry.SetValue(number);
-        return true;
+        return {};
     }
     case EntryType::VALUE:
         entry.SetValue(v);
-        return true;
+        return {};
     case EntryType::PATTERN:
     case EntryType::NONE:
         break;
     }
     // An entry whose type was never set: the run fails without a message.
-    return false;
+    return SearchFailure(SearchError::NoError);
+}
+
+} // namespace
+
+CPhaseResult ComputeValues(CSearchRun& run) {
+    const int count = static_cast<int>(run.entries.size());
+    for (int i = 0; i < count; ++i) {
+        if (CPhaseResult computed = ComputeEntry(run, i); !computed)
+            return computed;
+    }
+    return {};
 }

@@ -6,7 +6,7 @@
 #include "definition/TextRules.h"
 #include "digest/MD5.h"
 #include "engine/PrintfDialect.h"
-#include "engine/SearchEngine.h"
+#include "engine/internal/SearchRun.h"
 
 #include <cstring>
 
@@ -106,27 +106,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         entries[i].SetProperty(EntryProperty::NAME, NAMES[i]);
         entries[i].SetProperty(EntryProperty::TYPE, "VALUE");
     }
-    CSearchEngine engine;
-    engine.SetEntries(entries, ENTRY_COUNT);
-    FUZZ_CHECK(engine.BuildReferenceGraph()); // also indexes the names
+    CSearchRun run;
+    run.entries = entries;
+    FUZZ_CHECK(BuildReferenceGraph(run)); // also indexes the names
     for (int i = 0; i < ENTRY_COUNT; ++i)
         entries[i].SetValue(values[i % VALUE_COUNT]);
-    engine.SetTargetImage(IMAGE, sizeof IMAGE);
-    engine.SetFormat(tpl);
+    run.target = CTargetReader(IMAGE, sizeof IMAGE);
+    run.format = tpl;
     const std::string& folder = FuzzScratchFolder();
-    engine.SetWorkFilePath(folder + "/wib.tmp");
+    const std::string workFile = folder + "/wib.tmp";
+    run.workFilePath = workFile;
 
-    const bool formatted = engine.FormatOutput();
+    const CResult<std::string, CSearchFailure> formatted = FormatOutput(run);
     FUZZ_CHECK(FolderIsEmpty(folder));
 
     std::string expected, error;
     const bool expanded = Expand(tpl, values, expected, error);
-    FUZZ_CHECK(formatted == (expanded ? 1 : 0));
-    if (expanded) {
-        FUZZ_CHECK(engine.GetResultText() == expected);
-    } else {
-        FUZZ_CHECK(engine.GetResultText().empty());
-        FUZZ_CHECK(engine.GetErrorText() == error);
-    }
+    FUZZ_CHECK(static_cast<bool>(formatted) == expanded);
+    if (expanded)
+        FUZZ_CHECK(*formatted == expected);
+    else
+        FUZZ_CHECK(formatted.Error().Text() == error);
     return 0;
 }

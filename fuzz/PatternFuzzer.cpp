@@ -5,8 +5,8 @@
 // pattern texts ("|" between them) up to the first NUL byte and the target image after it.
 #include "FuzzSupport.h"
 
-#include "engine/SearchEngine.h"
 #include "engine/SearchError.h"
+#include "engine/internal/SearchRun.h"
 #include "scan/MultiPatternSearch.h"
 #include "scan/Pattern.h"
 #include "scan/internal/ByteHistogram.h"
@@ -170,10 +170,10 @@ void SearchMany(const uint8_t* data, size_t size) {
         entry.SetProperty(EntryProperty::START, std::to_string(queries[k].start));
         entry.SetProperty(EntryProperty::FORWARD, queries[k].forward ? "YES" : "NO");
     }
-    CSearchEngine engine;
-    engine.SetEntries(entries.data(), static_cast<int>(count));
-    engine.SetTargetImage(image.get(), imageSize);
-    const bool ran = engine.FindPatterns();
+    CSearchRun run;
+    run.entries = entries;
+    run.target = CTargetReader(image.get(), imageSize);
+    const CPhaseResult found = FindPatterns(run);
     size_t failed = count;
     std::string error;
     for (size_t k = 0; k < count && failed == count; ++k) {
@@ -184,8 +184,8 @@ void SearchMany(const uint8_t* data, size_t size) {
             error += "P" + std::to_string(k);
         }
     }
-    FUZZ_CHECK(ran == (failed == count ? 1 : 0));
-    FUZZ_CHECK(engine.GetErrorText() == error);
+    FUZZ_CHECK(static_cast<bool>(found) == (failed == count));
+    FUZZ_CHECK(found || found.Error().Text() == error);
     for (size_t k = 0; k < failed; ++k) {
         FUZZ_CHECK(entries[k].IsResolved());
         FUZZ_CHECK(entries[k].GetValue() == queries[k].offset);

@@ -614,13 +614,12 @@ protected:
         entries[1].SetProperty(EntryProperty::VALUE, "1");
         CSearchEngine engine;
         engine.SetFormat("(V:I64u)");
-        engine.SetEntries(entries, 2);
         engine.SetWorkFilePath(workFile.empty() ? (m_tmp / "wib.tmp").string() : workFile);
         CFile target;
         EXPECT_TRUE(target.Open(m_targetPath.string(), CFile::modeRead | CFile::shareDenyNone));
-        const bool ran = engine.Run(target);
-        text = ran ? engine.GetResultText() : engine.GetErrorText();
-        return ran;
+        const CSearchEngine::CRunResult run = engine.Run(entries, target);
+        text = run ? run->resultText : run.Error().Text();
+        return static_cast<bool>(run);
     }
 
     fs::path m_targetPath;

@@ -110,24 +110,25 @@ TEST(ValueEntryTest, SetPropertyFollowsTheKeyRules) {
         {{{P::TYPE, "PATTERN"}, {P::START, "0x10"}}, P::TYPE, "OFFSET", 1, P::START, 16},
         {{{P::TYPE, "PATTERN"}, {P::FORWARD, "NO"}}, P::TYPE, "VALUE", 1, P::FORWARD, 0},
         {{{P::TYPE, "PATTERN"}, {P::FORWARD, "NO"}}, P::TYPE, "PATTERN", 1, P::FORWARD, 0},
-        // LENGTH: REFERENCE only; atoi-style decimal wrapping modulo 2^32; 1 to 8.
-        {none, P::LENGTH, "4", 0, P::LENGTH, std::nullopt},
-        {pattern, P::LENGTH, "4", 0, P::LENGTH, std::nullopt},
-        {offset, P::LENGTH, "4", 0, P::LENGTH, std::nullopt},
-        {value, P::LENGTH, "4", 0, P::LENGTH, std::nullopt},
+        // LENGTH: REFERENCE only; atoi-style decimal wrapping modulo 2^32; 1 to 8. A
+        // refused length leaves the one before it (1 from TYPE=REFERENCE) in place.
+        {none, P::LENGTH, "4", 0, P::LENGTH, 0},
+        {pattern, P::LENGTH, "4", 0, P::LENGTH, 0},
+        {offset, P::LENGTH, "4", 0, P::LENGTH, 0},
+        {value, P::LENGTH, "4", 0, P::LENGTH, 0},
         {reference, P::LENGTH, "1", 1, P::LENGTH, 1},
         {reference, P::LENGTH, "8", 1, P::LENGTH, 8},
-        {reference, P::LENGTH, "9", 0, P::LENGTH, std::nullopt},
-        {reference, P::LENGTH, "0", 0, P::LENGTH, std::nullopt},
-        {reference, P::LENGTH, "-1", 0, P::LENGTH, std::nullopt},
-        {reference, P::LENGTH, "0x4", 0, P::LENGTH, std::nullopt},
-        {reference, P::LENGTH, "abc", 0, P::LENGTH, std::nullopt},
-        {reference, P::LENGTH, "", 0, P::LENGTH, std::nullopt},
+        {reference, P::LENGTH, "9", 0, P::LENGTH, 1},
+        {reference, P::LENGTH, "0", 0, P::LENGTH, 1},
+        {reference, P::LENGTH, "-1", 0, P::LENGTH, 1},
+        {reference, P::LENGTH, "0x4", 0, P::LENGTH, 1},
+        {reference, P::LENGTH, "abc", 0, P::LENGTH, 1},
+        {reference, P::LENGTH, "", 0, P::LENGTH, 1},
         {reference, P::LENGTH, "3 bytes", 1, P::LENGTH, 3},
         {reference, P::LENGTH, " \t+5", 1, P::LENGTH, 5},
         {reference, P::LENGTH, "4294967297", 1, P::LENGTH, 1},
         {reference, P::LENGTH, "4294967304", 1, P::LENGTH, 8},
-        {reference, P::LENGTH, "4294967305", 0, P::LENGTH, std::nullopt},
+        {reference, P::LENGTH, "4294967305", 0, P::LENGTH, 1},
         // START: PATTERN only; "0x" form of at most 16 digits, else wrapping decimal.
         {none, P::START, "16", 0, P::START, std::nullopt},
         {offset, P::START, "16", 0, P::START, std::nullopt},
@@ -375,10 +376,10 @@ protected:
     Outcome Read(std::string_view text) {
         CDefinition definition;
         Outcome outcome;
-        const std::optional<CBadLine> bad = definition.Parse(text);
-        outcome.result = bad ? 0 : 1;
-        if (bad)
-            outcome.messages.push_back(bad->message);
+        const CResult<void, CBadLine> read = definition.Parse(text);
+        outcome.result = read ? 1 : 0;
+        if (!read)
+            outcome.messages.push_back(read.Error().message);
         outcome.entries = EntriesOf(definition);
         outcome.format = definition.GetFormat();
         outcome.endian = definition.GetEndian();
@@ -681,7 +682,7 @@ TEST_F(DefinitionTest, RefusesLinesLongerThan1023Bytes) {
 
 TEST_F(DefinitionTest, ParseLineAnswersLineByLine) {
     CDefinition definition;
-    ASSERT_EQ(definition.Parse(""), std::nullopt);
+    ASSERT_TRUE(definition.Parse(""));
     EXPECT_TRUE(definition.ParseLine("[A]"));
     EXPECT_TRUE(definition.ParseLine("TYPE=PATTERN"));
     EXPECT_FALSE(definition.ParseLine("TYPE=bad"));
@@ -704,7 +705,7 @@ TEST_F(DefinitionTest, ManagesItsEntries) {
     EXPECT_EQ(definition.GetEntryCount(), 1);
 
     CDefinition parsed;
-    ASSERT_EQ(parsed.Parse("[SETTING]\r\nENDIAN=BIG\r\n[A]\r\n[FORMAT]\r\nx"), std::nullopt);
+    ASSERT_TRUE(parsed.Parse("[SETTING]\r\nENDIAN=BIG\r\n[A]\r\n[FORMAT]\r\nx"));
     parsed.Reset();
     EXPECT_EQ(parsed.GetEntryCount(), 0);
     EXPECT_EQ(parsed.GetFormat(), "");
@@ -713,8 +714,7 @@ TEST_F(DefinitionTest, ManagesItsEntries) {
 
 TEST_F(DefinitionTest, CopyEntriesAssignsOnlyWhenAllFit) {
     CDefinition definition;
-    ASSERT_EQ(definition.Parse("[A]\r\nTYPE=VALUE\r\nVALUE=1\r\n[B]\r\nTYPE=OFFSET\r\nVALUE=A"),
-              std::nullopt);
+    ASSERT_TRUE(definition.Parse("[A]\r\nTYPE=VALUE\r\nVALUE=1\r\n[B]\r\nTYPE=OFFSET\r\nVALUE=A"));
 
     CValueEntry array[3];
     array[0].SetValue(9);

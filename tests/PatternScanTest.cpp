@@ -2,7 +2,7 @@
 // each scan kernel, many queries in one sweep with settings that force every path, the
 // error order of the pattern phase, and loading a target that shrinks while mapped.
 #include "digest/MD5.h"
-#include "engine/SearchEngine.h"
+#include "engine/internal/SearchRun.h"
 #include "platform/File.h"
 #include "scan/MultiPatternSearch.h"
 #include "scan/Pattern.h"
@@ -279,10 +279,10 @@ TEST(PatternScanTest, PhaseReportsFirstFailureInEntryOrder) {
                 offsets.push_back(FAR_OFFSET);
             }
         }
-        CSearchEngine engine;
-        engine.SetEntries(entries.data(), static_cast<int>(entries.size()));
-        engine.SetTargetImage(image.data(), image.size());
-        const int result = engine.FindPatterns();
+        CSearchRun run;
+        run.entries = entries;
+        run.target = CTargetReader(image.data(), image.size());
+        const CPhaseResult result = FindPatterns(run);
 
         int failing = -1; // the PATTERN entry whose failure is reported
         for (int i = 0; i < c.count && failing < 0; ++i)
@@ -290,11 +290,11 @@ TEST(PatternScanTest, PhaseReportsFirstFailureInEntryOrder) {
                 failing = i;
         SCOPED_TRACE("count " + std::to_string(c.count) + " bad " + std::to_string(c.bad) +
                      " missing " + std::to_string(c.missing));
-        EXPECT_EQ(result, failing < 0 ? 1 : 0);
+        EXPECT_EQ(static_cast<bool>(result), failing < 0);
         if (failing >= 0) {
             const SearchError code =
                 failing == c.bad ? SearchError::BadPattern : SearchError::PatternNotFound;
-            EXPECT_EQ(engine.GetErrorText(),
+            EXPECT_EQ(result.Error().Text(),
                       std::string(SearchErrorMessage(code)) + "P" + std::to_string(failing));
         }
         int pattern = 0;

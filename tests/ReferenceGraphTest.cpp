@@ -1,6 +1,6 @@
 // The reference graph is checked against a literal, unoptimised transcription of the
 // recursive propagation it must reproduce: same matrix, same loop report.
-#include "engine/SearchEngine.h"
+#include "engine/internal/SearchRun.h"
 #include "expr/ExpressionText.h"
 
 #include <gtest/gtest.h>
@@ -93,17 +93,18 @@ void ExpectSameAsLiteral(std::vector<CValueEntry> entries, const std::string& la
     LiteralGraph literal(entries);
     const int expected = literal.Build();
 
-    CSearchEngine engine;
-    engine.SetEntries(entries.data(), static_cast<int>(entries.size()));
-    ASSERT_EQ(engine.BuildReferenceGraph(), expected) << label;
+    CSearchRun run;
+    run.entries = entries;
+    const CPhaseResult built = BuildReferenceGraph(run);
+    ASSERT_EQ(static_cast<bool>(built), expected != 0) << label;
     if (!expected) {
         const std::string text = literal.missingName.empty()
                                      ? ErrorFor(SearchError::ReferenceLoop, literal.errorName)
                                      : ErrorFor(SearchError::NameNotFound, literal.missingName);
-        EXPECT_EQ(engine.GetErrorText(), text) << label;
+        EXPECT_EQ(built.Error().Text(), text) << label;
         return;
     }
-    const CReferenceMatrix& matrix = engine.GetReferenceMatrix();
+    const CReferenceMatrix& matrix = run.matrix;
     for (int x = 0; x < literal.n; ++x) {
         for (int y = 0; y < literal.n; ++y) {
             ASSERT_EQ(matrix.dependsOn.Test(x, y), literal.dependsOn[x][y] != 0)
@@ -151,10 +152,11 @@ TEST(ReferenceGraph, ReportsTheLoopAsDesigned) {
         std::vector<CValueEntry> entries;
         for (const auto& [name, text] : c.entries)
             entries.push_back(MakeEntry(name, "VALUE", text));
-        CSearchEngine engine;
-        engine.SetEntries(entries.data(), static_cast<int>(entries.size()));
-        EXPECT_EQ(engine.BuildReferenceGraph(), 0);
-        EXPECT_EQ(engine.GetErrorText(), ErrorFor(SearchError::ReferenceLoop, c.reported));
+        CSearchRun run;
+        run.entries = entries;
+        const CPhaseResult built = BuildReferenceGraph(run);
+        ASSERT_FALSE(built);
+        EXPECT_EQ(built.Error().Text(), ErrorFor(SearchError::ReferenceLoop, c.reported));
         ExpectSameAsLiteral(entries, "loop " + c.reported);
     }
 }
@@ -172,16 +174,16 @@ TEST(ReferenceGraph, LargeDefinitionsBuild) {
             text += "+d" + std::to_string(j);
         dense.push_back(MakeEntry("d" + std::to_string(i), "VALUE", text));
     }
-    CSearchEngine chain;
-    chain.SetEntries(reverse.data(), n);
-    ASSERT_EQ(chain.BuildReferenceGraph(), 1);
+    CSearchRun chain;
+    chain.entries = reverse;
+    ASSERT_TRUE(BuildReferenceGraph(chain));
     // Entry 0 needs every later entry: the propagation reaches back along the chain.
     for (int j = 1; j < n; ++j)
-        EXPECT_TRUE(chain.GetReferenceMatrix().dependsOn.Test(0, j)) << j;
+        EXPECT_TRUE(chain.matrix.dependsOn.Test(0, j)) << j;
 
-    CSearchEngine fan;
-    fan.SetEntries(dense.data(), n);
-    EXPECT_EQ(fan.BuildReferenceGraph(), 1);
+    CSearchRun fan;
+    fan.entries = dense;
+    EXPECT_TRUE(BuildReferenceGraph(fan));
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // Whole searches from two files on disk: definition text and target bytes in, the
 // result text or the exact error text out, and no work file left behind.
+#include "digest/MD5.h"
 #include "engine/SearchCommand.h"
+#include "engine/SearchEngine.h"
+#include "platform/File.h"
 #include "tests/support/UniqueFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -608,5 +612,135 @@ INSTANTIATE_TEST_SUITE_P(Pattern, SearchTest, testing::ValuesIn(PatternCases()),
 INSTANTIATE_TEST_SUITE_P(Value, SearchTest, testing::ValuesIn(ValueCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Format, SearchTest, testing::ValuesIn(FormatCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Large, SearchTest, testing::ValuesIn(LargeCases()), CaseName);
+
+// One engine, several runs: each run reports its own target and nothing of the one before.
+class EngineRunTest : public SearchTest {
+protected:
+    struct Target {
+        std::string bytes;
+        fs::path path;
+    };
+
+    Target MakeTarget(const std::string& name, std::string bytes) {
+        Target target{std::move(bytes), m_dir / name};
+        Write(target.path, target.bytes);
+        return target;
+    }
+
+    // A fresh, unresolved copy of the entries for every run, as the search command makes.
+    static std::vector<CValueEntry> Entries() {
+        std::vector<CValueEntry> entries(2);
+        entries[0].SetProperty(EntryProperty::NAME, "P");
+        entries[0].SetProperty(EntryProperty::TYPE, "PATTERN");
+        entries[0].SetProperty(EntryProperty::VALUE, "CA FE ?? BE");
+        entries[1].SetProperty(EntryProperty::NAME, "R");
+        entries[1].SetProperty(EntryProperty::TYPE, "REFERENCE");
+        entries[1].SetProperty(EntryProperty::VALUE, "P+4");
+        return entries;
+    }
+
+    CSearchEngine::CRunResult Run(const CSearchEngine& engine, const Target& target,
+                                  std::vector<CValueEntry> entries = Entries()) {
+        CFile file;
+        EXPECT_TRUE(file.Open(target.path.string(), CFile::modeRead | CFile::shareDenyNone));
+        return engine.Run(entries, file);
+    }
+
+    static std::string Md5Of(const std::string& bytes) {
+        MD5 digest(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        return digest.hex_digest().get();
+    }
+
+    CSearchEngine Engine() {
+        CSearchEngine engine;
+        engine.SetFormat("(P:d) (R:X) (#size:d) (#md5:)");
+        engine.SetWorkFilePath((m_dir / "wib.tmp").string());
+        engine.SetDigestWanted(true);
+        return engine;
+    }
+
+    // The pattern at offset at, followed by the byte value.
+    static std::string WithPattern(size_t size, size_t at, char value) {
+        std::string bytes(size, '\x11');
+        bytes.replace(at, 5, "\xCA\xFE\x00\xBE"s + value);
+        return bytes;
+    }
+};
+
+TEST_F(EngineRunTest, EachRunReportsItsOwnTarget) {
+    const CSearchEngine engine = Engine();
+    // The large one is digested beside the pattern search, the small ones after it.
+    const Target targets[] = {
+        MakeTarget("large.bin", WithPattern(5u << 20, 3u << 20, '\x42')),
+        MakeTarget("small.bin", WithPattern(64, 7, '\x17')),
+        MakeTarget("other.bin", WithPattern(300, 250, '\x99')),
+    };
+    const std::string expected[] = {
+        std::to_string(3u << 20) + " 42 " + std::to_string(5u << 20) + " ",
+        "7 17 64 ",
+        "250 99 300 ",
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t t = 0; t < std::size(targets); ++t) {
+            SCOPED_TRACE(targets[t].path.filename().string() + " pass " + std::to_string(pass));
+            const CSearchEngine::CRunResult result = Run(engine, targets[t]);
+            ASSERT_TRUE(result) << result.Error().Text();
+            const std::string md5 = Md5Of(targets[t].bytes);
+            EXPECT_EQ(result->resultText, expected[t] + md5);
+            EXPECT_EQ(result->targetMd5, md5);
+            EXPECT_EQ(result->targetSize, targets[t].bytes.size());
+        }
+    }
+}
+
+TEST_F(EngineRunTest, AFailedRunLeavesNothingForTheNext) {
+    const CSearchEngine engine = Engine();
+    const Target good = MakeTarget("good.bin", WithPattern(64, 7, '\x17'));
+    const Target missing = MakeTarget("missing.bin", std::string(5u << 20, '\x11'));
+    const Target tooShort = MakeTarget("short.bin", WithPattern(64, 59, '\x17').substr(0, 63));
+
+    const CSearchEngine::CRunResult notFound = Run(engine, missing);
+    ASSERT_FALSE(notFound);
+    EXPECT_EQ(notFound.Error().code, SearchError::PatternNotFound);
+    EXPECT_EQ(notFound.Error().Text(), PATTERN_NOT_FOUND + "P");
+    EXPECT_EQ(notFound.Error().targetSize, 5u << 20);
+
+    const CSearchEngine::CRunResult found = Run(engine, good);
+    ASSERT_TRUE(found) << found.Error().Text();
+    EXPECT_EQ(found->resultText, "7 17 64 " + Md5Of(good.bytes));
+    EXPECT_EQ(found->targetMd5, Md5Of(good.bytes));
+
+    // The reference reads past the end of the short target.
+    const CSearchEngine::CRunResult outside = Run(engine, tooShort);
+    ASSERT_FALSE(outside);
+    EXPECT_EQ(outside.Error().Text(), OUT_OF_FILE + "R");
+    EXPECT_EQ(outside.Error().targetSize, 63u);
+
+    const CSearchEngine::CRunResult again = Run(engine, good);
+    ASSERT_TRUE(again) << again.Error().Text();
+    EXPECT_EQ(again->resultText, found->resultText);
+
+    // A loop is found before the target is read: no size is reported.
+    std::vector<CValueEntry> loop = Entries();
+    loop[1].SetProperty(EntryProperty::VALUE, "R+1");
+    const CSearchEngine::CRunResult looped = Run(engine, good, loop);
+    ASSERT_FALSE(looped);
+    EXPECT_EQ(looped.Error().Text(), LOOP + "R");
+    EXPECT_EQ(looped.Error().targetSize, 0u);
+}
+
+// A LENGTH outside 1 to 8 is refused and leaves the length as it was: the reference still
+// reads one byte, never nine into an eight-byte number.
+TEST_F(EngineRunTest, RefusedLengthKeepsTheReferenceInItsBytes) {
+    const Target target = MakeTarget("t.bin", WithPattern(64, 7, '\x17'));
+    for (const char* length : {"9", "0", "4294967305", "-1"}) {
+        SCOPED_TRACE(length);
+        std::vector<CValueEntry> entries = Entries();
+        EXPECT_FALSE(entries[1].SetProperty(EntryProperty::LENGTH, length));
+        const CSearchEngine::CRunResult result = Run(Engine(), target, entries);
+        ASSERT_TRUE(result) << result.Error().Text();
+        EXPECT_EQ(result->resultText, "7 17 64 " + Md5Of(target.bytes));
+    }
+}
 
 } // namespace

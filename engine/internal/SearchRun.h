@@ -1,0 +1,58 @@
+#pragma once
+
+// The phases of one search run, each a function over the run's own state. Run calls
+// them in this order; tests, benchmarks and fuzzers call them one by one.
+#include "definition/ValueEntry.h"
+#include "engine/SearchEngine.h"
+#include "engine/internal/NameIndex.h"
+#include "engine/internal/ReferenceMatrix.h"
+#include "engine/internal/TargetReader.h"
+#include "platform/Result.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Everything the phases of one run share. It is made for the run and dies with it:
+// nothing of one target can reach the next.
+struct CSearchRun {
+    std::span<CValueEntry> entries; // borrowed; the run writes nothing into them but values
+    std::string_view format;
+    std::string_view workFilePath = CSearchEngine::DEFAULT_WORK_FILE;
+    bool digestWanted = false;
+
+    CNameIndex names;               // built with the reference graph
+    CReferenceMatrix matrix;        // the reference graph
+    CTargetReader target;           // set once the reference graph stands
+    std::optional<std::string> md5; // the target's digest, once taken
+};
+
+using CPhaseResult = CResult<void, CSearchFailure>;
+
+// Indexes the names, scans every expression for the names it uses and records which
+// entry needs which; refuses unknown names (NameNotFound) and loops (ReferenceLoop).
+CPhaseResult BuildReferenceGraph(CSearchRun& run);
+// Gives every PATTERN entry the offset of its first match, in one pass over the
+// target; digests the target beside it when the digest will be wanted.
+CPhaseResult FindPatterns(CSearchRun& run);
+// Computes every other entry, the entries it needs first.
+CPhaseResult ComputeValues(CSearchRun& run);
+// Expands the template into the result text, staged through the work file.
+CResult<std::string, CSearchFailure> FormatOutput(CSearchRun& run);
+
+// The MD5 digest of the whole target, read a piece at a time.
+std::string DigestTarget(const CTargetReader& target);
+// The run's digest of its target, taken at the first request.
+const std::string& TargetMd5(CSearchRun& run);
+
+// The phases' way of failing: the code and its detail.
+inline Failure<CSearchFailure> SearchFailure(SearchError code, std::string_view detail = {}) {
+    return Failure(CSearchFailure{code, std::string(detail)});
+}
+
+// A run with the engine's settings over the entries; its target is not yet set.
+CSearchRun StartRun(const CSearchEngine& engine, std::span<CValueEntry> entries);
+// The four phases in order; the run takes its target on only once the reference graph
+// stands. The first failure ends the run.
+CSearchEngine::CRunResult RunSearch(CSearchRun& run, const CTargetReader& target);
