@@ -3,7 +3,7 @@
 #include "GuiTestSupport.h"
 
 #include "ui/PathDrop.h"
-#include "ui/PrivateProfile.h"
+#include "ui/presenter/PrivateProfile.h"
 #include "ui/Resources.h"
 #include "ui/SearchDialog.h"
 #include "ui/StartPaths.h"
