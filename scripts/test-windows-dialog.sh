@@ -27,8 +27,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# On failure, what the display showed goes to $WIB2_DIALOG_TEST_FAILSHOT, when set.
 fail() {
   echo "FAIL: $*" >&2
+  if [ -n "${WIB2_DIALOG_TEST_FAILSHOT:-}" ] && [ -n "${DISPLAY:-}" ]; then
+    timeout 20 import -window root "$WIB2_DIALOG_TEST_FAILSHOT" || true
+  fi
   exit 1
 }
 
@@ -127,8 +131,23 @@ printf '[wib]\r\nPATH_DEFINE=%s\r\nPATH_TARGET=%s\r\n' "$definition" "$target" |
   iconv -f UTF-8 -t CP932 >"$work/expected.ini"
 cmp "$work/expected.ini" "$work/app/wib2.ini" || fail "the settings file is not as expected"
 
+# The window menu (Alt+Space) ends with the about item: Up goes round from the first
+# item to it. (Its mnemonic A would pick wine's own "About Wine" item first.)
+xdotool key alt+space
+sleep 1
+xdotool key Up Return
+until_ok 30 "the about box" window_named "バージョン情報 wib2"
+about=$found
+if [ -n "$screenshot" ]; then
+  eval "$(xdotool getwindowgeometry --shell "$about")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "${screenshot%.png}-about.png"
+fi
+xdotool key Return
+until_ok 30 "the about box to close" gone "$about"
+
 # Escape closes the dialog, and with it the program.
 xdotool key Escape
 until_ok 30 "the program to end" exited "$app_pid"
 app_pid=""
-echo "PASS: wib2.exe searched, saved $(stat -c %s "$saved") bytes equal to wib2-cli's, and remembered both paths"
+echo "PASS: wib2.exe searched, saved $(stat -c %s "$saved") bytes equal to wib2-cli's," \
+  "remembered both paths and showed its about box"

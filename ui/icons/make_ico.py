@@ -49,13 +49,15 @@ def image24(grid, size):
 
 
 def image8(grid, size):
-    # The most frequent colours make the palette; the rest take their nearest entry.
+    # Entry 0 is black, for the transparent pixels (black under the mask leaves the
+    # background as it is); the most frequent colours make the rest, and the other
+    # colours take their nearest entry.
     counts = Counter(tuple(p[:3]) for row in grid for p in row if opaque(p))
-    palette = [c for c, _ in counts.most_common(256)]
+    palette = [(0, 0, 0)] + [c for c, _ in counts.most_common(255)]
     palette += [(0, 0, 0)] * (256 - len(palette))
 
     def nearest(c):
-        return min(range(256), key=lambda i: sum((a - b) ** 2 for a, b in zip(palette[i], c)))
+        return min(range(1, 256), key=lambda i: sum((a - b) ** 2 for a, b in zip(palette[i], c)))
 
     index = {}
     body = b""
