@@ -104,6 +104,10 @@ app_pid=$!
 until_ok 60 "the dialog" window_named wib2
 dialog=$found
 sleep 1
+# A click on the dialog's empty background, left of Search, gives it the keyboard;
+# the focus stays in the definition box.
+xdotool mousemove --window "$dialog" 20 150 click 1
+sleep 0.5
 
 # Enter runs Search, the default button; the focus is in the definition box.
 xdotool key Return
@@ -118,6 +122,7 @@ fi
 xdotool key alt+a
 until_ok 30 "the Save dialog" other_window "$dialog"
 save_dialog=$found
+sleep 1
 saved="$work/out/saved.txt"
 # The file name field has the focus, its text selected: typing replaces it.
 xdotool type --delay 30 "$(windows_path "$saved")"
@@ -130,6 +135,18 @@ cmp "$work/expected.txt" "$saved" || fail "the saved file differs from the wib2-
 printf '[wib]\r\nPATH_DEFINE=%s\r\nPATH_TARGET=%s\r\n' "$definition" "$target" |
   iconv -f UTF-8 -t CP932 >"$work/expected.ini"
 cmp "$work/expected.ini" "$work/app/wib2.ini" || fail "the settings file is not as expected"
+
+# A definition path that names nothing: Alt+D selects the definition box, the typed
+# path replaces its text, Enter searches, and a message box says so; the settings
+# file keeps the paths of the search that opened its files.
+xdotool key alt+d
+xdotool type --delay 30 'Z:\no\such.wib'
+xdotool key Return
+until_ok 30 "the message box" other_window "$dialog"
+message_box=$found
+xdotool key Return
+until_ok 30 "the message box to close" gone "$message_box"
+cmp "$work/expected.ini" "$work/app/wib2.ini" || fail "a failed search changed the settings file"
 
 # The window menu (Alt+Space) ends with the about item: Up goes round from the first
 # item to it. (Its mnemonic A would pick wine's own "About Wine" item first.)
@@ -150,4 +167,4 @@ xdotool key Escape
 until_ok 30 "the program to end" exited "$app_pid"
 app_pid=""
 echo "PASS: wib2.exe searched, saved $(stat -c %s "$saved") bytes equal to wib2-cli's," \
-  "remembered both paths and showed its about box"
+  "remembered both paths, reported a missing one and showed its about box"
