@@ -21,6 +21,14 @@ echo "Skipped under wine:"
 awk '/: Skipped$/ { getline why } /^\[  SKIPPED \] .* \(/ { print "  " $4 ": " why }' \
   build-windows/Testing/Temporary/LastTest.log
 
+# --- The Windows dialog, wib2.exe (built above with the Windows build) ---
+# Under wine on a virtual display (Xvfb), driven with real key presses (xdotool): Search,
+# then Save As through the common dialog; the saved file must hold the Linux wib2-cli's
+# bytes. WIB2_WINDOWS_SCREENSHOT=FILE also renews the screenshot (docs/screenshot-windows.png).
+timeout 900 scripts/test-windows-dialog.sh build-windows/ui/win32/wib2.exe build/cli/wib2-cli \
+  ${WIB2_WINDOWS_SCREENSHOT:+"$WIB2_WINDOWS_SCREENSHOT"}
+# --- end of the Windows dialog ---
+
 # A short run of every fuzz harness, built with clang's libFuzzer; the longer run is
 # described in docs/robustness.md.
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -11,6 +11,7 @@ packages=(
   dpkg-dev file
   libzydis-dev libzycore-dev gcc-mingw-w64-x86-64
   g++-mingw-w64-x86-64-posix wine64
+  xvfb xdotool imagemagick fonts-wine
 )
 
 missing=()
