@@ -36,6 +36,16 @@ if(NOT _wib2_zydis_unpacked STREQUAL _wib2_zydis_tarball)
   file(WRITE ${_wib2_zydis_stamp} ${_wib2_zydis_tarball})
 endif()
 file(GLOB _wib2_zydis_root LIST_DIRECTORIES true ${_wib2_zydis_dir}/src/*)
+
+# Both are MIT licensed: their notices go with every copy of the programs. The headers
+# carry Zycore's notice too, should Debian's copyright file be missing.
+set(_wib2_zydis_notices ${_wib2_zydis_dir}/notices/LICENSE-Zydis.txt)
+configure_file(${_wib2_zydis_root}/LICENSE ${_wib2_zydis_notices} COPYONLY)
+if(EXISTS ${WIB2_ZYCORE_INCLUDE_DIR}/../share/doc/libzycore-dev/copyright)
+  configure_file(${WIB2_ZYCORE_INCLUDE_DIR}/../share/doc/libzycore-dev/copyright
+                 ${_wib2_zydis_dir}/notices/LICENSE-Zycore.txt COPYONLY)
+  list(APPEND _wib2_zydis_notices ${_wib2_zydis_dir}/notices/LICENSE-Zycore.txt)
+endif()
 if(NOT EXISTS ${_wib2_zydis_root}/src/Decoder.c)
   message(FATAL_ERROR "${_wib2_zydis_tarball} does not hold Zydis's decoder")
 endif()
@@ -61,4 +71,6 @@ target_compile_definitions(wib2zydis
   PUBLIC ZYDIS_STATIC_BUILD ZYCORE_STATIC_BUILD ZYDIS_DISABLE_FORMATTER ZYDIS_DISABLE_ENCODER)
 # Someone else's code: its warnings are not ours to fix.
 target_compile_options(wib2zydis PRIVATE -w)
+# The licence texts that the Windows packages ship beside the programs.
+set_target_properties(wib2zydis PROPERTIES WIB2_NOTICE_FILES "${_wib2_zydis_notices}")
 add_library(Zydis::Zydis ALIAS wib2zydis)
