@@ -11,8 +11,8 @@ int LoadBuild(const std::string& path, CLoadedBuild& build, std::string& error) 
     }
     build.bytes = build.file.ReadWhole();
     CMemoryByteSource source(build.bytes.data(), build.bytes.size());
-    if (CImageFailure failure = build.image.Parse(source)) {
-        error = path + ": " + failure.Message();
+    if (CImageResult parsed = build.image.Parse(source); !parsed) {
+        error = path + ": " + parsed.Error().Message();
         return EXIT_FAILED;
     }
     build.index = std::make_unique<CPairIndex>(build.bytes.data(), build.bytes.size());

@@ -200,10 +200,9 @@ int Run(const CMakeCommandOptions& options) {
         PrintCommandError(loadError);
         return status;
     }
-    CResolvedAddress resolved = ResolveAddress(*address, target.image);
+    CAddressResult resolved = ResolveAddress(*address, target.image);
     if (!resolved) {
-        PrintCommandError(options.target + ": " +
-                          AddressErrorMessage(resolved.error, *address, resolved.section));
+        PrintCommandError(options.target + ": " + AddressErrorMessage(resolved.Error(), *address));
         return EXIT_FAILED;
     }
 
@@ -224,7 +223,7 @@ int Run(const CMakeCommandOptions& options) {
         }
         make.also = &other.view;
     }
-    CMakeResult made = MakeSignature(target.view, resolved.offset, make);
+    CMakeResult made = MakeSignature(target.view, resolved->offset, make);
     if (!made) {
         PrintCommandError(options.target + ": " + made.detail);
         return EXIT_FAILED;
