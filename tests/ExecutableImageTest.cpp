@@ -366,3 +366,171 @@ TEST(AddressTest, ResolvesToFileOffsetsOrSaysWhyNot) {
 }
 
 } // namespace
+
+namespace {
+
+// An empty section shares no address with any other, whichever way the two sort.
+TEST(ExecutableImageTest, EmptySectionsOverlapNothing) {
+    const CPeSection text = {".text", 0x200, 0x1000, 0x200, 0x200, CODE};
+    const CPeSection emptyAtText = {".empty", 0, 0x1000, 0, 0, DATA};
+    const CPeSection emptyInsideText = {".empty", 0, 0x1100, 0, 0, DATA};
+    const CElfSegment segment = {5, 0, 0x400000, 0x400, 0x400};
+    const CElfSection elfText = {".text", 1, ELF_ALLOC_CODE, 0x400100, 0x100, 0x100};
+    const CElfSection elfEmpty = {".empty", 1, ELF_ALLOC_DATA, 0x400100, 0x100, 0};
+    struct Case {
+        const char* what;
+        std::string bytes;
+        uint64_t textRva, textOffset;
+    } cases[] = {
+        {"PE, empty first", BuildPe(true, {emptyAtText, text}, 0x400), 0x1000, 0x200},
+        {"PE, empty after", BuildPe(true, {text, emptyAtText}, 0x400), 0x1000, 0x200},
+        {"PE, empty inside", BuildPe(true, {text, emptyInsideText}, 0x400), 0x1000, 0x200},
+        {"ELF, empty first", BuildElf(true, {segment}, 0x400, 0, -1, {elfEmpty, elfText}), 0x100,
+         0x100},
+        {"ELF, empty after", BuildElf(true, {segment}, 0x400, 0, -1, {elfText, elfEmpty}), 0x100,
+         0x100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLoaded loaded;
+        Load(c.bytes, loaded);
+        ASSERT_TRUE(loaded.parsed) << loaded.parsed.Error().Message();
+        ASSERT_NE(loaded.image.SectionAtRva(c.textRva), nullptr);
+        EXPECT_EQ(loaded.image.SectionAtRva(c.textRva)->name, ".text");
+        ASSERT_NE(loaded.image.SectionAtOffset(c.textOffset), nullptr);
+        EXPECT_EQ(loaded.image.SectionAtOffset(c.textOffset)->name, ".text");
+    }
+    // An empty section between two that do overlap hides nothing.
+    CLoaded hidden;
+    Load(
+        BuildPe(true, {text, emptyInsideText, {".data", 0x200, 0x1180, 0x200, 0x400, DATA}}, 0x600),
+        hidden);
+    ASSERT_FALSE(hidden.parsed);
+    EXPECT_EQ(hidden.parsed.Error().error, ImageError::SectionsOverlap);
+}
+
+// The PE headers map file offset = RVA, and belong to no section.
+TEST(ExecutableImageTest, PeHeadersAreARangeOfTheirOwn) {
+    CLoaded loaded;
+    Load(BuildPe(true, {{".text", 0x200, 0x1000, 0x200, 0x200, CODE}}, 0x400), loaded);
+    ASSERT_TRUE(loaded.parsed);
+    const CExecutableImage& image = loaded.image;
+    EXPECT_EQ(image.OffsetToRva(0x3C), 0x3Cu);
+    EXPECT_EQ(image.RvaToOffset(0x3C)->offset, 0x3Cu);
+    ASSERT_NE(image.MappingAtRva(0x3C), nullptr);
+    EXPECT_TRUE(image.MappingAtRva(0x3C)->peHeaders);
+    EXPECT_FALSE(image.MappingAtRva(0x1000)->peHeaders);
+    EXPECT_EQ(image.SectionAtOffset(0x3C), nullptr);
+}
+
+// Every table of the ELF headers has a bound that real files keep: the Linux loader's
+// for program headers, one for section headers of linked images.
+TEST(ExecutableImageTest, ElfTablesAreBounded) {
+    struct Case {
+        const char* what;
+        bool is64;
+        int count;
+        bool accepted;
+    } cases[] = {
+        {"ELF32 at the loader's bound", false, 2048, true},
+        {"ELF32 past it", false, 2049, false},
+        {"ELF64 at the loader's bound", true, 1170, true},
+        {"ELF64 past it", true, 1171, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Program headers of type 0 (unused), in a file that holds them all.
+        CLoaded loaded;
+        Load(BuildElf(c.is64, {}, 64 + c.count * (c.is64 ? 56 : 32), 0, c.count), loaded);
+        EXPECT_EQ(loaded.parsed.HasValue(), c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(loaded.parsed.Error().error, ImageError::BadCount);
+        }
+    }
+    // More section headers than the header can count, through the first one's size.
+    std::string many = BuildElf(false, {}, 0x100);
+    const uint64_t count = MAX_ELF_SECTION_HEADERS + 1;
+    Put(many, 32, 0x100, 4); // e_shoff
+    Put(many, 46, 40, 2);    // e_shentsize
+    Put(many, 48, 0, 2);     // e_shnum: see the first header
+    many.resize(0x100 + count * 40, '\0');
+    Put(many, 0x100 + 20, count, 4);
+    CLoaded loaded;
+    Load(many, loaded);
+    ASSERT_FALSE(loaded.parsed);
+    EXPECT_EQ(loaded.parsed.Error().error, ImageError::BadCount);
+}
+
+// Many segments: every lookup finds its own, both ways.
+TEST(ExecutableImageTest, ManySegmentsMapBothWays) {
+    std::vector<CElfSegment> segments;
+    const uint64_t first = 0x10000;
+    for (uint64_t i = 0; i < 2000; ++i)
+        segments.push_back({i % 2 ? 6u : 5u, first + i * 0x10, 0x1000000 + i * 0x1000, 0x10, 0x20});
+    CLoaded loaded;
+    Load(BuildElf(false, segments, first + 2000 * 0x10), loaded);
+    ASSERT_TRUE(loaded.parsed) << loaded.parsed.Error().Message();
+    const CExecutableImage& image = loaded.image;
+    for (uint64_t i = 0; i < 2000; ++i) {
+        SCOPED_TRACE(i);
+        const uint64_t offset = first + i * 0x10 + 3;
+        ASSERT_EQ(image.OffsetToVa(offset), 0x1000000 + i * 0x1000 + 3);
+        ASSERT_EQ(image.VaToOffset(0x1000000 + i * 0x1000 + 3)->offset, offset);
+        ASSERT_EQ(image.VaToOffset(0x1000000 + i * 0x1000 + 0x18).Error().error,
+                  AddressError::NoFileBytes);
+        ASSERT_EQ(image.VaToOffset(0x1000000 + i * 0x1000 + 0x20).Error().error,
+                  AddressError::Unmapped);
+        ASSERT_EQ(image.IsCodeOffset(offset), i % 2 == 0);
+    }
+    EXPECT_FALSE(image.OffsetToRva(first - 1));
+}
+
+// No VA wraps past 2^64: an image that would reach there is refused.
+TEST(ExecutableImageTest, ImagesEndBelowTwoToTheSixtyFour) {
+    const std::vector<CPeSection> text = {{".text", 0x200, 0x1000, 0x200, 0x200, CODE}};
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool accepted;
+    } cases[] = {
+        {"PE ending at 2^64", BuildPe(true, text, 0x400, 0, 0, -1, 0xFFFFFFFFFFFF0000), true},
+        {"PE ending past 2^64", BuildPe(true, text, 0x400, 0, 0, -1, 0xFFFFFFFFFFFF1000), false},
+        {"ELF ending past 2^64", BuildElf(true, {{5, 0, 0xFFFFFFFFFFFFF000, 0x100, 0x2000}}, 0x200),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLoaded loaded;
+        Load(c.bytes, loaded);
+        ASSERT_EQ(loaded.parsed.HasValue(), c.accepted);
+        if (c.accepted)
+            EXPECT_EQ(loaded.image.OffsetToVa(0x3FF), 0xFFFFFFFFFFFF11FFu);
+        else
+            EXPECT_EQ(loaded.parsed.Error().error, ImageError::BadHeader);
+    }
+}
+
+TEST(SectionNameTest, PrintsOnlyPrintableAsciiWithinItsWidth) {
+    struct Case {
+        std::string name, printed;
+    } cases[] = {
+        {".text", ".text"},
+        {"", ""},
+        {"a\nb[X]", "a\\x0Ab[X]"},
+        {"\xFF\xFE", "\\xFF\\xFE"},
+        {"back\\slash", "back\\x5Cslash"},
+        {std::string("\x00\x7F", 2), "\\x00\\x7F"},
+        {std::string(8, '\xFF'), "\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF"},
+        {std::string(32, 'a'), std::string(32, 'a')},
+        {std::string(33, 'a'), std::string(29, 'a') + "..."},
+        {std::string(28, 'a') + "\x01" + "b", std::string(28, 'a') + "..."},
+        {std::string(64, '\n'), "\\x0A\\x0A\\x0A\\x0A\\x0A\\x0A\\x0A..."},
+    };
+    for (const Case& c : cases) {
+        const std::string printed = PrintableSectionName(c.name);
+        EXPECT_EQ(printed, c.printed);
+        EXPECT_LE(printed.size(), MAX_PRINTED_SECTION_NAME);
+    }
+}
+
+} // namespace
