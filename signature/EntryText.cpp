@@ -37,8 +37,10 @@ std::string SignExtended(const std::string& name, unsigned size) {
 
 std::string Where(const CExecutableImage& image, uint64_t offset) {
     std::string text = "file offset " + Hex(offset);
-    if (std::optional<uint64_t> rva = image.OffsetToRva(offset))
-        text += ", rva:" + Hex(*rva) + ", va:" + Hex(*image.OffsetToVa(offset));
+    const std::optional<uint64_t> rva = image.OffsetToRva(offset);
+    const std::optional<uint64_t> va = image.OffsetToVa(offset);
+    if (rva && va)
+        text += ", rva:" + Hex(*rva) + ", va:" + Hex(*va);
     if (const CImageSection* section = image.SectionAtOffset(offset))
         text += ", section " + PrintableSectionName(section->name);
     return text;
