@@ -202,8 +202,9 @@ CImageResult ParsePe(const CByteSource& source, CImageLayout& layout) {
     if (CImageResult checked = CheckSections(layout.mappings, source.Size(), true); !checked)
         return checked;
 
+    // The headers belong to the image too, though SizeOfImage may say less.
     layout.imageSize = *imageSize;
-    for (const CImageSection& section : layout.sections)
-        layout.imageSize = std::max(layout.imageSize, section.rva + section.virtualSize);
+    for (const CImageSection& mapping : layout.mappings)
+        layout.imageSize = std::max(layout.imageSize, mapping.rva + mapping.virtualSize);
     return ReadRelocations(in, relocations, layout);
 }

@@ -488,6 +488,9 @@ TEST(ExecutableImageTest, ManySegmentsMapBothWays) {
 // No VA wraps past 2^64: an image that would reach there is refused.
 TEST(ExecutableImageTest, ImagesEndBelowTwoToTheSixtyFour) {
     const std::vector<CPeSection> text = {{".text", 0x200, 0x1000, 0x200, 0x200, CODE}};
+    // Headers that end past 2^64 where SizeOfImage does not.
+    std::string headersPastTop = BuildPe(true, {}, 0x400, 0, 0, -1, 0xFFFFFFFFFFFFFF00);
+    Put(headersPastTop, 0x58 + 56, 0x100, 4);
     struct Case {
         const char* what;
         std::string bytes;
@@ -495,6 +498,7 @@ TEST(ExecutableImageTest, ImagesEndBelowTwoToTheSixtyFour) {
     } cases[] = {
         {"PE ending at 2^64", BuildPe(true, text, 0x400, 0, 0, -1, 0xFFFFFFFFFFFF0000), true},
         {"PE ending past 2^64", BuildPe(true, text, 0x400, 0, 0, -1, 0xFFFFFFFFFFFF1000), false},
+        {"PE headers ending past 2^64", headersPastTop, false},
         {"ELF ending past 2^64", BuildElf(true, {{5, 0, 0xFFFFFFFFFFFFF000, 0x100, 0x2000}}, 0x200),
          false},
     };
