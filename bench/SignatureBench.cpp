@@ -54,7 +54,7 @@ struct CLoaded {
             return false;
         bytes = file.ReadWhole();
         CMemoryByteSource source(bytes.data(), bytes.size());
-        if (image.Parse(source))
+        if (!image.Parse(source))
             return false;
         index = std::make_unique<CPairIndex>(bytes.data(), bytes.size());
         calls = std::make_unique<CCallIndex>(bytes.data(), bytes.size(), image);

@@ -191,10 +191,9 @@ int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
         terminal.Error(loaded.Error().message);
         return loaded.Error().status;
     }
-    CResolvedAddress resolved = ResolveAddress(*address, target.image);
+    CAddressResult resolved = ResolveAddress(*address, target.image);
     if (!resolved) {
-        terminal.Error(options.target + ": " +
-                       AddressErrorMessage(resolved.error, *address, resolved.section));
+        terminal.Error(options.target + ": " + AddressErrorMessage(resolved.Error(), *address));
         return EXIT_FAILED;
     }
 
@@ -215,7 +214,7 @@ int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
         }
         make.also = &other.view;
     }
-    CMakeResult made = MakeSignature(target.view, resolved.offset, make);
+    CMakeResult made = MakeSignature(target.view, resolved->offset, make);
     if (!made) {
         terminal.Error(options.target + ": " + made.detail);
         return EXIT_FAILED;

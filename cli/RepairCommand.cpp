@@ -163,6 +163,13 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
     CRepairOptions repair;
     repair.minConfidence = options.minConfidence;
     repair.arch = ArchOfImage(oldBuild.image);
+    if (oldBuild.image.IsMapped() != newBuild.image.IsMapped()) {
+        const bool oldRaw = !oldBuild.image.IsMapped();
+        PrintCommandError((oldRaw ? options.oldBuild : options.newBuild) + " is " +
+                          NotAnImageReason(oldRaw ? oldBuild.image : newBuild.image) +
+                          ", unlike the other build");
+        return EXIT_FAILED;
+    }
     if (repair.arch != ArchOfImage(newBuild.image)) {
         terminal.Error("the two builds are for different machines");
         return EXIT_FAILED;

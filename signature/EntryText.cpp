@@ -1,5 +1,6 @@
 #include "signature/EntryText.h"
 
+#include "image/SectionName.h"
 #include "signature/PatternText.h"
 
 #include <cinttypes>
@@ -36,10 +37,12 @@ std::string SignExtended(const std::string& name, unsigned size) {
 
 std::string Where(const CExecutableImage& image, uint64_t offset) {
     std::string text = "file offset " + Hex(offset);
-    if (std::optional<uint64_t> rva = image.OffsetToRva(offset))
-        text += ", rva:" + Hex(*rva) + ", va:" + Hex(image.ImageBase() + *rva);
+    const std::optional<uint64_t> rva = image.OffsetToRva(offset);
+    const std::optional<uint64_t> va = image.OffsetToVa(offset);
+    if (rva && va)
+        text += ", rva:" + Hex(*rva) + ", va:" + Hex(*va);
     if (const CImageSection* section = image.SectionAtOffset(offset))
-        text += ", section " + section->name;
+        text += ", section " + PrintableSectionName(section->name);
     return text;
 }
 
@@ -58,6 +61,12 @@ public:
     CDeltaNames Delta(const std::string& role, const CImageSection& mapping) {
         CDeltaNames names{m_name + "_" + role + "Offset", m_name + "_" + role + "Address"};
         const uint64_t i = mapping.headerIndex;
+        if (mapping.peHeaders) {
+            // No section table entry: the headers lie at file offset = RVA.
+            m_out.Entry(names.offset, "VALUE", "0");
+            m_out.Entry(names.address, "VALUE", "0");
+            return names;
+        }
         if (m_image.Format() == ImageFormat::Pe) {
             const std::string table = Table();
             m_out.Entry(names.offset, "REFERENCE", table + "+" + Hex(40 * i + 20), 4);

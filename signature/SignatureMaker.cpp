@@ -1,5 +1,6 @@
 #include "signature/SignatureMaker.h"
 
+#include "image/SectionName.h"
 #include "signature/CallIndex.h"
 #include "signature/MatchNarrowing.h"
 
@@ -272,7 +273,8 @@ CMakeResult MakeSignature(const CSignatureFile& file, uint64_t address,
         const CImageSection* section = file.image->SectionAtOffset(address);
         result.error = MakeError::NotCode;
         result.detail = "address " + Hex(address) + " lies in " +
-                        (section ? "section " + section->name : std::string("no section")) +
+                        (section ? "section " + PrintableSectionName(section->name)
+                                 : std::string("no section")) +
                         ", which holds no code";
         return result;
     }

@@ -28,9 +28,12 @@ struct CImageFile {
     explicit CImageFile(const std::string& path) : bytes(ReadWholeFile(path)) {
         CMemoryByteSource source(reinterpret_cast<const unsigned char*>(bytes.data()),
                                  bytes.size());
-        image.Parse(source);
+        static_cast<void>(image.Parse(source));
     }
-    uint64_t Offset(uint64_t va) const { return image.VaToOffset(va).offset; }
+    uint64_t Offset(uint64_t va) const {
+        CAddressResult at = image.VaToOffset(va);
+        return at ? at->offset : 0;
+    }
 };
 
 // One line of the JSON report, read by field.

@@ -36,9 +36,12 @@ struct CImageFile {
     explicit CImageFile(const std::string& path) : bytes(ReadWholeFile(path)) {
         CMemoryByteSource source(reinterpret_cast<const unsigned char*>(bytes.data()),
                                  bytes.size());
-        image.Parse(source);
+        static_cast<void>(image.Parse(source));
     }
-    uint64_t Offset(uint64_t va) const { return image.VaToOffset(va).offset; }
+    uint64_t Offset(uint64_t va) const {
+        CAddressResult at = image.VaToOffset(va);
+        return at ? at->offset : 0;
+    }
 };
 
 // The functions of a fixture: code symbols whose address lies in code.
@@ -47,8 +50,8 @@ std::vector<CFixtureSymbol> Functions(const std::string& path, const CImageFile&
     for (const CFixtureSymbol& symbol : ReadFixtureSymbols(path)) {
         if ((symbol.type != 'T' && symbol.type != 't') || symbol.name[0] == '.')
             continue;
-        CFileLookup at = file.image.VaToOffset(symbol.va);
-        if (at.place == AddressPlace::InFile && file.image.IsCodeOffset(at.offset))
+        CAddressResult at = file.image.VaToOffset(symbol.va);
+        if (at && file.image.IsCodeOffset(at->offset))
             functions.push_back(symbol);
     }
     return functions;
@@ -225,12 +228,12 @@ TEST_F(SignatureTest, FollowGivesTheTargetOfTheInstruction) {
             const uint64_t targetVa = symbols[c.target];
             std::optional<uint64_t> at = FindReference(file, symbols[c.function], targetVa);
             ASSERT_TRUE(at) << "no reference found";
-            CFileLookup target = file.image.VaToOffset(targetVa);
-            const bool rva = c.rva || target.place != AddressPlace::InFile;
+            CAddressResult target = file.image.VaToOffset(targetVa);
+            const bool rva = c.rva || !target;
             std::vector<std::string> options = {"--follow"};
             if (c.rva)
                 options.push_back("--rva");
-            MakeAndCheck(path, Hex(*at), rva ? targetVa - base : target.offset, options);
+            MakeAndCheck(path, Hex(*at), rva ? targetVa - base : target->offset, options);
         }
     }
 }
