@@ -165,9 +165,9 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
     repair.arch = ArchOfImage(oldBuild.image);
     if (oldBuild.image.IsMapped() != newBuild.image.IsMapped()) {
         const bool oldRaw = !oldBuild.image.IsMapped();
-        PrintCommandError((oldRaw ? options.oldBuild : options.newBuild) + " is " +
-                          NotAnImageReason(oldRaw ? oldBuild.image : newBuild.image) +
-                          ", unlike the other build");
+        terminal.Error((oldRaw ? options.oldBuild : options.newBuild) + " is " +
+                       NotAnImageReason(oldRaw ? oldBuild.image : newBuild.image) +
+                       ", unlike the other build");
         return EXIT_FAILED;
     }
     if (repair.arch != ArchOfImage(newBuild.image)) {
