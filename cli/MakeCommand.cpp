@@ -226,7 +226,7 @@ int Run(const CMakeCommandOptions& options) {
     }
     CMakeResult made = MakeSignature(target.view, resolved.offset, make);
     if (!made) {
-        PrintCommandError(options.target + ": " + made.detail);
+        PrintCommandError(options.target + ": " + made.Error().detail);
         return EXIT_FAILED;
     }
 
@@ -234,15 +234,15 @@ int Run(const CMakeCommandOptions& options) {
     if (options.style == PatternStyle::Wib || options.style == PatternStyle::All) {
         CEntryRequest request = options.entries;
         request.name = options.name.empty() ? "A_" + Hex(address->value) : options.name;
-        CEntryText entries = MakeEntries(made.signature, target.view, arch, request);
+        CEntryText entries = MakeEntries(*made, target.view, arch, request);
         if (!entries) {
-            PrintCommandError(options.target + ": " + entries.error);
+            PrintCommandError(options.target + ": " + entries.Error());
             return EXIT_FAILED;
         }
-        out += entries.text;
+        out += *entries;
     }
     if (options.style != PatternStyle::Wib)
-        out += OneLineForms(made.signature, options.style);
+        out += OneLineForms(*made, options.style);
     if (!WriteStandardOutput(out)) {
         PrintCommandError("cannot write standard output");
         return EXIT_FAILED;

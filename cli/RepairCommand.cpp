@@ -17,6 +17,7 @@
 #include "signature/CallIndex.h"
 #include "signature/DefinitionRepair.h"
 #include "signature/PairIndex.h"
+#include "signature/RepairedDefinition.h"
 #include "signature/SignatureMaker.h"
 
 #include <cstdio>
@@ -161,8 +162,9 @@ int Run(const CRepairCommandOptions& options) {
         PrintCommandError("the two builds are for different machines");
         return EXIT_FAILED;
     }
+    const std::vector<CRepairRequest> requests = PatternRequests(before.entries);
     std::vector<CRepairResult> results =
-        RepairPatterns(oldBuild.view, newBuild.view, PatternRequests(before.entries), repair);
+        RepairPatterns(oldBuild.view, newBuild.view, requests, repair);
 
     CFile definitionFile;
     if (!definitionFile.Open(options.definition, CFile::modeRead | CFile::shareDenyNone)) {
@@ -171,15 +173,12 @@ int Run(const CRepairCommandOptions& options) {
     }
     const std::vector<unsigned char> original = definitionFile.ReadWhole();
     const std::string text(original.begin(), original.end());
-    std::map<std::string, std::string> values;
-    bool allRepaired = true;
-    for (const CRepairResult& result : results) {
-        if (result.status == RepairStatus::Repaired)
-            values[result.name] = result.pattern;
-        allRepaired = allRepaired && result.status != RepairStatus::NotRepaired;
-    }
     std::string missing;
-    const std::string repaired = ReplaceEntryValues(text, values, missing);
+    const std::string repaired =
+        RewriteRepairedDefinition(text, requests, results, missing, ReplaceEntryValues);
+    bool allRepaired = true;
+    for (const CRepairResult& result : results)
+        allRepaired = allRepaired && result.status != RepairStatus::NotRepaired;
     if (!missing.empty()) {
         PrintCommandError("no VALUE line found for " + missing);
         return EXIT_FAILED;

@@ -192,16 +192,14 @@ bool IsUsableEntryName(const std::string& name) {
 
 CEntryText MakeEntries(const CSignature& signature, const CSignatureFile& file,
                        std::optional<CodeArch> arch, const CEntryRequest& request) {
-    CEntryText result;
     CEntryWriter out;
     const std::string& name = request.name;
     const CExecutableImage& image = *file.image;
     const bool follow = request.follow || signature.throughReference;
     if (request.follow && signature.throughReference) {
-        result.error = "the code at " + Hex(signature.target) +
+        return Failure("the code at " + Hex(signature.target) +
                        " matches elsewhere too and is only found through the call at " +
-                       Hex(signature.address) + "; --follow cannot apply";
-        return result;
+                       Hex(signature.address) + "; --follow cannot apply");
     }
     out.Comment(name + ": " +
                 Where(image, signature.throughReference ? signature.target : signature.address));
@@ -232,14 +230,12 @@ CEntryText MakeEntries(const CSignature& signature, const CSignatureFile& file,
                   name + "_Match+" + Hex(signature.address - signature.start));
     }
     if (follow) {
-        if (!arch) {
-            result.error = "--follow needs code: give --arch for a file that is not PE or ELF";
-            return result;
-        }
-        result.error = FollowEntries(out, signature, file, *arch, request, instruction);
-        if (!result)
-            return result;
+        if (!arch)
+            return Failure(
+                std::string("--follow needs code: give --arch for a file that is not PE or ELF"));
+        std::string error = FollowEntries(out, signature, file, *arch, request, instruction);
+        if (!error.empty())
+            return Failure(std::move(error));
     }
-    result.text = out.Take();
-    return result;
+    return out.Take();
 }

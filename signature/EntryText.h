@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Result.h"
 #include "signature/SignatureMaker.h"
 
 #include <optional>
@@ -14,12 +15,8 @@ struct CEntryRequest {
     bool rva = false;
 };
 
-struct CEntryText {
-    std::string text; // definition entries, LF line ends
-    std::string error;
-
-    explicit operator bool() const { return error.empty(); }
-};
+// Definition entries (LF line ends), or why none could be written (English).
+using CEntryText = CResult<std::string, std::string>;
 
 // Whether a name can stand as an entry's name inside expressions.
 bool IsUsableEntryName(const std::string& name);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/Result.h"
 #include "scan/Pattern.h"
 #include "signature/CodeTemplate.h"
 #include "signature/InstructionDecoder.h"
 #include "signature/SignatureFile.h"
+#include "signature/WorkBudget.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,14 +19,16 @@ struct CMakeOptions {
     const CSignatureFile* also = nullptr;
     // No wildcards at all, to measure what the wildcards cost.
     bool exact = false;
+    // The work the pattern may cost; none: a budget of its own, by the files' sizes.
+    CWorkBudget* budget = nullptr;
 };
 
 enum class MakeError {
-    None,
     OutsideFile,     // the address is not inside the file
     NotCode,         // the address lies in bytes the image does not map executable
     NotUnique,       // no pattern within the length limit matches only there
     NotInOtherBuild, // the code at the address has no counterpart in the other build
+    WorkLimit,       // the bytes repeat so much that the work budget ran out first
 };
 
 // A pattern that matches once in the file at start, from where address is reached.
@@ -45,13 +49,12 @@ struct CSignature {
     bool keepsMovingBytes = false;
 };
 
-struct CMakeResult {
-    MakeError error = MakeError::None;
+struct CMakeFailure {
+    MakeError error = MakeError::NotUnique;
     std::string detail; // English, for the front end
-    CSignature signature;
-
-    explicit operator bool() const { return error == MakeError::None; }
 };
+
+using CMakeResult = CResult<CSignature, CMakeFailure>;
 
 // The decoder mode of an image's machine; none for a machine other than x86.
 std::optional<CodeArch> ArchOfImage(const CExecutableImage& image);

@@ -73,13 +73,13 @@ std::optional<std::string> PatternFor(const CImageFile& file, uint64_t offset) {
     CMakeOptions options;
     options.arch = ArchOfImage(file.image);
     CMakeResult made = MakeSignature(view, offset, options);
-    if (!made || made.signature.start != offset || made.signature.throughReference)
+    if (!made || made->start != offset || made->throughReference)
         return std::nullopt;
     std::string text;
-    for (size_t k = 0; k < made.signature.pattern.Length(); ++k) {
+    for (size_t k = 0; k < made->pattern.Length(); ++k) {
         char byte[4];
-        std::snprintf(byte, sizeof byte, k ? " %02X" : "%02X", made.signature.pattern.bytes[k]);
-        text += made.signature.pattern.mask[k] ? byte : (k ? " ??" : "??");
+        std::snprintf(byte, sizeof byte, k ? " %02X" : "%02X", made->pattern.bytes[k]);
+        text += made->pattern.mask[k] ? byte : (k ? " ??" : "??");
     }
     return text;
 }

@@ -122,12 +122,12 @@ TEST_F(SignatureTest, EveryFunctionIsFoundOnceAtItsAddress) {
             for (size_t k = 0; k < functions.size(); ++k) {
                 const uint64_t offset = file.Offset(functions[k].va);
                 CMakeResult made = MakeSignature(view, offset, options);
-                ASSERT_TRUE(made) << functions[k].name << ": " << made.detail;
+                ASSERT_TRUE(made) << functions[k].name << ": " << made.Error().detail;
                 CEntryRequest request;
                 request.name = "F" + std::to_string(k);
-                CEntryText text = MakeEntries(made.signature, view, options.arch, request);
-                ASSERT_TRUE(text) << functions[k].name << ": " << text.error;
-                entries += text.text;
+                CEntryText text = MakeEntries(*made, view, options.arch, request);
+                ASSERT_TRUE(text) << functions[k].name << ": " << text.Error();
+                entries += *text;
                 format += request.name + "=(" + request.name + ":I64X)\n";
                 char line[64];
                 std::snprintf(line, sizeof line, "%s=%" PRIX64 "\r\n", request.name.c_str(),

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "signature/DefinitionRepair.h"
+#include "signature/internal/RepairContext.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+// The places found for one entry, each scored by how alike the code there is to the
+// code at the old place; the best one and how sure it is.
+class CRepairScorer {
+public:
+    explicit CRepairScorer(const CRepairContext& context) : m_context(context) {}
+
+    // A candidate place. A unique pattern behind it (exact) counts on top of the
+    // likeness of the code; a place found twice keeps its cheapest method.
+    void Add(uint64_t candidate, RepairMethod method, bool exact);
+    // The best place and its confidence: its score, less when another comes close.
+    std::optional<uint64_t> Best(double& confidence, RepairMethod& method) const;
+    // Whether the best place is sure enough to skip the costlier methods.
+    bool Sure() const;
+    size_t Count() const { return m_candidates.size(); }
+
+    // A candidate this good ends the search before the costlier methods.
+    static constexpr double SURE = 0.9;
+    // Within this score of the best, another place makes the best one doubtful.
+    static constexpr double RIVAL_MARGIN = 0.2;
+
+private:
+    struct CScored {
+        double score = 0;
+        RepairMethod method = RepairMethod::None;
+    };
+    double Similarity(uint64_t candidate) const;
+
+    const CRepairContext& m_context;
+    std::map<uint64_t, CScored> m_candidates;
+};
