@@ -53,15 +53,22 @@ CRepairResult BuildRepairResult(const CRepairContext& context, const CRepairScor
     std::optional<uint64_t> best = scorer.Best(result.confidence, method);
     result.candidate = best;
     if (!best) {
-        result.detail = context.budget.IsSpent()
-                            ? "no corresponding place found before the work limit: the bytes "
-                              "around the old place repeat too often to tell places apart"
-                            : "no corresponding place found";
+        if (context.budget.IsSpent())
+            result.detail = "no corresponding place found before the work limit: the bytes "
+                            "around the old place repeat too often to tell places apart";
+        else if (CRepairScorer::Repeats(context.oldFile, context.oldOffset))
+            result.detail = "no corresponding place found: the bytes around the old place "
+                            "repeat, so neither its pattern nor its code tells places apart";
+        else
+            result.detail = "no corresponding place found";
         return result;
     }
     result.method = method;
     if (result.confidence < context.options.minConfidence) {
         result.detail = "the best candidate, " + Hex(*best) + ", is not certain";
+        if (CRepairScorer::Repeats(context.oldFile, context.oldOffset) ||
+            CRepairScorer::Repeats(context.newFile, *best))
+            result.detail += ": the bytes around it repeat, so other places are as likely";
         return result;
     }
     if (kept && *kept == *best) {

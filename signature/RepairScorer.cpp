@@ -22,6 +22,20 @@ double ByteSimilarity(const CSignatureFile& a, uint64_t p, const CSignatureFile&
 
 } // namespace
 
+bool CRepairScorer::Repeats(const CSignatureFile& file, uint64_t offset) {
+    constexpr uint64_t BEFORE = 16, AFTER = 48, PERIOD = 16, LEAST = 32;
+    const uint64_t from = offset - std::min(offset, BEFORE);
+    if (from + LEAST + PERIOD > file.size)
+        return false;
+    const uint64_t length = std::min(BEFORE + AFTER, file.size - PERIOD - from);
+    const unsigned char* window = file.data + from;
+    for (uint64_t period = 1; period <= PERIOD; ++period) {
+        if (std::equal(window, window + length, window + period))
+            return true;
+    }
+    return false;
+}
+
 double CRepairScorer::Similarity(uint64_t candidate) const {
     const CRepairContext& c = m_context;
     if (!c.oldIsCode || !c.IsCode(c.newFile, candidate))
@@ -57,6 +71,8 @@ std::optional<uint64_t> CRepairScorer::Best(double& confidence, RepairMethod& me
     }
     if (!best)
         return best;
+    if (Repeats(m_context.oldFile, m_context.oldOffset) || Repeats(m_context.newFile, *best))
+        rival = top;
     const double margin = top - rival;
     confidence = top * std::min(1.0, 0.5 + 0.5 * margin / RIVAL_MARGIN);
     return best;

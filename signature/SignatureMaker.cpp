@@ -141,6 +141,7 @@ public:
              (m_options.also && MatchesMoreThanOnce(*m_options.also, code, m_options.budget)));
         if (hopeless)
             code.ends.clear();
+        const char* why = hopeless ? ": the bytes from there occur elsewhere too" : "";
         CMatchNarrowing here(m_file, m_options.budget);
         std::optional<CMatchNarrowing> there;
         if (m_options.also)
@@ -175,7 +176,7 @@ public:
                              " bytes from " + Hex(start) + " matches only there";
         if (m_options.also)
             detail += " in both builds";
-        return MakeFailure(MakeError::NotUnique, std::move(detail));
+        return MakeFailure(MakeError::NotUnique, detail + why);
     }
 
     // Starts before the address, the nearest first. Decoding from any byte soon falls

@@ -176,6 +176,14 @@ TEST(RepairStrategyTest, ARivalWithinTheMarginMakesTheBestPlaceUncertain) {
     EXPECT_DOUBLE_EQ(rivals.Confidence(), alone.Confidence() / 2);
 }
 
+TEST(RepairStrategyTest, CodeThatRepeatsIsNeverCertain) {
+    CRepairRun run(Bytes(8192, 0), Bytes(8192, 0), CodeArch::X64, 4096);
+    run.scorer.Add(4000, RepairMethod::Alignment, false);
+    EXPECT_LE(run.Confidence(), 0.5);
+    EXPECT_TRUE(CRepairScorer::Repeats(run.newBuild.view, 0));
+    EXPECT_FALSE(CRepairScorer::Repeats(CBuffer(Noise(4096, 3)).view, 0));
+}
+
 // Uniform bytes: every pattern of zeros matches everywhere. Counting every place and
 // comparing each on the whole pattern cost seconds per entry; the strategies must see
 // that no part is unique after a few comparisons.

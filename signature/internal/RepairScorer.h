@@ -16,7 +16,9 @@ public:
     // A candidate place. A unique pattern behind it (exact) counts on top of the
     // likeness of the code; a place found twice keeps its cheapest method.
     void Add(uint64_t candidate, RepairMethod method, bool exact);
-    // The best place and its confidence: its score, less when another comes close.
+    // The best place and its confidence: its score, less when another comes close. Code
+    // that repeats around the old place or around the best one (uniform bytes, runs of
+    // one instruction) has a rival as good one instruction away: half the score.
     std::optional<uint64_t> Best(double& confidence, RepairMethod& method) const;
     // Whether the best place is sure enough to skip the costlier methods.
     bool Sure() const;
@@ -26,6 +28,9 @@ public:
     static constexpr double SURE = 0.9;
     // Within this score of the best, another place makes the best one doubtful.
     static constexpr double RIVAL_MARGIN = 0.2;
+
+    // Whether the bytes around the offset repeat with a short period.
+    static bool Repeats(const CSignatureFile& file, uint64_t offset);
 
 private:
     struct CScored {
