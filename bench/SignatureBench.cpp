@@ -164,7 +164,7 @@ void BM_PatternShape(benchmark::State& state) {
             request.name = "F" + std::to_string(k);
             CEntryText text = MakeEntries(signature, g_binary.view, Options(false).arch, request);
             entries += text ? *text : std::string();
-            format += request.name + "=(" + request.name + ":I64X)\n";
+            format += request.name + "=(" + request.name + ":I64X)\r\n";
             char line[64];
             std::snprintf(line, sizeof line, "%s=%" PRIX64 "\r\n", request.name.c_str(), address);
             expected += line;
@@ -181,8 +181,8 @@ void BM_PatternShape(benchmark::State& state) {
         if (g_other.index)
             state.counters["unique_in_other"] = survive;
         if (!g_settings.definition.empty()) {
-            std::ofstream(g_settings.definition, std::ios::binary) << entries << "[FORMAT]\n"
-                                                                   << format << ".\n";
+            std::ofstream(g_settings.definition, std::ios::binary) << entries << "[FORMAT]\r\n"
+                                                                   << format << ".\r\n";
             std::ofstream(g_settings.definition + ".expected", std::ios::binary) << expected;
         }
     }

@@ -45,7 +45,7 @@ while read -r name; do
   out=$("$cli" make --name "$entry" "$work/old.bin" "va:0x$va" 2>/dev/null) || continue
   # Only entries that are one PATTERN (repair rewrites VALUE lines).
   grep -q "^\[${entry}_" <<<"$out" && continue
-  grep -v '^;' <<<"$out" | sed 's/$/\r/' >>"$definition"
+  grep -v '^;' <<<"$out" | sed 's/\r*$/\r/' >>"$definition"
   echo "$entry $name" >>"$work/entries"
   made=$((made + 1))
 done <"$work/names"

@@ -13,6 +13,7 @@
 #include "signature/PatternText.h"
 #include "signature/SignatureMaker.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
@@ -22,6 +23,9 @@
 #include <vector>
 
 namespace {
+
+// Fewer fixed bytes than this may match by chance in another build.
+constexpr size_t MIN_FIXED_BYTES = 6;
 
 const char* MakeUsage() {
     return "Usage: wib2-cli make [OPTIONS] TARGET ADDRESS\n"
@@ -35,6 +39,10 @@ const char* MakeUsage() {
            "  --wildcards LEVEL    tight (moved code only), balanced (default: also memory\n"
            "                       displacements) or loose (also immediates)\n"
            "  --max-length N       longest pattern in bytes (default 64)\n"
+           "  --min-length N       shortest pattern in bytes (default: as short as unique)\n"
+           "  --strict             fail, instead of warning, on a pattern that keeps bytes\n"
+           "                       that move, has fewer than 6 fixed bytes or starts\n"
+           "                       before ADDRESS\n"
            "  --also OTHER_BUILD   the pattern must also match exactly once in OTHER_BUILD\n"
            "  --follow             the value is the target of the instruction at ADDRESS\n"
            "                       (branch or rip-relative operand), as a file offset\n"
@@ -58,6 +66,7 @@ struct CMakeCommandOptions {
     std::optional<CodeArch> arch;
     bool data = false;
     PatternStyle style = PatternStyle::Wib;
+    bool strict = false;
     bool help = false;
 };
 
@@ -91,6 +100,8 @@ bool ParseMakeOptions(int argc, char** argv, CMakeCommandOptions& options, std::
             options.entries.rva = true;
         } else if (arg == "--data") {
             options.data = true;
+        } else if (arg == "--strict") {
+            options.strict = true;
         } else if (arg == "--name") {
             if (!value(text))
                 return false;
@@ -117,6 +128,15 @@ bool ParseMakeOptions(int argc, char** argv, CMakeCommandOptions& options, std::
                 return false;
             }
             options.make.maxLength = *length;
+        } else if (arg == "--min-length") {
+            if (!value(text))
+                return false;
+            std::optional<uint64_t> length = ParseCount(text);
+            if (!length || *length == 0 || *length > MAX_PATTERN_LENGTH_LIMIT) {
+                error = "--min-length takes a number of bytes from 1 to 4096";
+                return false;
+            }
+            options.make.minLength = *length;
         } else if (arg == "--also") {
             if (!value(text))
                 return false;
@@ -156,6 +176,10 @@ bool ParseMakeOptions(int argc, char** argv, CMakeCommandOptions& options, std::
         error = "--data and --arch exclude each other";
         return false;
     }
+    if (options.make.minLength > options.make.maxLength) {
+        error = "--min-length is more than --max-length";
+        return false;
+    }
     if (options.entries.rva && !options.entries.follow) {
         error = "--rva goes with --follow";
         return false;
@@ -187,7 +211,50 @@ std::string OneLineForms(const CSignature& signature, PatternStyle style) {
     return text;
 }
 
+// A number with a leading zero and no 0x, as nm prints addresses, would be read as
+// decimal: such an address is refused with both readings.
+std::optional<std::string> AmbiguousAddress(std::string_view text) {
+    const size_t colon = text.find(':');
+    const std::string_view number = colon == std::string_view::npos ? text : text.substr(colon + 1);
+    if (number.size() < 2 || number[0] != '0' || number[1] == 'x' || number[1] == 'X' ||
+        number.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const std::string prefix(text.substr(0, text.size() - number.size()));
+    const size_t first = std::min(number.find_first_not_of('0'), number.size() - 1);
+    const std::string digits(number.substr(first));
+    std::string readings = "decimal " + digits;
+    if (std::optional<CAddress> decimal = ParseAddress(digits))
+        readings += " (0x" + Hex(decimal->value) + ")";
+    readings += " or hexadecimal 0x" + digits;
+    if (std::optional<CAddress> hex = ParseAddress("0x" + digits))
+        readings += " (" + std::to_string(hex->value) + ")";
+    return "ambiguous address " + std::string(text) + ": a leading zero without 0x reads as " +
+           readings + "; write " + prefix + "0x" + digits + " or " + prefix + digits;
+}
+
+// What makes a pattern fragile: each is a warning, or with --strict a failure.
+std::vector<std::string> Fragilities(const CSignature& signature, const std::string& name) {
+    std::vector<std::string> found;
+    if (signature.keepsMovingBytes)
+        found.push_back(name + ": only the exact bytes, those that move too, are unique: the "
+                               "next build needs a new pattern");
+    const size_t fixed = static_cast<size_t>(
+        std::count(signature.pattern.mask.begin(), signature.pattern.mask.end(), 1));
+    if (fixed < MIN_FIXED_BYTES)
+        found.push_back(name + ": the pattern has only " + std::to_string(fixed) +
+                        " fixed bytes, and may match by chance in another build");
+    if (signature.start != signature.address)
+        found.push_back(name + ": the pattern starts 0x" +
+                        Hex(signature.address - signature.start) + " bytes before the address (" +
+                        name + "_Match+0x" + Hex(signature.address - signature.start) + ")");
+    return found;
+}
+
 int Run(const CMakeCommandOptions& options) {
+    if (std::optional<std::string> ambiguous = AmbiguousAddress(options.addressText)) {
+        PrintCommandError(*ambiguous);
+        return EXIT_USAGE;
+    }
     std::optional<CAddress> address = ParseAddress(options.addressText);
     if (!address) {
         PrintCommandError("bad address " + options.addressText +
@@ -230,10 +297,17 @@ int Run(const CMakeCommandOptions& options) {
         return EXIT_FAILED;
     }
 
+    const std::string name = options.name.empty() ? "A_" + Hex(address->value) : options.name;
+    const std::vector<std::string> fragile = Fragilities(*made, name);
+    for (const std::string& warning : fragile)
+        PrintCommandError((options.strict ? "" : "warning: ") + warning);
+    if (options.strict && !fragile.empty())
+        return EXIT_FAILED;
+
     std::string out;
     if (options.style == PatternStyle::Wib || options.style == PatternStyle::All) {
         CEntryRequest request = options.entries;
-        request.name = options.name.empty() ? "A_" + Hex(address->value) : options.name;
+        request.name = name;
         CEntryText entries = MakeEntries(*made, target.view, arch, request);
         if (!entries) {
             PrintCommandError(options.target + ": " + entries.Error());

@@ -13,14 +13,16 @@ std::string Hex(uint64_t value) {
     return text;
 }
 
+// Lines end in CR LF, as in every definition: a lone LF stays inside a line, so entries
+// appended to a definition with LF ends would join the line before them.
 class CEntryWriter {
 public:
-    void Comment(const std::string& line) { m_text += "; " + line + "\n"; }
+    void Comment(const std::string& line) { m_text += "; " + line + "\r\n"; }
     void Entry(const std::string& name, const char* type, const std::string& value,
                unsigned length = 0) {
-        m_text += "[" + name + "]\nTYPE=" + type + "\nVALUE=" + value + "\n";
+        m_text += "[" + name + "]\r\nTYPE=" + type + "\r\nVALUE=" + value + "\r\n";
         if (length)
-            m_text += "LENGTH=" + std::to_string(length) + "\n";
+            m_text += "LENGTH=" + std::to_string(length) + "\r\n";
     }
     std::string Take() { return std::move(m_text); }
 

@@ -15,7 +15,7 @@ struct CEntryRequest {
     bool rva = false;
 };
 
-// Definition entries (LF line ends), or why none could be written (English).
+// Definition entries (CR LF line ends), or why none could be written (English).
 using CEntryText = CResult<std::string, std::string>;
 
 // Whether a name can stand as an entry's name inside expressions.

@@ -149,7 +149,7 @@ public:
         for (size_t i = 0; i < code.ends.size(); ++i) {
             const unsigned end = code.ends[i];
             CPattern pattern = PrefixPattern(code, end);
-            if (pattern.Length() == 0)
+            if (pattern.Length() == 0 || pattern.Length() < m_options.minLength)
                 continue;
             const uint64_t count = here.Narrow(code.bytes, code.mask, end);
             if (count != CMatchNarrowing::UNKNOWN && count > 1)

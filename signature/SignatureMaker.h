@@ -15,6 +15,9 @@ struct CMakeOptions {
     std::optional<CodeArch> arch; // none: the bytes are data, not decoded
     WildcardLevel level = WildcardLevel::Balanced;
     uint64_t maxLength = 64;
+    // The shortest pattern wanted, in bytes: shorter prefixes are not taken even when
+    // unique.
+    uint64_t minLength = 0;
     // Another build the pattern must also find exactly once.
     const CSignatureFile* also = nullptr;
     // No wildcards at all, to measure what the wildcards cost.
