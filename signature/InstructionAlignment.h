@@ -42,6 +42,10 @@ private:
     std::unique_ptr<ZydisDecoder_> m_decoder;
 };
 
+// Whether the instruction ends the code before it, so that the next one may start a
+// function: a return, an unconditional jump, int3, ud2, hlt or a nop of padding.
+bool EndsCodeFlow(const CCodeToken& token);
+
 // The range of executable bytes holding offset: [begin, end); the whole file when the
 // file maps nothing.
 bool CodeRangeAt(const CSignatureFile& file, uint64_t offset, uint64_t& begin, uint64_t& end);

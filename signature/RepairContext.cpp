@@ -1,5 +1,6 @@
 #include "signature/internal/RepairContext.h"
 
+#include "signature/CallIndex.h"
 #include "signature/MatchNarrowing.h"
 
 #include <algorithm>
@@ -20,9 +21,38 @@ bool CRepairContext::IsCode(const CSignatureFile& file, uint64_t offset) const {
     return tokens && CodeRangeAt(file, offset, begin, end);
 }
 
+bool CRepairContext::IsFunctionStart(const CSignatureFile& file, uint64_t offset) const {
+    uint64_t begin = 0, end = 0;
+    if (!tokens || !CodeRangeAt(file, offset, begin, end))
+        return false;
+    if (offset == begin)
+        return true;
+    const bool called = file.calls
+                            ? !file.calls->CallsTo(offset, 1).empty()
+                            : !ScanCallsTo(file.data, file.size, *file.image, offset, 1).empty();
+    if (called)
+        return true;
+    std::vector<CCodeToken> before = tokens->Backward(file, offset, 1);
+    return !before.empty() && before.back().offset + before.back().length == offset &&
+           EndsCodeFlow(before.back());
+}
+
+std::optional<uint64_t> CRepairContext::AsOldKindOfPlace(uint64_t candidate) const {
+    if (!oldIsFunctionStart || IsFunctionStart(newFile, candidate))
+        return candidate;
+    constexpr size_t LOOK_BACK = 4; // instructions
+    std::vector<CCodeToken> before = tokens->Backward(newFile, candidate, LOOK_BACK);
+    for (auto it = before.rbegin(); it != before.rend(); ++it) {
+        if (IsFunctionStart(newFile, it->offset))
+            return it->offset;
+    }
+    return std::nullopt;
+}
+
 void CRepairContext::SetOldPlace(uint64_t offset) {
     oldOffset = offset;
     oldIsCode = IsCode(oldFile, offset);
+    oldIsFunctionStart = oldIsCode && IsFunctionStart(oldFile, offset);
     oldContext = oldIsCode ? ContextAt(*tokens, oldFile, offset) : CCodeContext{};
     budget = CWorkBudget::ForFiles(oldFile.size + newFile.size);
 }

@@ -43,9 +43,14 @@ double CRepairScorer::Similarity(uint64_t candidate) const {
     return ContextSimilarity(c.oldContext, ContextAt(*c.tokens, c.newFile, candidate));
 }
 
-void CRepairScorer::Add(uint64_t candidate, RepairMethod method, bool exact) {
-    if (candidate >= m_context.newFile.size)
+void CRepairScorer::Add(uint64_t at, RepairMethod method, bool exact) {
+    if (at >= m_context.newFile.size)
         return;
+    // A function start stays a function start, never an instruction inside one.
+    const std::optional<uint64_t> place = m_context.AsOldKindOfPlace(at);
+    if (!place)
+        return;
+    const uint64_t candidate = *place;
     auto found = m_candidates.find(candidate);
     if (found != m_candidates.end()) {
         if (method < found->second.method)

@@ -176,6 +176,25 @@ TEST(RepairStrategyTest, ARivalWithinTheMarginMakesTheBestPlaceUncertain) {
     EXPECT_DOUBLE_EQ(rivals.Confidence(), alone.Confidence() / 2);
 }
 
+// The old place starts a function (after int3 padding): a place found inside a function
+// stands for the start of that function, and one deep inside none is dropped.
+TEST(RepairStrategyTest, AFunctionStartStaysAFunctionStart) {
+    const Bytes padding(16, 0xCC);
+    const Bytes movabs = {0x48, 0xB8, 0x55, 0x44, 0x33, 0x22, 0x11, 0x00, 0x00, 0x00};
+    Bytes oldBytes = Noise(4096, 1), newBytes = Noise(4096, 2);
+    Put(oldBytes, 1000, padding);
+    Put(oldBytes, 1016, FUNCTION);
+    Put(newBytes, 2000, padding);
+    Put(newBytes, 2016, movabs);
+    Put(newBytes, 2026, FUNCTION);
+    CRepairRun run(oldBytes, newBytes, CodeArch::X64, 1016);
+    ASSERT_TRUE(run.context.oldIsFunctionStart);
+    run.scorer.Add(2026, RepairMethod::Unchanged, true); // the old first instruction
+    EXPECT_EQ(run.Best(), 2016u);
+    run.scorer.Add(2026 + ADD_EAX + 3 + 5 + 2 + 2, RepairMethod::Alignment, false); // mov eax, edx
+    EXPECT_EQ(run.scorer.Count(), 1u);
+}
+
 TEST(RepairStrategyTest, CodeThatRepeatsIsNeverCertain) {
     CRepairRun run(Bytes(8192, 0), Bytes(8192, 0), CodeArch::X64, 4096);
     run.scorer.Add(4000, RepairMethod::Alignment, false);

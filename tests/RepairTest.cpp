@@ -84,8 +84,8 @@ std::optional<std::string> PatternFor(const CImageFile& file, uint64_t offset) {
     return text;
 }
 
-const char* const FUNCTIONS[] = {"checksum", "scale",   "mix",         "describe",
-                                 "fill_bss", "average", "count_words", "report"};
+const char* const FUNCTIONS[] = {"checksum", "scale",       "mix",    "describe", "fill_bss",
+                                 "average",  "count_words", "report", "classify", "weigh"};
 
 class RepairTest : public CScratchFolderTest {
 protected:
@@ -223,6 +223,48 @@ TEST_F(RepairTest, BadInputsWriteNothing) {
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(output));
+    }
+}
+
+// Repair is never confidently wrong: on a build a major update later (a constant that
+// adds an instruction at a function's start, a function rewritten) every entry is at
+// its function or not repaired, and on an unrelated program none is repaired. main is
+// left out: every program has one, and MinGW's all begin alike.
+TEST_F(RepairTest, NeverAWrongPlaceOnDistantOrUnrelatedBuilds) {
+    for (const char* kind : {".elf", ".exe"}) {
+        const std::string oldBuild = FixturePath(std::string("sigprog_v1") + kind);
+        if (!Available(oldBuild))
+            continue;
+        for (const char* other : {"sigprog_v3", "otherprog"}) {
+            const std::string newBuild = FixturePath(other + std::string(kind));
+            const bool unrelated = std::string(other) == "otherprog";
+            SCOPED_TRACE(newBuild);
+            std::vector<std::string> names;
+            const std::string definition = PathOf("old.wib");
+            WriteText(definition, Definition(oldBuild, names));
+            ProcessResult run = Cli({"repair", "--json", definition, oldBuild, newBuild});
+            EXPECT_EQ(run.status, 1) << run.out << run.err;
+            const CImageFile newFile(newBuild);
+            const std::map<std::string, uint64_t> symbols = ReadSymbols(newBuild);
+            std::map<std::string, CJsonLine> report = ReadJson(run.out);
+            for (const std::string& name : names) {
+                SCOPED_TRACE(name);
+                const CJsonLine& line = report[name];
+                if (unrelated) {
+                    EXPECT_EQ(line.Field("status"), "not repaired") << line.text;
+                } else if (line.Field("status") != "not repaired") {
+                    EXPECT_EQ(line.Field("new_offset"),
+                              std::to_string(newFile.Offset(symbols.at(name))))
+                        << line.text;
+                }
+            }
+            // The function that gained an instruction at its start is found at its start,
+            // not at its old first instruction, now its second.
+            if (!unrelated)
+                EXPECT_EQ(report["classify"].Field("new_offset"),
+                          std::to_string(newFile.Offset(symbols.at("classify"))))
+                    << report["classify"].text;
+        }
     }
 }
 

@@ -22,6 +22,13 @@ struct CRepairContext {
 
     // Whether the offset lies in code that is decoded.
     bool IsCode(const CSignatureFile& file, uint64_t offset) const;
+    // Whether a function may start at the offset: the start of the code, a call target,
+    // or the instruction after a return, a jump or padding.
+    bool IsFunctionStart(const CSignatureFile& file, uint64_t offset) const;
+    // Where a place in the new build stands for the old place: itself, or, when the old
+    // place starts a function and this one does not, the start of its function a few
+    // instructions before; none when there is no such start.
+    std::optional<uint64_t> AsOldKindOfPlace(uint64_t candidate) const;
     // Starts the work on one entry at its old place, with a full budget.
     void SetOldPlace(uint64_t offset);
 
@@ -34,6 +41,7 @@ struct CRepairContext {
     std::optional<CDataReferenceIndex> newReferences;
     uint64_t oldOffset = 0;
     bool oldIsCode = false;
+    bool oldIsFunctionStart = false;
     CCodeContext oldContext; // the code around the old place, when it is code
 };
 

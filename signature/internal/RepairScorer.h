@@ -14,7 +14,9 @@ public:
     explicit CRepairScorer(const CRepairContext& context) : m_context(context) {}
 
     // A candidate place. A unique pattern behind it (exact) counts on top of the
-    // likeness of the code; a place found twice keeps its cheapest method.
+    // likeness of the code; a place found twice keeps its cheapest method. When the old
+    // place starts a function, the candidate is taken to the start of its function, or
+    // dropped when it has none nearby.
     void Add(uint64_t candidate, RepairMethod method, bool exact);
     // The best place and its confidence: its score, less when another comes close. Code
     // that repeats around the old place or around the best one (uniform bytes, runs of
