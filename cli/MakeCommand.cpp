@@ -46,7 +46,8 @@ const char* MakeUsage() {
            "  --also OTHER_BUILD   the pattern must also match exactly once in OTHER_BUILD\n"
            "  --follow             the value is the target of the instruction at ADDRESS\n"
            "                       (branch or rip-relative operand), as a file offset\n"
-           "  --rva                with --follow: the target's RVA\n"
+           "  --rva, --va          the value is the RVA or VA (with --follow, the target's),\n"
+           "                       read through the file's headers\n"
            "  --arch x86|x64       decode a file that is neither PE nor ELF as code\n"
            "  --data               take the bytes as data, without decoding\n"
            "  --format FORMAT      wib (default), hex, single, c, array or all\n"
@@ -98,6 +99,8 @@ bool ParseMakeOptions(int argc, char** argv, CMakeCommandOptions& options, std::
             options.entries.follow = true;
         } else if (arg == "--rva") {
             options.entries.rva = true;
+        } else if (arg == "--va") {
+            options.entries.va = true;
         } else if (arg == "--data") {
             options.data = true;
         } else if (arg == "--strict") {
@@ -180,8 +183,8 @@ bool ParseMakeOptions(int argc, char** argv, CMakeCommandOptions& options, std::
         error = "--min-length is more than --max-length";
         return false;
     }
-    if (options.entries.rva && !options.entries.follow) {
-        error = "--rva goes with --follow";
+    if (options.entries.rva && options.entries.va) {
+        error = "--rva and --va exclude each other";
         return false;
     }
     options.target = positional[0];

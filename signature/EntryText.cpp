@@ -89,6 +89,15 @@ public:
         return "(" + address + " & ~(" + align + " - 1))";
     }
 
+    // The PE image base, from the optional header.
+    std::string PeImageBase() {
+        Table();
+        const std::string base = m_name + "_ImageBase";
+        m_out.Entry(base, "REFERENCE", m_name + "_PeHeader+" + Hex(m_image.Is64() ? 0x30 : 0x34),
+                    m_image.Is64() ? 8 : 4);
+        return base;
+    }
+
 private:
     // The section table (PE) or program header table (ELF), read once.
     std::string Table() {
@@ -152,7 +161,7 @@ std::string FollowEntries(CEntryWriter& out, const CSignature& signature,
         return "the target of the instruction at " + Hex(address) + ", rva:" + Hex(targetRva) +
                ", lies in no section";
     const bool inFile = targetRva - data->rva < data->fileSize;
-    const bool rva = request.rva || !inFile;
+    const bool rva = request.rva || request.va || !inFile;
     if (!rva && data->rva - data->fileOffset == code->rva - code->fileOffset) {
         out.Comment(name + ": the target's file offset (same section delta as the code)");
         out.Entry(name, "VALUE", target);
@@ -162,6 +171,13 @@ std::string FollowEntries(CEntryWriter& out, const CSignature& signature,
     const CDeltaNames codeDelta = headers.Delta("Code", *code);
     // The target's address: its RVA for PE, its VA for ELF.
     const std::string located = target + "-" + codeDelta.offset + "+" + codeDelta.address;
+    if (request.va) {
+        out.Comment(name + ": the target's VA");
+        out.Entry(name, "VALUE",
+                  image.Format() == ImageFormat::Pe ? located + "+" + headers.PeImageBase()
+                                                    : located);
+        return "";
+    }
     if (rva) {
         std::string value = located;
         if (image.Format() == ImageFormat::Elf)
@@ -175,6 +191,32 @@ std::string FollowEntries(CEntryWriter& out, const CSignature& signature,
     out.Entry(name + "_Address", "VALUE", located);
     out.Comment(name + ": the target's file offset");
     out.Entry(name, "VALUE", name + "_Address-" + dataDelta.address + "+" + dataDelta.offset);
+    return "";
+}
+
+// The entries that turn the place's file offset into its RVA or VA, through the section
+// (PE) or segment (ELF) holding it.
+std::string AddressEntries(CEntryWriter& out, const CSignature& signature,
+                           const CExecutableImage& image, const CEntryRequest& request,
+                           const std::string& place) {
+    const std::string& name = request.name;
+    if (!image.IsMapped())
+        return std::string("an ") + (request.va ? "VA" : "RVA") + " needs a PE or ELF file";
+    const CImageSection* mapping = image.MappingAtOffset(signature.address);
+    if (!mapping)
+        return "the address " + Hex(signature.address) + " lies in no section";
+    CHeaderEntries headers(out, name, image);
+    const CDeltaNames delta = headers.Delta("Code", *mapping);
+    // Its RVA for PE, its VA for ELF.
+    const std::string located = place + "-" + delta.offset + "+" + delta.address;
+    const bool pe = image.Format() == ImageFormat::Pe;
+    std::string value = located;
+    if (request.va && pe)
+        value = located + "+" + headers.PeImageBase();
+    else if (!request.va && !pe)
+        value = located + "-" + headers.ElfBase(image.Mappings().front());
+    out.Comment(name + ": its " + (request.va ? "VA" : "RVA"));
+    out.Entry(name, "VALUE", value);
     return "";
 }
 
@@ -222,7 +264,8 @@ CEntryText MakeEntries(const CSignature& signature, const CSignatureFile& file,
                 (signature.instructions == 1 ? " instruction" : " instructions") + "; wildcards " +
                 level);
 
-    const std::string instruction = follow ? name + "_Insn" : name;
+    const bool located = !follow && (request.rva || request.va);
+    const std::string instruction = follow || located ? name + "_Insn" : name;
     const std::string pattern = PatternLine(signature.pattern, PatternStyle::Wib);
     if (signature.start == signature.address) {
         out.Entry(instruction, "PATTERN", pattern);
@@ -236,6 +279,10 @@ CEntryText MakeEntries(const CSignature& signature, const CSignatureFile& file,
             return Failure(
                 std::string("--follow needs code: give --arch for a file that is not PE or ELF"));
         std::string error = FollowEntries(out, signature, file, *arch, request, instruction);
+        if (!error.empty())
+            return Failure(std::move(error));
+    } else if (located) {
+        std::string error = AddressEntries(out, signature, image, request, instruction);
         if (!error.empty())
             return Failure(std::move(error));
     }

@@ -11,8 +11,11 @@ struct CEntryRequest {
     // The value is the target of the instruction at the address: a branch or call
     // target, or the operand of a rip-relative instruction.
     bool follow = false;
-    // With follow: the target's RVA rather than its file offset.
+    // The RVA or the VA of the place (with follow, of the target) rather than its file
+    // offset, read through the file's own headers so that it follows the next build's
+    // layout.
     bool rva = false;
+    bool va = false;
 };
 
 // Definition entries (CR LF line ends), or why none could be written (English).

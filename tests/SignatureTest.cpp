@@ -437,6 +437,21 @@ TEST_F(SignatureTest, BadInputsGiveAMessageAndAStatus) {
     MakeAndCheck(PathOf("bytes.bin"), "0x2", 2);
 }
 
+// --rva and --va give the place's RVA or VA, read through the file's own section table
+// or program headers, also without --follow.
+TEST_F(SignatureTest, RvaAndVaComeFromTheFilesHeaders) {
+    for (const char* fixture : {"sigprog_v1.elf", "sigprog_v1_nopie.elf", "sigprog_v1.exe"}) {
+        const std::string path = FixturePath(fixture);
+        if (!Available(path))
+            continue;
+        SCOPED_TRACE(fixture);
+        const CImageFile file(path);
+        const uint64_t va = ReadSymbols(path)["checksum"];
+        MakeAndCheck(path, "va:" + Hex(va), va - file.image.ImageBase(), {"--rva"});
+        MakeAndCheck(path, "va:" + Hex(va), va, {"--va"});
+    }
+}
+
 // What makes a pattern fragile is said on standard error; the pattern is still made.
 TEST_F(SignatureTest, FragilePatternsWarnAndMinLengthLengthensThem) {
     WriteText(PathOf("bytes.bin"), "ABCDEFGHIJ0123456789ABCDEFGHIJ");
