@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,7 @@ const char* MakeUsage() {
            "                       that move, has fewer than 6 fixed bytes or starts\n"
            "                       before ADDRESS\n"
            "  --also OTHER_BUILD   the pattern must also match exactly once in OTHER_BUILD\n"
+           "                       (repeat it for several builds)\n"
            "  --follow             the value is the target of the instruction at ADDRESS\n"
            "                       (branch or rip-relative operand), as a file offset\n"
            "  --rva, --va          the value is the RVA or VA (with --follow, the target's),\n"
@@ -60,7 +62,7 @@ const char* MakeUsage() {
 struct CMakeCommandOptions {
     std::string target;
     std::string addressText;
-    std::string other;
+    std::vector<std::string> others;
     std::string name;
     CMakeOptions make;
     CEntryRequest entries;
@@ -143,7 +145,7 @@ bool ParseMakeOptions(int argc, char** argv, CMakeCommandOptions& options, std::
         } else if (arg == "--also") {
             if (!value(text))
                 return false;
-            options.other = text;
+            options.others.emplace_back(text);
         } else if (arg == "--arch") {
             if (!value(text))
                 return false;
@@ -286,13 +288,13 @@ int Run(const CMakeCommandOptions& options) {
         return EXIT_FAILED;
     }
     make.arch = arch;
-    CLoadedBuild other;
-    if (!options.other.empty()) {
-        if (int status = LoadBuild(options.other, other, loadError)) {
+    std::deque<CLoadedBuild> others; // stays in place: the views point into each
+    for (const std::string& path : options.others) {
+        if (int status = LoadBuild(path, others.emplace_back(), loadError)) {
             PrintCommandError(loadError);
             return status;
         }
-        make.also = &other.view;
+        make.also.push_back(&others.back().view);
     }
     CMakeResult made = MakeSignature(target.view, resolved.offset, make);
     if (!made) {

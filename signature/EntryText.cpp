@@ -253,8 +253,15 @@ CEntryText MakeEntries(const CSignature& signature, const CSignatureFile& file,
     if (signature.keepsMovingBytes)
         out.Comment("warning: unique only with addresses that move; remake it for a new build");
     std::string found = "unique in this file";
-    if (signature.otherStart)
-        found += " and in the other build (match at " + Hex(*signature.otherStart) + ")";
+    if (signature.otherStarts.size() == 1) {
+        found += " and in the other build (match at " + Hex(signature.otherStarts[0]) + ")";
+    } else if (!signature.otherStarts.empty()) {
+        found += " and in each of the " + std::to_string(signature.otherStarts.size()) +
+                 " other builds (matches at";
+        for (size_t k = 0; k < signature.otherStarts.size(); ++k)
+            found += (k ? ", " : " ") + Hex(signature.otherStarts[k]);
+        found += ")";
+    }
     const char* level = signature.keepsMovingBytes                   ? "none"
                         : signature.level == WildcardLevel::Tight    ? "tight"
                         : signature.level == WildcardLevel::Balanced ? "balanced"

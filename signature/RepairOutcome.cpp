@@ -25,7 +25,9 @@ std::string PatternAt(const CRepairContext& context, const CRepairRequest& reque
     for (uint64_t maxLength : {uint64_t{64}, uint64_t{256}}) {
         for (bool both : {true, false}) {
             make.maxLength = maxLength;
-            make.also = both ? &context.oldFile : nullptr;
+            make.also.clear();
+            if (both)
+                make.also.push_back(&context.oldFile);
             CMakeResult made = MakeSignature(newFile, at, make);
             if (!made || made->start != at || made->throughReference)
                 continue;
@@ -34,7 +36,7 @@ std::string PatternAt(const CRepairContext& context, const CRepairRequest& reque
                              request.forward, found) ||
                 found != at)
                 continue;
-            uniqueInBoth = made->otherStart.has_value();
+            uniqueInBoth = !made->otherStarts.empty();
             return PatternLine(made->pattern, PatternStyle::Wib);
         }
     }

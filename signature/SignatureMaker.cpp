@@ -63,8 +63,8 @@ public:
     // The start in the other build of the longest prefix of the code that matches there
     // exactly once. The prefix must reach past the instruction at the address and hold
     // a few fixed bytes, or a chance match of a few bytes could stand for it.
-    std::optional<uint64_t> FindInOther(const CCodeTemplate& code, uint64_t reach) const {
-        const CSignatureFile& other = *m_options.also;
+    std::optional<uint64_t> FindInOther(const CSignatureFile& other, const CCodeTemplate& code,
+                                        uint64_t reach) const {
         CMatchNarrowing narrowing(other, m_options.budget);
         std::optional<uint64_t> found;
         CPattern longest;
@@ -124,28 +124,31 @@ public:
 
     CMakeResult TryStart(uint64_t start, uint64_t address) const {
         CCodeTemplate code = Template(m_file, start);
-        std::optional<uint64_t> otherStart;
-        if (m_options.also) {
-            otherStart = FindInOther(code, address - start);
+        const std::vector<const CSignatureFile*>& others = m_options.also;
+        std::vector<uint64_t> otherStarts;
+        for (const CSignatureFile* other : others) {
+            std::optional<uint64_t> otherStart = FindInOther(*other, code, address - start);
             if (!otherStart)
                 return MakeFailure(MakeError::NotInOtherBuild,
-                                   "the code at " + Hex(start) +
-                                       " has no counterpart in the other build");
-            Merge(code, Template(*m_options.also, *otherStart));
+                                   "the code at " + Hex(start) + " has no counterpart in " +
+                                       (others.size() == 1 ? std::string("the other build")
+                                                           : "one of the other builds"));
+            otherStarts.push_back(*otherStart);
         }
+        for (size_t k = 0; k < others.size(); ++k)
+            Merge(code, Template(*others[k], otherStarts[k]));
         // Every prefix matches wherever the whole stretch does: when that is more than
         // once, no prefix is unique.
-        const bool hopeless =
-            !code.ends.empty() &&
-            (MatchesMoreThanOnce(m_file, code, m_options.budget) ||
-             (m_options.also && MatchesMoreThanOnce(*m_options.also, code, m_options.budget)));
+        bool hopeless = !code.ends.empty() && MatchesMoreThanOnce(m_file, code, m_options.budget);
+        for (const CSignatureFile* other : others)
+            hopeless = hopeless || MatchesMoreThanOnce(*other, code, m_options.budget);
         if (hopeless)
             code.ends.clear();
         const char* why = hopeless ? ": the bytes from there occur elsewhere too" : "";
         CMatchNarrowing here(m_file, m_options.budget);
-        std::optional<CMatchNarrowing> there;
-        if (m_options.also)
-            there.emplace(*m_options.also, m_options.budget);
+        std::vector<CMatchNarrowing> there;
+        for (const CSignatureFile* other : others)
+            there.emplace_back(*other, m_options.budget);
         for (size_t i = 0; i < code.ends.size(); ++i) {
             const unsigned end = code.ends[i];
             CPattern pattern = PrefixPattern(code, end);
@@ -154,28 +157,33 @@ public:
             const uint64_t count = here.Narrow(code.bytes, code.mask, end);
             if (count != CMatchNarrowing::UNKNOWN && count > 1)
                 continue;
-            if (there) {
-                const uint64_t otherCount = there->Narrow(code.bytes, code.mask, end);
-                if (otherCount != CMatchNarrowing::UNKNOWN && otherCount > 1)
-                    continue;
+            bool elsewhere = false;
+            for (CMatchNarrowing& narrowing : there) {
+                const uint64_t otherCount = narrowing.Narrow(code.bytes, code.mask, end);
+                elsewhere = elsewhere || (otherCount != CMatchNarrowing::UNKNOWN && otherCount > 1);
             }
-            if (!IsUniqueAt(m_file, pattern, start))
+            if (elsewhere || !IsUniqueAt(m_file, pattern, start))
                 continue;
-            if (otherStart && !IsUniqueAt(*m_options.also, pattern, *otherStart))
+            bool uniqueInOthers = true;
+            for (size_t k = 0; k < others.size() && uniqueInOthers; ++k)
+                uniqueInOthers = IsUniqueAt(*others[k], pattern, otherStarts[k]);
+            if (!uniqueInOthers)
                 continue;
             CSignature signature;
             signature.pattern = std::move(pattern);
             signature.start = start;
             signature.address = address;
-            signature.otherStart = otherStart;
+            signature.otherStarts = otherStarts;
             signature.instructions = static_cast<unsigned>(i + 1);
             signature.level = m_options.level;
             return signature;
         }
         std::string detail = "no pattern of at most " + std::to_string(m_options.maxLength) +
                              " bytes from " + Hex(start) + " matches only there";
-        if (m_options.also)
+        if (others.size() == 1)
             detail += " in both builds";
+        else if (others.size() > 1)
+            detail += " in every build";
         return MakeFailure(MakeError::NotUnique, detail + why);
     }
 
@@ -310,7 +318,10 @@ CMakeResult MakeSignature(const CSignatureFile& file, uint64_t address, const CM
     std::optional<CWorkBudget> own;
     CMakeOptions options = asked;
     if (!options.budget) {
-        own.emplace(CWorkBudget::ForFiles(file.size + (asked.also ? asked.also->size : 0)));
+        uint64_t total = file.size;
+        for (const CSignatureFile* other : asked.also)
+            total += other->size;
+        own.emplace(CWorkBudget::ForFiles(total));
         options.budget = &*own;
     }
     CMakeResult result = MakeWithin(file, address, options);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct CMakeOptions {
     std::optional<CodeArch> arch; // none: the bytes are data, not decoded
@@ -18,8 +19,8 @@ struct CMakeOptions {
     // The shortest pattern wanted, in bytes: shorter prefixes are not taken even when
     // unique.
     uint64_t minLength = 0;
-    // Another build the pattern must also find exactly once.
-    const CSignatureFile* also = nullptr;
+    // Other builds the pattern must also find exactly once, each.
+    std::vector<const CSignatureFile*> also;
     // No wildcards at all, to measure what the wildcards cost.
     bool exact = false;
     // The work the pattern may cost; none: a budget of its own, by the files' sizes.
@@ -39,7 +40,7 @@ struct CSignature {
     CPattern pattern;
     uint64_t start = 0;
     uint64_t address = 0;
-    std::optional<uint64_t> otherStart; // the match in the other build
+    std::vector<uint64_t> otherStarts; // the match in each other build
     unsigned instructions = 0;
     // The code at the address matches elsewhere too (as the stubs of an import table
     // do), so the pattern finds a call or jump to it instead: address is that

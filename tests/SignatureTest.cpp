@@ -180,6 +180,26 @@ TEST_F(SignatureTest, AlsoMakesPatternsThatSurviveBothBuilds) {
     }
 }
 
+// --also given twice: the pattern matches once in each of the three builds.
+TEST_F(SignatureTest, AlsoTakesSeveralBuilds) {
+    for (const char* kind : {".elf", ".exe"}) {
+        std::vector<std::string> paths;
+        for (const char* version : {"sigprog_v1", "sigprog_v2", "sigprog_v3"})
+            paths.push_back(FixturePath(version + std::string(kind)));
+        if (!Available(paths[0]))
+            continue;
+        SCOPED_TRACE(kind);
+        std::vector<uint64_t> expected;
+        for (const std::string& path : paths)
+            expected.push_back(CImageFile(path).Offset(ReadSymbols(path)["checksum"]));
+        ProcessResult made = Cli({"make", "--name", "A", "--also", paths[1], "--also", paths[2],
+                                  paths[0], "va:" + Hex(ReadSymbols(paths[0])["checksum"])});
+        ASSERT_EQ(made.status, 0) << made.err;
+        EXPECT_NE(made.out.find("in each of the 2 other builds"), std::string::npos) << made.out;
+        ExpectEntriesFind(made.out, paths, expected);
+    }
+}
+
 // The instruction whose relative target (branch or rip-relative operand) is the VA
 // wanted, searched in the function from its start.
 std::optional<uint64_t> FindReference(const CImageFile& file, uint64_t functionVa,
