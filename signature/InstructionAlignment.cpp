@@ -137,14 +137,16 @@ bool EndsCodeFlow(const CCodeToken& token) {
     switch (static_cast<ZydisMnemonic>(token.mnemonic)) {
     case ZYDIS_MNEMONIC_RET:
     case ZYDIS_MNEMONIC_JMP:
-    case ZYDIS_MNEMONIC_INT3:
     case ZYDIS_MNEMONIC_UD2:
     case ZYDIS_MNEMONIC_HLT:
-    case ZYDIS_MNEMONIC_NOP:
         return true;
     default:
         return false;
     }
+}
+
+bool IsPadding(const CCodeToken& token) {
+    return token.mnemonic == ZYDIS_MNEMONIC_INT3 || token.mnemonic == ZYDIS_MNEMONIC_NOP;
 }
 
 std::vector<CCodeToken> CTokenDecoder::Forward(const CSignatureFile& file, uint64_t offset,

@@ -42,9 +42,10 @@ private:
     std::unique_ptr<ZydisDecoder_> m_decoder;
 };
 
-// Whether the instruction ends the code before it, so that the next one may start a
-// function: a return, an unconditional jump, int3, ud2, hlt or a nop of padding.
+// Whether the instruction ends the code before it: a return, an unconditional jump,
+// ud2 or hlt. And whether it is padding between functions (or before a loop): int3, nop.
 bool EndsCodeFlow(const CCodeToken& token);
+bool IsPadding(const CCodeToken& token);
 
 // The range of executable bytes holding offset: [begin, end); the whole file when the
 // file maps nothing.

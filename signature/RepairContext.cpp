@@ -32,9 +32,23 @@ bool CRepairContext::IsFunctionStart(const CSignatureFile& file, uint64_t offset
                             : !ScanCallsTo(file.data, file.size, *file.image, offset, 1).empty();
     if (called)
         return true;
-    std::vector<CCodeToken> before = tokens->Backward(file, offset, 1);
-    return !before.empty() && before.back().offset + before.back().length == offset &&
-           EndsCodeFlow(before.back());
+    // Padding that follows the end of the code before it; without padding, an end of
+    // code and an aligned start. Padding after code that falls through aligns a loop,
+    // and code after a return inside a function is seldom aligned.
+    constexpr size_t LOOK_BACK = 8;
+    constexpr uint64_t ALIGNMENT = 16;
+    std::vector<CCodeToken> before = tokens->Backward(file, offset, LOOK_BACK);
+    uint64_t next = offset;
+    size_t padding = 0;
+    for (auto it = before.rbegin(); it != before.rend(); ++it) {
+        if (it->offset + it->length != next)
+            return false;
+        if (!IsPadding(*it))
+            return EndsCodeFlow(*it) && (padding > 0 || offset % ALIGNMENT == 0);
+        ++padding;
+        next = it->offset;
+    }
+    return padding > 0; // a long run of padding
 }
 
 std::optional<uint64_t> CRepairContext::AsOldKindOfPlace(uint64_t candidate) const {

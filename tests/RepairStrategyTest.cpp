@@ -176,10 +176,11 @@ TEST(RepairStrategyTest, ARivalWithinTheMarginMakesTheBestPlaceUncertain) {
     EXPECT_DOUBLE_EQ(rivals.Confidence(), alone.Confidence() / 2);
 }
 
-// The old place starts a function (after int3 padding): a place found inside a function
+// The old place starts a function (after a ret and int3 padding): a place found inside a function
 // stands for the start of that function, and one deep inside none is dropped.
 TEST(RepairStrategyTest, AFunctionStartStaysAFunctionStart) {
-    const Bytes padding(16, 0xCC);
+    Bytes padding(16, 0xCC);
+    padding[0] = 0xC3;
     const Bytes movabs = {0x48, 0xB8, 0x55, 0x44, 0x33, 0x22, 0x11, 0x00, 0x00, 0x00};
     Bytes oldBytes = Noise(4096, 1), newBytes = Noise(4096, 2);
     Put(oldBytes, 1000, padding);

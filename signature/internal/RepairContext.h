@@ -23,7 +23,7 @@ struct CRepairContext {
     // Whether the offset lies in code that is decoded.
     bool IsCode(const CSignatureFile& file, uint64_t offset) const;
     // Whether a function may start at the offset: the start of the code, a call target,
-    // or the instruction after a return, a jump or padding.
+    // or after a return or jump and the padding (int3, nop) after it, if any.
     bool IsFunctionStart(const CSignatureFile& file, uint64_t offset) const;
     // Where a place in the new build stands for the old place: itself, or, when the old
     // place starts a function and this one does not, the start of its function a few
