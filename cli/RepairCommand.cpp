@@ -41,7 +41,7 @@ const char* RepairUsage() {
            "  -o NEW_DEFINITION     write the repaired definition (only VALUE lines of\n"
            "                        repaired entries change)\n"
            "  --json                one JSON object per line and entry\n"
-           "  --min-confidence X    below this (0 to 1, default 0.7) an entry is not repaired\n"
+           "  --min-confidence X    below this (0 to 1, default 0.76) an entry is not repaired\n"
            "  -h, --help            show this help\n"
            "\n"
            "Exit status: 0 every entry kept or repaired, 1 an entry not repaired or a run\n"
@@ -56,7 +56,7 @@ struct CRepairCommandOptions {
     std::string output;
     bool json = false;
     bool help = false;
-    double minConfidence = 0.7;
+    double minConfidence = 0.76;
 };
 
 bool ParseRepairOptions(int argc, char** argv, CRepairCommandOptions& options, std::string& error) {
