@@ -67,7 +67,7 @@ TEST_F(ImageOutputTest, FollowIntoThePeHeadersGivesTheirOffset) {
         args.insert(args.end(), {pe, "0x200"});
         ProcessResult made = Cli(args);
         ASSERT_EQ(made.status, 0) << made.err;
-        const std::string definition = Write("made.wib", made.out + "[FORMAT]\nv=(A:I64X)\n.\n");
+        const std::string definition = Write("made.wib", made.out + "[FORMAT]\r\nv=(A:I64X)\r\n.\r\n");
         ProcessResult check = Cli({"--check", definition, pe});
         EXPECT_EQ(check.status, 0) << check.err;
         EXPECT_NE(check.out.find("v=3C\r\n"), std::string::npos) << made.out << check.out;
@@ -95,7 +95,7 @@ TEST_F(ImageOutputTest, SectionNamesArePrintedEscapedAndClipped) {
         ProcessResult made = Cli({"make", "--arch", "x64", "--name", "A", c.target,
                                   c.what == std::string("PE") ? "0x200" : "0x100"});
         ASSERT_EQ(made.status, 0) << made.err;
-        EXPECT_NE(made.out.find("section " + c.printed + "\n"), std::string::npos) << made.out;
+        EXPECT_NE(made.out.find("section " + c.printed + "\r\n"), std::string::npos) << made.out;
         EXPECT_EQ(made.out.find("\n[X]"), std::string::npos) << made.out;
         EXPECT_TRUE(IsUtf8(made.out));
 
