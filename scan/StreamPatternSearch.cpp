@@ -2,6 +2,7 @@
 
 #include "scan/MultiPatternSearch.h"
 #include "scan/internal/ByteHistogram.h"
+#include "scan/internal/CompiledPatternPass.h"
 
 #include <algorithm>
 #include <memory>
@@ -76,9 +77,12 @@ void CStreamPatternSearch::Run() {
         }
         longest = std::max(longest, n);
     }
-    const bool pending = std::any_of(m_queries.begin(), m_queries.end(),
-                                     [](const CQuery& query) { return !query.done; });
-    if (!pending)
+    const size_t pending = static_cast<size_t>(std::count_if(
+        m_queries.begin(), m_queries.end(), [](const CQuery& query) { return !query.done; }));
+    if (pending == 0)
+        return;
+    if (pending >= m_options.minCompiledQueries && m_size >= m_options.minCompiledSize &&
+        RunCompiled(pending))
         return;
     if (m_size <= m_options.wholeReadMax) {
         RunWhole();
@@ -88,6 +92,31 @@ void CStreamPatternSearch::Run() {
     CWindows windows(m_size, chunk, longest > 0 ? longest - 1 : 0, m_read);
     RunAscending(windows);
     RunDescending(windows);
+}
+
+// All open queries through the compiled matcher; false, with nothing answered, when
+// this build or this processor has none or it cannot take these patterns.
+bool CStreamPatternSearch::RunCompiled(size_t pending) {
+    if (!IsCompiledPassAvailable())
+        return false;
+    std::vector<CCompiledQuery> asked;
+    asked.reserve(pending);
+    for (const CQuery& query : m_queries) {
+        if (!query.done)
+            asked.push_back(CCompiledQuery{&query.pattern, query.first, query.forward});
+    }
+    if (!RunCompiledPass(asked, m_size, m_read, std::max<uint64_t>(m_options.windowSize, 1)))
+        return false;
+    size_t k = 0;
+    for (CQuery& query : m_queries) {
+        if (query.done)
+            continue;
+        query.done = true;
+        query.found = asked[k].found;
+        query.offset = asked[k].offset;
+        ++k;
+    }
+    return true;
 }
 
 void CStreamPatternSearch::RunWhole() {

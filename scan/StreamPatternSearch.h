@@ -31,6 +31,12 @@ public:
         uint64_t wholeReadMax = 8u << 20;
         // Whether a window's search may take a second thread.
         bool parallel = true;
+        // From this many queries on, where the build has a compiled multi-pattern
+        // matcher, all patterns are matched together in one automaton instead of the
+        // windows' own sweeps (SIZE_MAX: never); compiling costs more than it saves
+        // for fewer patterns and for targets that are read whole.
+        size_t minCompiledQueries = 8;
+        uint64_t minCompiledSize = 8u << 20;
     };
 
     CStreamPatternSearch(uint64_t size, ReadFunction read);
@@ -58,6 +64,7 @@ private:
     };
     class CWindows;
 
+    bool RunCompiled(size_t pending);
     void RunWhole();
     void RunAscending(CWindows& windows);
     void RunDescending(CWindows& windows);

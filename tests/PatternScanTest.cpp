@@ -8,6 +8,7 @@
 #include "scan/Pattern.h"
 #include "scan/StreamPatternSearch.h"
 #include "scan/internal/ByteHistogram.h"
+#include "scan/internal/CompiledPatternPass.h"
 #include "scan/internal/PatternScanner.h"
 #include "tests/support/ReferencePatternSearch.h"
 
@@ -313,10 +314,26 @@ TEST(PatternScanTest, PhaseReportsFirstFailureInEntryOrder) {
     }
 }
 
+// The streamed search with its own sweeps, and with every query through the compiled
+// matcher where the build has one.
+class StreamedSearchTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam() && !IsCompiledPassAvailable())
+            GTEST_SKIP() << "no compiled matcher in this build";
+    }
+    CStreamPatternSearch::Options Engine() const {
+        CStreamPatternSearch::Options options;
+        options.minCompiledQueries = GetParam() ? 1 : SIZE_MAX;
+        options.minCompiledSize = 0;
+        return options;
+    }
+};
+
 // Streamed in windows far smaller than the image, every query gets the answer a search
 // of the whole image gives.
-TEST(PatternScanTest, StreamedSearchAgreesWithLiteralScan) {
-    CRandomCases cases(3100);
+TEST_P(StreamedSearchTest, AgreesWithLiteralScan) {
+    CRandomCases cases(GetParam() ? 3101 : 3100);
     for (int round = 0; round < 600; ++round) {
         const std::vector<unsigned char> image = cases.Image(round % 8 == 0 ? 3000 : 300);
         std::vector<CQuery> queries;
@@ -324,7 +341,7 @@ TEST(PatternScanTest, StreamedSearchAgreesWithLiteralScan) {
         for (int q = 0; q < count; ++q)
             queries.push_back(cases.Query(image));
         {
-            CStreamPatternSearch::Options options;
+            CStreamPatternSearch::Options options = Engine();
             options.windowSize = 1 + round % 97;
             options.wholeReadMax = round % 7 == 0 ? image.size() : 0;
             CStreamPatternSearch search(
@@ -354,10 +371,10 @@ TEST(PatternScanTest, StreamedSearchAgreesWithLiteralScan) {
 }
 
 // A forward pattern found early ends the reading; a failed read ends the search.
-TEST(PatternScanTest, StreamedSearchReadsNoMoreThanItNeeds) {
+TEST_P(StreamedSearchTest, ReadsNoMoreThanItNeeds) {
     std::vector<unsigned char> image(1 << 20, 0x41);
     image[100] = 0x42;
-    CStreamPatternSearch::Options options;
+    CStreamPatternSearch::Options options = Engine();
     options.windowSize = 4096;
     options.wholeReadMax = 0;
     uint64_t furthest = 0;
@@ -381,5 +398,10 @@ TEST(PatternScanTest, StreamedSearchReadsNoMoreThanItNeeds) {
     absent.Add(pattern, 0, true);
     EXPECT_THROW(absent.Run(), std::runtime_error);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, StreamedSearchTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Compiled") : std::string("Own");
+                         });
 
 } // namespace
