@@ -14,7 +14,8 @@
 //
 // Forward queries are answered in one ascending pass of windows that overlap by the
 // longest pattern less one byte, all queries of a window in one shared pass; the pass
-// starts at the lowest start and stops once every forward query has its answer.
+// starts at the lowest start, skips windows that no open query needs, and stops once
+// every forward query has its answer.
 // Backward queries then stream from their start
 // toward the beginning, all of them in one descending pass that stops once each has
 // its match: a backward match is usually close to its start, so this reads far less
@@ -29,14 +30,8 @@ public:
         // Bytes searched per window, and the largest target read whole.
         size_t windowSize = 1u << 20;
         uint64_t wholeReadMax = 8u << 20;
-        // Whether a window's search may take a second thread.
+        // Whether the search of a target read whole may take a second thread.
         bool parallel = true;
-        // From this many queries on, where the build has a compiled multi-pattern
-        // matcher, all patterns are matched together in one automaton instead of the
-        // windows' own sweeps (SIZE_MAX: never); compiling costs more than it saves
-        // for fewer patterns and for targets that are read whole.
-        size_t minCompiledQueries = 8;
-        uint64_t minCompiledSize = 8u << 20;
     };
 
     CStreamPatternSearch(uint64_t size, ReadFunction read);
@@ -64,7 +59,6 @@ private:
     };
     class CWindows;
 
-    bool RunCompiled(size_t pending);
     void RunWhole();
     void RunAscending(CWindows& windows);
     void RunDescending(CWindows& windows);

@@ -8,7 +8,6 @@
 #include "scan/Pattern.h"
 #include "scan/StreamPatternSearch.h"
 #include "scan/internal/ByteHistogram.h"
-#include "scan/internal/CompiledPatternPass.h"
 #include "scan/internal/PatternScanner.h"
 #include "tests/support/ReferencePatternSearch.h"
 
@@ -314,26 +313,10 @@ TEST(PatternScanTest, PhaseReportsFirstFailureInEntryOrder) {
     }
 }
 
-// The streamed search with its own sweeps, and with every query through the compiled
-// matcher where the build has one.
-class StreamedSearchTest : public testing::TestWithParam<bool> {
-protected:
-    void SetUp() override {
-        if (GetParam() && !IsCompiledPassAvailable())
-            GTEST_SKIP() << "no compiled matcher in this build";
-    }
-    CStreamPatternSearch::Options Engine() const {
-        CStreamPatternSearch::Options options;
-        options.minCompiledQueries = GetParam() ? 1 : SIZE_MAX;
-        options.minCompiledSize = 0;
-        return options;
-    }
-};
-
 // Streamed in windows far smaller than the image, every query gets the answer a search
 // of the whole image gives.
-TEST_P(StreamedSearchTest, AgreesWithLiteralScan) {
-    CRandomCases cases(GetParam() ? 3101 : 3100);
+TEST(PatternScanTest, StreamedSearchAgreesWithLiteralScan) {
+    CRandomCases cases(3100);
     for (int round = 0; round < 600; ++round) {
         const std::vector<unsigned char> image = cases.Image(round % 8 == 0 ? 3000 : 300);
         std::vector<CQuery> queries;
@@ -341,7 +324,7 @@ TEST_P(StreamedSearchTest, AgreesWithLiteralScan) {
         for (int q = 0; q < count; ++q)
             queries.push_back(cases.Query(image));
         {
-            CStreamPatternSearch::Options options = Engine();
+            CStreamPatternSearch::Options options;
             options.windowSize = 1 + round % 97;
             options.wholeReadMax = round % 7 == 0 ? image.size() : 0;
             CStreamPatternSearch search(
@@ -371,10 +354,10 @@ TEST_P(StreamedSearchTest, AgreesWithLiteralScan) {
 }
 
 // A forward pattern found early ends the reading; a failed read ends the search.
-TEST_P(StreamedSearchTest, ReadsNoMoreThanItNeeds) {
+TEST(PatternScanTest, StreamedSearchReadsNoMoreThanItNeeds) {
     std::vector<unsigned char> image(1 << 20, 0x41);
     image[100] = 0x42;
-    CStreamPatternSearch::Options options = Engine();
+    CStreamPatternSearch::Options options;
     options.windowSize = 4096;
     options.wholeReadMax = 0;
     uint64_t furthest = 0;
@@ -398,10 +381,5 @@ TEST_P(StreamedSearchTest, ReadsNoMoreThanItNeeds) {
     absent.Add(pattern, 0, true);
     EXPECT_THROW(absent.Run(), std::runtime_error);
 }
-
-INSTANTIATE_TEST_SUITE_P(Engines, StreamedSearchTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("Compiled") : std::string("Own");
-                         });
 
 } // namespace
