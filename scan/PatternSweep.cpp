@@ -45,6 +45,46 @@ inline uint64_t TestBit(const uint64_t* bits, uint32_t bit) {
     return bits[bit >> 6] >> (bit & 63);
 }
 
+// Whether the processor counts bits in one instruction; the code that counts many is
+// compiled twice, once with popcnt and once for any x86-64, and chosen by this.
+bool HasPopcnt() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool popcnt = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("popcnt") != 0;
+    }();
+    return popcnt;
+#else
+    return false;
+#endif
+}
+
+// ranks[w]: the bits set in the words below w.
+WIB2_ALWAYS_INLINE inline void CountRanks(const uint64_t* words, size_t count, uint32_t* ranks) {
+    uint32_t rank = 0;
+    for (size_t w = 0; w < count; ++w) {
+        ranks[w] = rank;
+        rank += static_cast<uint32_t>(std::popcount(words[w]));
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("popcnt"))) void CountRanksPopcnt(const uint64_t* words, size_t count,
+                                                        uint32_t* ranks) {
+    CountRanks(words, count, ranks);
+}
+#endif
+
+void CountRanksChosen(const uint64_t* words, size_t count, uint32_t* ranks) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HasPopcnt()) {
+        CountRanksPopcnt(words, count, ranks);
+        return;
+    }
+#endif
+    CountRanks(words, count, ranks);
+}
+
 } // namespace
 
 CPatternSweep::CPatternSweep(const unsigned char* image, uint64_t size, uint64_t blockSize,
@@ -180,9 +220,7 @@ void CPatternSweep::BuildTable() {
     }
     m_keysOfHash.push_back(static_cast<uint32_t>(m_keys.size()));
     m_hashRank.assign(m_keyHashes.size(), 0);
-    for (size_t w = 1; w < m_keyHashes.size(); ++w)
-        m_hashRank[w] =
-            m_hashRank[w - 1] + static_cast<uint32_t>(std::popcount(m_keyHashes[w - 1]));
+    CountRanksChosen(m_keyHashes.data(), m_keyHashes.size(), m_hashRank.data());
     m_keyBits.assign(m_keyHashes.size(), 0);
     std::fill(std::begin(m_activeByStride), std::end(m_activeByStride), 0);
 }
@@ -229,11 +267,7 @@ WIB2_ALWAYS_INLINE inline void CPatternSweep::ScanBlock(uint64_t from, uint64_t 
 // chosen at run time.
 void CPatternSweep::ScanTable(unsigned stride, uint64_t from, uint64_t to) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool popcnt = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("popcnt") != 0;
-    }();
-    if (popcnt) {
+    if (HasPopcnt()) {
         ScanTablePopcnt(stride, from, to);
         return;
     }
