@@ -27,6 +27,11 @@ command -v yara >/dev/null || need+=(yara)
 [ -x /usr/bin/time ] || need+=(time)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+# Hyperscan only for its comparison row (Debian builds it for amd64 alone): optional.
+if [ ! -e /usr/include/hs/hs.h ] && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libhyperscan-dev >/dev/null 2>&1 ||
+        say "no libhyperscan-dev here: the Hyperscan row is left out"
+fi
 if [ ${#need[@]} -gt 0 ]; then
     if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
         say "installing ${need[*]}"
