@@ -198,6 +198,25 @@ int main(int argc, char** argv) {
         check += Section("q" + std::to_string(i), "PATTERN", queries[i].text) + "START=0x" +
                  Upper64(queries[i].start) + "\r\n" + (queries[i].forward ? "" : "FORWARD=NO\r\n");
     ok = WriteWholeFile(dir + "/check220.wib", check) && ok;
+    // The 200 cut patterns, each in a random direction from a start that keeps its cut
+    // place in reach, so that a plain run finds them all; once printed alone, once with
+    // the digest.
+    std::string found, foundFormat;
+    for (int i = 0; i < CUT_PATTERNS; ++i) {
+        const CCut& cut = cuts[static_cast<size_t>(i)];
+        const bool forward = random() % 2 == 0;
+        const uint64_t start =
+            forward ? random() % (cut.offset + 1) : cut.offset + random() % (size - cut.offset);
+        const std::string name = "f" + std::to_string(i);
+        found += Section(name, "PATTERN", cut.text) + "START=0x" + Upper64(start) + "\r\n" +
+                 (forward ? "" : "FORWARD=NO\r\n");
+        foundFormat += name + "=(" + name + ":I64X)\r\n";
+    }
+    ok =
+        WriteWholeFile(dir + "/found200.wib", found + "[FORMAT]\r\n" + foundFormat + ".\r\n") && ok;
+    ok = WriteWholeFile(dir + "/found200md5.wib",
+                        found + "[FORMAT]\r\n" + foundFormat + "md5=(#md5:s)\r\n.\r\n") &&
+         ok;
     const std::vector<unsigned char> early(data + 700000, data + 700024);
     ok = WriteWholeFile(dir + "/firstmib.wib", Section("A", "PATTERN", PatternText(early, random)) +
                                                    "[FORMAT]\r\n(A:X) (#size:I64u)\r\n.\r\n") &&

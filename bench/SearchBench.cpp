@@ -2,7 +2,8 @@
 // the pattern search, the digest, the loading of the target and the later phases, and
 // the programs it is compared with, each run as a process.
 //
-//   wib2-bench --inputs=DIR --corpus=FILE --cli=WIB2_CLI [benchmark flags]
+//   wib2-bench --inputs=DIR --corpus=FILE --cli=WIB2_CLI [--first-release=WIB2_CLI]
+//              [benchmark flags]
 #include "bench/BenchInputs.h"
 #include "definition/Definition.h"
 #include "digest/MD5.h"
@@ -32,6 +33,9 @@
 #if defined(WIB2_BENCH_OPENSSL)
 #include <openssl/evp.h>
 #endif
+#if defined(WIB2_BENCH_HYPERSCAN)
+#include <hs/hs.h>
+#endif
 
 extern char** environ;
 
@@ -41,6 +45,7 @@ struct CSettings {
     std::string inputs;
     std::string corpus;
     std::string cli;
+    std::string firstRelease; // wib2-cli of the first release, for its rows
 };
 CSettings g_settings;
 
@@ -104,11 +109,101 @@ void RunPrograms(benchmark::State& state, const std::vector<std::vector<std::str
     }
 }
 
+// Drops the file's pages from the system's cache (that file only).
+void Evict(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return;
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
+// Each run with the target evicted first; the cache is filled again afterwards, outside
+// the time, so that the measures around it find it as they expect.
+void RunProgramsCold(benchmark::State& state, const std::vector<std::string>& program,
+                     const std::string& target, bool anyStatus = false) {
+    for (auto _ : state) {
+        Evict(target);
+        const auto begin = std::chrono::steady_clock::now();
+        const bool ok = RunProgram(program, anyStatus);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+        RunProgram({"cat", target});
+        if (!ok) {
+            state.SkipWithError(("failed: " + program[0]).c_str());
+            return;
+        }
+    }
+}
+
 bool HasProgram(const char* name) {
     return RunProgram({"sh", "-c", std::string("command -v ") + name});
 }
 
 // --- pattern search ---------------------------------------------------------------
+
+#if defined(WIB2_BENCH_HYPERSCAN)
+// Hyperscan for comparison: the 220 patterns compiled into one database ("\xHH" for a
+// byte, "." with DOTALL for "??"), the corpus streamed through it from the page cache
+// in 1 MiB reads, every match of every pattern reported (what one pass must look at
+// to answer starts and directions exactly), compiling included.
+int CountMatch(unsigned, unsigned long long, unsigned long long, unsigned, void* context) {
+    ++*static_cast<uint64_t*>(context);
+    return 0;
+}
+
+void HyperscanStream(benchmark::State& state) {
+    std::vector<std::string> expressions;
+    for (const CPattern& pattern : g_set.patterns) {
+        std::string text;
+        for (size_t k = 0; k < pattern.Length(); ++k) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", pattern.bytes[k]);
+            text += pattern.mask[k] ? hex : ".";
+        }
+        expressions.push_back(text);
+    }
+    std::vector<const char*> texts;
+    std::vector<unsigned> flags(expressions.size(), HS_FLAG_DOTALL), ids;
+    for (size_t i = 0; i < expressions.size(); ++i) {
+        texts.push_back(expressions[i].c_str());
+        ids.push_back(static_cast<unsigned>(i));
+    }
+    std::vector<char> buffer(1 << 20);
+    uint64_t matches = 0;
+    for (auto _ : state) {
+        hs_database_t* database = nullptr;
+        hs_compile_error_t* error = nullptr;
+        if (hs_compile_multi(texts.data(), flags.data(), ids.data(),
+                             static_cast<unsigned>(texts.size()), HS_MODE_STREAM, nullptr,
+                             &database, &error) != HS_SUCCESS) {
+            hs_free_compile_error(error);
+            state.SkipWithError("hyperscan cannot compile the patterns");
+            return;
+        }
+        hs_scratch_t* scratch = nullptr;
+        hs_stream_t* stream = nullptr;
+        hs_alloc_scratch(database, &scratch);
+        hs_open_stream(database, 0, &stream);
+        const int fd = open(g_settings.corpus.c_str(), O_RDONLY);
+        matches = 0;
+        for (off_t at = 0;;) {
+            const ssize_t got = pread(fd, buffer.data(), buffer.size(), at);
+            if (got <= 0)
+                break;
+            hs_scan_stream(stream, buffer.data(), static_cast<unsigned>(got), 0, scratch,
+                           CountMatch, &matches);
+            at += got;
+        }
+        close(fd);
+        hs_close_stream(stream, scratch, CountMatch, &matches);
+        hs_free_scratch(scratch);
+        hs_free_database(database);
+    }
+    state.counters["matches"] = static_cast<double>(matches);
+}
+#endif
 
 // The stretch of the corpus one query of the windowed comparison searches: the 2 MiB
 // from its start in its direction, as an image of its own.
@@ -405,6 +500,9 @@ void Register() {
     RegisterBenchmark("histogram/sample", SampleHistogram)->Unit(benchmark::kMicrosecond);
     heavy(RegisterBenchmark("phase/find-patterns-def1024", FindPatternsPhase));
 
+#if defined(WIB2_BENCH_HYPERSCAN)
+    heavy(RegisterBenchmark("patterns220/hyperscan", HyperscanStream));
+#endif
     heavy(RegisterBenchmark("md5/wib2", DigestWib2));
 #if defined(WIB2_BENCH_OPENSSL)
     heavy(RegisterBenchmark("md5/openssl-lib", DigestOpenssl));
@@ -457,6 +555,31 @@ void Register() {
         program("e2e/first-mib-of-4gib/wib2-cli", {cli, in + "/firstmib.wib", sparse});
     program("e2e/small-1k/wib2-cli", {cli, in + "/small.wib", in + "/small.bin"});
     program("e2e/small-1k/cat", {"cat", in + "/small.bin"});
+    program("e2e/found200/wib2-cli", {cli, in + "/found200.wib", corpus});
+    program("e2e/found200md5/wib2-cli", {cli, in + "/found200md5.wib", corpus});
+    // From a cold cache: the corpus evicted before each run.
+    auto cold = [&](const std::string& name, std::vector<std::string> args) {
+        RegisterBenchmark(
+            name.c_str(),
+            [args, corpus](benchmark::State& s) { RunProgramsCold(s, args, corpus, true); })
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    };
+    cold("e2e/cold-found200/wib2-cli", {cli, in + "/found200.wib", corpus});
+    cold("e2e/cold-absent-one/wib2-cli", {cli, in + "/absent1.wib", corpus});
+    cold("e2e/cold/cat", {"cat", corpus});
+    if (!g_settings.firstRelease.empty()) {
+        // The first release reads the whole target into memory: no 4 GiB row for it.
+        const std::string& first = g_settings.firstRelease;
+        program("e2e/found200/first-release", {first, in + "/found200.wib", corpus});
+        program("e2e/found200md5/first-release", {first, in + "/found200md5.wib", corpus});
+        program("e2e/absent-one/first-release", {first, in + "/absent1.wib", corpus}, true);
+        program("e2e/check220/first-release", {first, "--check", in + "/check220.wib", corpus},
+                true);
+        program("e2e/small-1k/first-release", {first, in + "/small.wib", in + "/small.bin"});
+        program("whole/first-release-def1024", {first, definition, corpus});
+    }
     program("e2e/batch2000/wib2-cli",
             {cli, "--json", in + "/batch.wib", "--targets-from", in + "/batch.txt"});
     program("e2e/batch2000/shell-loop",
@@ -479,7 +602,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (i > 0 && (TakeFlag(argv[i], "--inputs", g_settings.inputs) ||
                       TakeFlag(argv[i], "--corpus", g_settings.corpus) ||
-                      TakeFlag(argv[i], "--cli", g_settings.cli)))
+                      TakeFlag(argv[i], "--cli", g_settings.cli) ||
+                      TakeFlag(argv[i], "--first-release", g_settings.firstRelease)))
             continue;
         rest.push_back(argv[i]);
     }

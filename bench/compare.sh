@@ -5,6 +5,8 @@
 #
 #   WIB2_BENCH_BUILD  build directory      (default: build-bench in the repository)
 #   WIB2_BENCH_WORK   corpus and inputs    (default: $TMPDIR/wib2-bench)
+#   WIB2_BENCH_FIRST_RELEASE  a wib2-cli of the first release, for rows beside it
+#                     (optional; build it from its commit in a worktree of its own)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,6 +27,11 @@ command -v yara >/dev/null || need+=(yara)
 [ -x /usr/bin/time ] || need+=(time)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+# Hyperscan only for its comparison row (Debian builds it for amd64 alone): optional.
+if [ ! -e /usr/include/hs/hs.h ] && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libhyperscan-dev >/dev/null 2>&1 ||
+        say "no libhyperscan-dev here: the Hyperscan row is left out"
+fi
 if [ ${#need[@]} -gt 0 ]; then
     if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
         say "installing ${need[*]}"
@@ -88,8 +95,14 @@ if ! cmp -s "$WORK/def1024.out" "$WORK/def1024.expected"; then
     exit 1
 fi
 
+FIRST=${WIB2_BENCH_FIRST_RELEASE:-}
+first=()
+if [ -n "$FIRST" ]; then
+    first=(--first-release="$FIRST")
+fi
+
 say "running the benchmarks ($REPETITIONS interleaved repetitions)"
-"$BUILD/bench/wib2-bench" --inputs="$WORK" --corpus="$CORPUS" --cli="$CLI" \
+"$BUILD/bench/wib2-bench" --inputs="$WORK" --corpus="$CORPUS" --cli="$CLI" "${first[@]}" \
     --benchmark_repetitions="$REPETITIONS" --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true --benchmark_out="$WORK/results.json" \
     --benchmark_out_format=json >"$WORK/console.txt"
@@ -102,6 +115,7 @@ peak() { { /usr/bin/time -f %M "$@" 2>&1 >/dev/null || true; } | tail -n 1; }
     echo "def1024 $(peak "$CLI" "$WORK/def1024.wib" "$CORPUS")"
     echo "firstmib $(peak "$CLI" "$WORK/firstmib.wib" "$SPARSE")"
     echo "check220 $(peak "$CLI" --check "$WORK/check220.wib" "$CORPUS")"
+    echo "found200 $(peak "$CLI" "$WORK/found200md5.wib" "$CORPUS")"
 } >"$WORK/peaks.txt"
 
 python3 - "$WORK/results.json" "$WORK/peaks.txt" <<'EOF'
@@ -117,7 +131,7 @@ median = {}
 for b in runs["benchmarks"]:
     if b.get("aggregate_name") != "median":
         continue
-    name = b["run_name"].split("/iterations:")[0].split("/real_time")[0]
+    name = b["run_name"].split("/iterations:")[0].split("/real_time")[0].split("/manual_time")[0]
     median[name] = b
 
 def ms(name):
@@ -197,10 +211,33 @@ def ratio(what, top, bottom, target=None, limit=None):
     r = a / b if a and b else None
     row(what, r, "x", target or "", None if r is None or limit is None else r <= limit)
 
+# The rows of everyday use, beside the first release, yara and the floors.
+yara = ms("patterns220/yara")
+row("hyperscan: compile the 220 patterns, stream every match", ms("patterns220/hyperscan"), "ms")
+for name, label in (("found200", "200 found patterns"), ("found200md5", "200 found patterns with #md5"),
+                    ("check220", "--check, 220 patterns"), ("absent-one", "one absent pattern"),
+                    ("small-1k", "a 1 KiB target")):
+    now, before = ms(f"e2e/{name}/wib2-cli"), ms(f"e2e/{name}/first-release")
+    row(f"end to end: {label}, wib2-cli", now, "ms")
+    row(f"end to end: {label}, first release", before, "ms")
+    if now and before:
+        row(f"end to end: {label}, wib2-cli / first release", now / before, "x", "<= 1", now / before <= 1)
+ratio("end to end: 200 found patterns / yara", "e2e/found200/wib2-cli", "patterns220/yara", "<= 0.12", 0.12)
+ratio("end to end: 200 found patterns with #md5 / (cat; md5sum)", "e2e/found200md5/wib2-cli",
+      "whole/floor-cat+md5sum", "<= 1.0", 1.0)
+now, before = ms("whole/wib2-cli-def1024"), ms("whole/first-release-def1024")
+if now and before:
+    row("1024 entries with #md5, wib2-cli / first release", now / before, "x", "<= 1", now / before <= 1)
+row("cold cache: 200 found patterns, wib2-cli", ms("e2e/cold-found200/wib2-cli"), "ms")
+row("cold cache: one absent pattern, wib2-cli", ms("e2e/cold-absent-one/wib2-cli"), "ms")
+row("cold cache: cat", ms("e2e/cold/cat"), "ms")
+ratio("cold cache: 200 found patterns, wib2-cli / cat", "e2e/cold-found200/wib2-cli", "e2e/cold/cat")
+ratio("cold cache: one absent pattern, wib2-cli / cat", "e2e/cold-absent-one/wib2-cli", "e2e/cold/cat",
+      "<= 1.2", 1.2)
 row("end to end: one absent pattern over 256 MiB, wib2-cli", ms("e2e/absent-one/wib2-cli"), "ms")
 row("end to end: cat of the corpus", ms("e2e/absent-one/cat"), "ms")
 ratio("end to end: one absent pattern, wib2-cli / cat", "e2e/absent-one/wib2-cli",
-      "e2e/absent-one/cat", "<= 1.3", 1.3)
+      "e2e/absent-one/cat", "<= 1.2", 1.2)
 row("end to end: --check with the 220 patterns", ms("e2e/check220/wib2-cli"), "ms")
 ratio("end to end: --check 220 patterns / yara", "e2e/check220/wib2-cli", "patterns220/yara",
       "<= 0.2", 0.2)
@@ -208,6 +245,7 @@ row("end to end: pattern in the first MiB of a sparse 4 GiB file", ms("e2e/first
 for name, label in (("firstmib", "pattern in the first MiB of 4 GiB"),
                     ("absent", "one absent pattern over 256 MiB"),
                     ("check220", "--check with the 220 patterns"),
+                    ("found200", "200 found patterns with #md5"),
                     ("def1024", "1024 entries with #md5")):
     p = peaks.get(name)
     row(f"peak resident memory: {label}", p, "MiB", "< 64", None if p is None else p < 64)

@@ -55,7 +55,9 @@ public:
     uint64_t Seek(int64_t offset, SeekPosition from);
     // Reads until count bytes or the end of the file; returns the bytes read.
     uint64_t Read(void* buffer, uint64_t count);
-    // The same from offset on, leaving the file position where it was.
+    // The same from offset on, by a positioned read that several threads may make on
+    // one file at once. Where Read and Seek continue afterwards is left open (Windows
+    // moves the position, Linux does not): a file read by offset is read by offset only.
     uint64_t ReadAt(uint64_t offset, void* buffer, uint64_t count);
     // Exactly count bytes from offset on: a file that ends sooner (it shrank while it
     // was being read) raises the platform's read error.

@@ -5,6 +5,7 @@
 #include "scan/internal/PatternSweep.h"
 
 #include <algorithm>
+#include <exception>
 #include <system_error>
 #include <thread>
 
@@ -174,14 +175,22 @@ void CMultiPatternSearch::RunSweeps() {
         ++(query.keyed ? m_stats.keyed : m_stats.scanned);
         (query.keyed ? table : query.forward ? forward : backward).Add(query);
     }
+    std::exception_ptr besideFailure;
     {
         // The descending sweep first: the two threads then read different pages first,
         // and a page read for the first time costs far more than later reads. The thread
-        // is joined before the sweeps it uses go, even when the table's sweep throws.
+        // is joined before the sweeps it uses go, even when the table's sweep throws;
+        // what it throws itself is thrown again here, on the caller's thread.
         std::jthread beside;
         if (m_options.parallel) {
             try {
-                beside = std::jthread(RunOwnSweeps, std::ref(backward), std::ref(forward));
+                beside = std::jthread([&backward, &forward, &besideFailure] {
+                    try {
+                        RunOwnSweeps(backward, forward);
+                    } catch (...) {
+                        besideFailure = std::current_exception();
+                    }
+                });
             } catch (const std::system_error&) {
                 // No thread to be had: the sweeps run here after the table's.
             }
@@ -190,6 +199,8 @@ void CMultiPatternSearch::RunSweeps() {
         if (!beside.joinable())
             RunOwnSweeps(backward, forward);
     }
+    if (besideFailure)
+        std::rethrow_exception(besideFailure);
     m_stats.Add(table.GetStats());
     m_stats.Add(forward.GetStats());
     m_stats.Add(backward.GetStats());

@@ -4,6 +4,12 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__GNUC__)
+#define WIB2_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define WIB2_ALWAYS_INLINE
+#endif
+
 namespace {
 
 constexpr unsigned HASH_BITS = 18;
@@ -37,6 +43,46 @@ inline uint32_t LoadThree(const unsigned char* p) {
 
 inline uint64_t TestBit(const uint64_t* bits, uint32_t bit) {
     return bits[bit >> 6] >> (bit & 63);
+}
+
+// Whether the processor counts bits in one instruction; the code that counts many is
+// compiled twice, once with popcnt and once for any x86-64, and chosen by this.
+bool HasPopcnt() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool popcnt = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("popcnt") != 0;
+    }();
+    return popcnt;
+#else
+    return false;
+#endif
+}
+
+// ranks[w]: the bits set in the words below w.
+WIB2_ALWAYS_INLINE inline void CountRanks(const uint64_t* words, size_t count, uint32_t* ranks) {
+    uint32_t rank = 0;
+    for (size_t w = 0; w < count; ++w) {
+        ranks[w] = rank;
+        rank += static_cast<uint32_t>(std::popcount(words[w]));
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("popcnt"))) void CountRanksPopcnt(const uint64_t* words, size_t count,
+                                                        uint32_t* ranks) {
+    CountRanks(words, count, ranks);
+}
+#endif
+
+void CountRanksChosen(const uint64_t* words, size_t count, uint32_t* ranks) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HasPopcnt()) {
+        CountRanksPopcnt(words, count, ranks);
+        return;
+    }
+#endif
+    CountRanks(words, count, ranks);
 }
 
 } // namespace
@@ -117,10 +163,7 @@ void CPatternSweep::SweepBlock(const std::vector<uint32_t>& active) {
     const uint64_t keyEnd = m_size >= 2 ? m_size - 2 : 0; // keys stand below this
     if (const unsigned stride = TableStride(); stride != 0 && lo < keyEnd) {
         const uint64_t to = std::min(hi, keyEnd);
-        if (stride == 4)
-            ScanBlock<4>(lo, to);
-        else
-            ScanBlock<8>(lo, to);
+        ScanTable(stride, lo, to);
     }
     for (uint32_t index : active) {
         CSweepQuery& open = m_open[index];
@@ -177,9 +220,7 @@ void CPatternSweep::BuildTable() {
     }
     m_keysOfHash.push_back(static_cast<uint32_t>(m_keys.size()));
     m_hashRank.assign(m_keyHashes.size(), 0);
-    for (size_t w = 1; w < m_keyHashes.size(); ++w)
-        m_hashRank[w] =
-            m_hashRank[w - 1] + static_cast<uint32_t>(std::popcount(m_keyHashes[w - 1]));
+    CountRanksChosen(m_keyHashes.data(), m_keyHashes.size(), m_hashRank.data());
     m_keyBits.assign(m_keyHashes.size(), 0);
     std::fill(std::begin(m_activeByStride), std::end(m_activeByStride), 0);
 }
@@ -193,7 +234,8 @@ void CPatternSweep::ScanOwn(CSweepQuery& open, uint64_t lo, uint64_t hi) {
 
 // Looks up the key bytes at every STRIDE-th position of [from, to); from is a multiple
 // of 8, and the bytes up to to + 1 may be read.
-template <unsigned STRIDE> void CPatternSweep::ScanBlock(uint64_t from, uint64_t to) {
+template <unsigned STRIDE>
+WIB2_ALWAYS_INLINE inline void CPatternSweep::ScanBlock(uint64_t from, uint64_t to) {
     const unsigned char* image = m_image;
     const uint64_t* bits = m_keyBits.data();
     uint64_t x = from;
@@ -210,22 +252,50 @@ template <unsigned STRIDE> void CPatternSweep::ScanBlock(uint64_t from, uint64_t
         for (unsigned k = 0; k < 16; k += STRIDE) {
             const uint32_t hash = HashKey(LoadThree(image + x + k));
             if (TestBit(bits, hash) & 1)
-                OnCandidate(x + k, hash);
+                OnCandidateInline(x + k, hash);
         }
     }
     for (; x < to; x += STRIDE) {
         const uint32_t hash = HashKey(LoadThree(image + x));
         if (TestBit(bits, hash) & 1)
-            OnCandidate(x, hash);
+            OnCandidateInline(x, hash);
     }
 }
 
-uint32_t CPatternSweep::FirstKeyOf(uint32_t hash) const {
+// The table's scan of [from, to), compiled twice where the processor may lack the
+// popcnt instruction (the portable build counts bits in a library call); the copy is
+// chosen at run time.
+void CPatternSweep::ScanTable(unsigned stride, uint64_t from, uint64_t to) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HasPopcnt()) {
+        ScanTablePopcnt(stride, from, to);
+        return;
+    }
+#endif
+    if (stride == 4)
+        ScanBlock<4>(from, to);
+    else
+        ScanBlock<8>(from, to);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("popcnt"))) void CPatternSweep::ScanTablePopcnt(unsigned stride,
+                                                                      uint64_t from, uint64_t to) {
+    if (stride == 4)
+        ScanBlock<4>(from, to);
+    else
+        ScanBlock<8>(from, to);
+}
+#endif
+
+WIB2_ALWAYS_INLINE inline uint32_t CPatternSweep::FirstKeyOf(uint32_t hash) const {
     const uint64_t below = m_keyHashes[hash >> 6] & ((uint64_t{1} << (hash & 63)) - 1);
     return m_hashRank[hash >> 6] + static_cast<uint32_t>(std::popcount(below));
 }
 
-void CPatternSweep::OnCandidate(uint64_t x, uint32_t hash) {
+// Inlined into the table's scans, so that the rank's bit count becomes one instruction
+// in the scan compiled for processors that have it.
+WIB2_ALWAYS_INLINE inline void CPatternSweep::OnCandidateInline(uint64_t x, uint32_t hash) {
     ++m_stats.hits;
     const uint32_t rank = FirstKeyOf(hash);
     const uint32_t bytes = LoadThree(m_image + x);

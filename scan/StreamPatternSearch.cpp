@@ -120,7 +120,18 @@ void CStreamPatternSearch::RunAscending(CWindows& windows) {
         if (!query.done && query.forward)
             base = std::min(base, query.first);
     }
-    for (; base < m_size && SearchWindow(windows, base, true); base += windows.Chunk()) {
+    while (base < m_size) {
+        // Windows that no open query needs yet are not read.
+        uint64_t next = m_size;
+        for (const CQuery& query : m_queries) {
+            if (!query.done && query.forward)
+                next = std::min(next, query.first);
+        }
+        if (next >= m_size)
+            break;
+        base = std::max(base, next);
+        SearchWindow(windows, base, true);
+        base += windows.Chunk();
     }
     // Forward queries that reached the end unanswered have no match.
     for (CQuery& query : m_queries) {
@@ -141,8 +152,16 @@ void CStreamPatternSearch::RunDescending(CWindows& windows) {
         }
     }
     const uint64_t chunk = windows.Chunk();
-    for (uint64_t index = top / chunk + 1; any && index-- > 0;)
+    for (uint64_t index = top / chunk + 1; any && index-- > 0;) {
+        // Windows above every open query's start are not read.
+        top = 0;
+        for (const CQuery& query : m_queries) {
+            if (!query.done)
+                top = std::max(top, query.first);
+        }
+        index = std::min(index, top / chunk);
         any = SearchWindow(windows, index * chunk, false);
+    }
     for (CQuery& query : m_queries)
         query.done = true; // no match down to the start
 }
@@ -153,8 +172,10 @@ void CStreamPatternSearch::RunDescending(CWindows& windows) {
 bool CStreamPatternSearch::SearchWindow(CWindows& windows, uint64_t base, bool forward) {
     const uint64_t length = windows.Length(base);
     const unsigned char* window = windows.Load(base);
+    // A thread started and joined per window costs more than it saves, the more so on
+    // a machine that is busy: the windows are searched on this thread alone.
     CMultiPatternSearch::Options options;
-    options.parallel = m_options.parallel;
+    options.parallel = false;
     options.histogram = windows.Histogram();
     CMultiPatternSearch search(window, length, options);
     std::vector<size_t> asked(m_queries.size(), SIZE_MAX);

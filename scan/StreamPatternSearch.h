@@ -14,7 +14,8 @@
 //
 // Forward queries are answered in one ascending pass of windows that overlap by the
 // longest pattern less one byte, all queries of a window in one shared pass; the pass
-// starts at the lowest start and stops once every forward query has its answer.
+// starts at the lowest start, skips windows that no open query needs, and stops once
+// every forward query has its answer.
 // Backward queries then stream from their start
 // toward the beginning, all of them in one descending pass that stops once each has
 // its match: a backward match is usually close to its start, so this reads far less
@@ -29,7 +30,7 @@ public:
         // Bytes searched per window, and the largest target read whole.
         size_t windowSize = 1u << 20;
         uint64_t wholeReadMax = 8u << 20;
-        // Whether a window's search may take a second thread.
+        // Whether the search of a target read whole may take a second thread.
         bool parallel = true;
     };
 

@@ -353,6 +353,57 @@ TEST(PatternScanTest, StreamedSearchAgreesWithLiteralScan) {
     }
 }
 
+// Enough queries with rare keys for the windows' tables: backward queries ride along
+// the ascending pass and are answered there or below where they joined.
+TEST(PatternScanTest, StreamedSearchWithTablesAgreesWithLiteralScan) {
+    std::mt19937_64 random(77);
+    for (int round = 0; round < 6; ++round) {
+        std::vector<unsigned char> image(300000 + round * 1000);
+        for (unsigned char& b : image)
+            b = static_cast<unsigned char>(random() % (round % 2 ? 256 : 24));
+        // Repeats, so that patterns occur more than once.
+        std::copy_n(image.begin() + 1000, 20000, image.begin() + 150000);
+        std::vector<CQuery> queries;
+        for (int q = 0; q < 160; ++q) {
+            CQuery query;
+            const uint64_t n = 8 + random() % 20;
+            const uint64_t at = random() % (image.size() - n);
+            for (uint64_t k = 0; k < n; ++k) {
+                const bool wild = k > 0 && k + 1 < n && random() % 5 == 0;
+                query.pattern.bytes.push_back(wild ? 0 : image[at + k]);
+                query.pattern.mask.push_back(wild ? 0 : 1);
+            }
+            query.start = q % 7 == 0 ? random() % image.size() : q % 2 ? at + random() % 50000 : at;
+            if (q % 2 == 0 && random() % 3 == 0)
+                query.start = at > 30000 ? at - random() % 30000 : 0;
+            query.forward = q % 2 == 0;
+            queries.push_back(query);
+        }
+        CStreamPatternSearch::Options options;
+        options.windowSize = 4096 << (round % 3);
+        options.wholeReadMax = 0;
+        CStreamPatternSearch search(
+            image.size(),
+            [&](uint64_t offset, unsigned char* buffer, size_t n) {
+                std::copy_n(image.begin() + static_cast<ptrdiff_t>(offset), n, buffer);
+            },
+            options);
+        for (const CQuery& query : queries)
+            search.Add(query.pattern, query.start, query.forward);
+        search.Run();
+        for (size_t i = 0; i < queries.size(); ++i) {
+            uint64_t want = 0;
+            const bool expected =
+                ReferenceFindPattern(image.data(), image.size(), queries[i].pattern,
+                                     queries[i].start, queries[i].forward, want);
+            ASSERT_EQ(search.IsFound(i), expected) << "round " << round << " query " << i;
+            if (expected) {
+                ASSERT_EQ(search.GetOffset(i), want) << "round " << round << " query " << i;
+            }
+        }
+    }
+}
+
 // A forward pattern found early ends the reading; a failed read ends the search.
 TEST(PatternScanTest, StreamedSearchReadsNoMoreThanItNeeds) {
     std::vector<unsigned char> image(1 << 20, 0x41);

@@ -19,6 +19,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -176,14 +177,30 @@ TEST_F(PlatformTest, ReadWriteSeekAndLength) {
     EXPECT_EQ(file.Read(tail, sizeof tail), sizeof tail);
     EXPECT_EQ(std::string(tail, 6), data.substr(data.size() - 6));
 
-    // ReadAt leaves the position alone and stops at the end.
-    EXPECT_EQ(file.Seek(100, CFile::begin), 100u);
+    // ReadAt reads by its offset alone and stops at the end.
     std::string middle(1000, 'x');
     EXPECT_EQ(file.ReadAt(150000, middle.data(), middle.size()), middle.size());
     EXPECT_EQ(middle, data.substr(150000, 1000));
     EXPECT_EQ(file.ReadAt(data.size() - 3, middle.data(), middle.size()), 3u);
     EXPECT_EQ(file.ReadAt(data.size() + 10, middle.data(), middle.size()), 0u);
-    EXPECT_EQ(file.Seek(0, CFile::current), 100u);
+
+    // Two threads reading one file by offset at once each get their own bytes.
+    auto readPieces = [&](uint64_t from, bool& same) {
+        same = true;
+        std::string piece(777, 'x');
+        for (int round = 0; round < 300 && same; ++round) {
+            const uint64_t at = (from + static_cast<uint64_t>(round) * 1031) % (data.size() - 777);
+            same = file.ReadAt(at, piece.data(), piece.size()) == piece.size() &&
+                   piece == data.substr(at, 777);
+        }
+    };
+    bool sameA = false, sameB = false;
+    {
+        std::jthread a(readPieces, 0, std::ref(sameA));
+        std::jthread b(readPieces, 100000, std::ref(sameB));
+    }
+    EXPECT_TRUE(sameA);
+    EXPECT_TRUE(sameB);
     file.AdviseSequential();
     file.Close();
 

@@ -179,8 +179,9 @@ uint64_t CFile::Read(void* buffer, uint64_t count) {
 uint64_t CFile::ReadAt(uint64_t offset, void* buffer, uint64_t count) {
     if (!IsOpen())
         throw CFileException(m_path, "read", EBADF);
-    // A read with an offset moves the position of a synchronous handle: put it back.
-    const uint64_t position = Seek(0, current);
+    // A read with an offset in its OVERLAPPED is a positioned read: threads that read
+    // the same file at once do not disturb each other. It leaves the handle's position
+    // after what it read; nothing is put back, since putting back is no atomic step.
     char* out = static_cast<char*>(buffer);
     uint64_t done = 0;
     DWORD error = ERROR_SUCCESS;
@@ -200,7 +201,6 @@ uint64_t CFile::ReadAt(uint64_t offset, void* buffer, uint64_t count) {
             break;
         done += got;
     }
-    Seek(static_cast<int64_t>(position), begin);
     if (error != ERROR_SUCCESS)
         throw CFileException(m_path, "read", ErrnoFromSystemError(error));
     return done;

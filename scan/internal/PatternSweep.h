@@ -68,8 +68,12 @@ private:
     void SweepBlock(const std::vector<uint32_t>& active);
     void BuildTable();
     void ScanOwn(CSweepQuery& open, uint64_t lo, uint64_t hi);
+    void ScanTable(unsigned stride, uint64_t from, uint64_t to);
+#if defined(__x86_64__) && defined(__GNUC__)
+    void ScanTablePopcnt(unsigned stride, uint64_t from, uint64_t to);
+#endif
     template <unsigned STRIDE> void ScanBlock(uint64_t from, uint64_t to);
-    void OnCandidate(uint64_t x, uint32_t hash);
+    void OnCandidateInline(uint64_t x, uint32_t hash);
     uint32_t FirstKeyOf(uint32_t hash) const;
     void Activate(CSweepQuery& open);
     void Deactivate(CSweepQuery& open);
