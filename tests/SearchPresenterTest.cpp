@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -85,7 +86,7 @@ protected:
         m_folder = Utf8FromPath(m_root) + "/日本語";
         std::filesystem::create_directories(PathFromUtf8(m_folder));
         m_settings = Utf8FromPath(m_root) + "/config/wib2.ini";
-        // The work file goes to the current folder.
+        // Searches start in a folder of their own, which some tests take away.
         m_savedWorkingFolder = std::filesystem::current_path();
         std::filesystem::current_path(m_root);
         m_presenter = std::make_unique<CSearchPresenter>(m_view, m_settings);
@@ -232,6 +233,31 @@ TEST_F(SearchPresenterTest, APathFailureAfterASuccessEmptiesTheBoxButKeepsSaveAs
     m_view.answers = {output};
     m_presenter->OnSaveAs();
     EXPECT_EQ(Read(output), std::string());
+}
+
+// A program started from a menu may stand in a folder it cannot write: the work file
+// goes elsewhere, and nothing of it stays behind.
+TEST_F(SearchPresenterTest, SearchWorksWhereTheCurrentFolderCannotBeWritten) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps a process's current folder from being removed";
+#else
+    const std::string definition = Prepare("good");
+    const std::string target = Prepare("target");
+    const std::filesystem::path gone = m_root / "gone";
+    const std::filesystem::path temporary = m_root / "tmp";
+    std::filesystem::create_directories(gone);
+    std::filesystem::create_directories(temporary);
+    std::filesystem::current_path(gone);
+    std::filesystem::remove(gone); // even root cannot create a file here now
+    const char* savedTmp = std::getenv("TMPDIR");
+    const std::string savedTmpText = savedTmp ? savedTmp : "";
+    setenv("TMPDIR", temporary.c_str(), 1);
+    Search(definition, target);
+    savedTmp ? setenv("TMPDIR", savedTmpText.c_str(), 1) : unsetenv("TMPDIR");
+    EXPECT_EQ(m_view.messages, std::vector<std::string>());
+    EXPECT_EQ(m_view.result, GOOD_RESULT);
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
+#endif
 }
 
 TEST_F(SearchPresenterTest, SaveAsWritesTheResultBytesUnderTheDefaultName) {

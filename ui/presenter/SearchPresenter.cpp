@@ -2,6 +2,7 @@
 
 #include "engine/SearchCommand.h"
 #include "platform/ReplaceFileContents.h"
+#include "platform/TemporaryFolder.h"
 #include "platform/TextCodec.h"
 #include "ui/Texts.h"
 #include "ui/presenter/CommandGuard.h"
@@ -10,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <system_error>
 
 CSearchPresenter::CSearchPresenter(ISearchView& view, std::string settingsPath)
@@ -64,9 +66,24 @@ void CSearchPresenter::OnSearch() {
         // Emptied before any check: only a search that succeeds leaves text here.
         SetResult(std::string());
 
+        // The work file goes into a private temporary folder: the current folder of a
+        // program started from a menu is often one the user may not write (the program's
+        // own folder under Program Files). Only where no such folder can be made is it
+        // "wib.tmp" in the current folder.
+        const std::optional<std::string> workFolder = CreatePrivateTemporaryFolder();
+        struct CRemoveWorkFolder {
+            const std::optional<std::string>& folder;
+            ~CRemoveWorkFolder() {
+                if (folder)
+                    RemoveFolderAndFiles(*folder);
+            }
+        } removeWorkFolder{workFolder};
+
         SearchRequest request;
         request.definitionPath = definition;
         request.targetPath = target;
+        if (workFolder)
+            request.workFilePath = *workFolder + "/wib.tmp";
         request.onFilesOpened = [&] {
             DefinitionPath = definition;
             TargetPath = target;
