@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <optional>
@@ -507,6 +508,32 @@ TEST_F(SignatureTest, EntriesAppendedToADefinitionAreRead) {
     std::snprintf(want, sizeof want, "v=%" PRIX64 "\r\n", file.Offset(va));
     EXPECT_NE(check.out.find(want), std::string::npos) << check.out;
     EXPECT_NE(check.out.find("A\t0x"), std::string::npos) << check.out;
+}
+
+// A re-made entry appended under a name the definition has already (in another case) is
+// shadowed: the first entry of a name is the one a search uses, so --check says so, with
+// both lines, and fails.
+TEST_F(SignatureTest, CheckFailsOnAShadowedEntry) {
+    const std::string elf = FixturePath("sigprog_v1.elf");
+    const uint64_t va = ReadSymbols(elf)["checksum"];
+    ProcessResult made = Cli({"make", "--name", "A", elf, "va:" + Hex(va)});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string definition = PathOf("mine.wib");
+    WriteText(definition, "; my definition\r\n[a]\r\nTYPE=OFFSET\r\nVALUE=0x10\r\n"
+                          "[FORMAT]\r\nv=(A:I64X)\r\n.\r\n" +
+                              made.out);
+    const int madeLine = 8 + static_cast<int>(std::count(
+                                 made.out.begin(), made.out.begin() + made.out.find("[A]"), '\n'));
+    ProcessResult check = Cli({"--check", definition, elf});
+    EXPECT_EQ(check.status, 1) << check.out << check.err;
+    const std::string want = "A\t-\tshadowed: line " + std::to_string(madeLine) +
+                             " repeats the name of the entry at line 2, which a search uses\n";
+    EXPECT_NE(check.out.find(want), std::string::npos) << want << check.out;
+    EXPECT_NE(check.out.find("v=10\r\n"), std::string::npos) << check.out;
+
+    // Without the earlier entry the same lines pass.
+    WriteText(definition, "; my definition\r\n[FORMAT]\r\nv=(A:I64X)\r\n.\r\n" + made.out);
+    EXPECT_EQ(Cli({"--check", definition, elf}).status, 0);
 }
 
 } // namespace
