@@ -25,9 +25,9 @@ _wib2_cli()
             valued='-o|--output|--targets-from'
             ;;
         make)
-            options='--name --wildcards --max-length --also --follow --rva --arch --data
-                --format --utf8 -h --help --'
-            valued='--name|--wildcards|--max-length|--also|--arch|--format'
+            options='--name --wildcards --max-length --min-length --strict --also --follow
+                --rva --va --arch --data --format --utf8 -h --help --'
+            valued='--name|--wildcards|--max-length|--min-length|--also|--arch|--format'
             ;;
         repair)
             options='-o --output --json --min-confidence --utf8 -h --help --'
@@ -53,7 +53,7 @@ _wib2_cli()
                 COMPREPLY=($(compgen -W 'wib hex single c array all' -- "$cur"))
             return
             ;;
-        --name | --max-length | --min-confidence | -h | --help | --version)
+        --name | --max-length | --min-length | --min-confidence | -h | --help | --version)
             return
             ;;
     esac
