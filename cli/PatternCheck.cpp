@@ -84,7 +84,8 @@ std::string LineText(const std::vector<int>& lines, int index) {
 
 } // namespace
 
-CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string& targetPath) {
+CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string& targetPath,
+                            const CImageReading& reading) {
     CPatternCheck check;
     CDefinition definition;
     std::string text;
@@ -100,7 +101,7 @@ CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string
     const auto read = [&target](uint64_t offset, unsigned char* buffer, size_t count) {
         target.ReadExactlyAt(offset, buffer, count);
     };
-    CResult<CExecutableImage, CImageFailure> loaded = LoadTargetHeaders(targetPath);
+    CResult<CExecutableImage, CImageFailure> loaded = LoadTargetHeaders(targetPath, reading);
     const CExecutableImage headers = loaded ? std::move(*loaded) : CExecutableImage();
     bool anyFound = false;
 

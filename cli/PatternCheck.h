@@ -1,5 +1,7 @@
 #pragma once
 
+#include "image/ImageLayout.h"
+
 #include <string>
 
 // Searches every PATTERN entry of the definition (all of them in one shared pass) and reports, one
@@ -13,4 +15,5 @@ struct CPatternCheck {
     std::string report;     // UTF-8 lines
 };
 
-CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string& targetPath);
+CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string& targetPath,
+                            const CImageReading& reading = {});
