@@ -154,6 +154,38 @@ std::vector<CRepairRequest> PatternRequests(const std::vector<CValueEntry>& entr
     return requests;
 }
 
+// The engine sets the values of the patterns in order and stops at the first one not
+// found, so an entry not repaired would take the values of the entries after it along.
+// Every entry kept or repaired has its value all the same: the place found, where its
+// pattern in the repaired definition matches first from its START.
+void KeepFoundValues(const std::vector<CValueEntry>& oldEntries,
+                     const std::vector<CRepairResult>& results, SearchOutcome& after) {
+    if (after.status == SearchStatus::Ok)
+        return;
+    if (after.entries.size() != oldEntries.size()) {
+        after.entries.assign(oldEntries.size(), CValueEntry());
+        for (size_t k = 0; k < oldEntries.size(); ++k)
+            after.entries[k].CopyDefinitionFields(oldEntries[k]);
+    }
+    std::vector<const std::string*> seen;
+    for (CValueEntry& entry : after.entries) {
+        // The first entry of a name is the one repaired; a later one is left as it is.
+        bool first = true;
+        for (const std::string* name : seen)
+            first = first && !EqualsIgnoreCase(*name, entry.GetName());
+        seen.push_back(&entry.GetName());
+        if (!first || entry.GetType() != EntryType::PATTERN || entry.IsResolved())
+            continue;
+        for (const CRepairResult& result : results) {
+            if (EqualsIgnoreCase(result.name, entry.GetName())) {
+                if (result.status != RepairStatus::NotRepaired && result.newOffset)
+                    entry.SetValue(*result.newOffset);
+                break;
+            }
+        }
+    }
+}
+
 int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
     for (const std::string& path : {options.definition, options.oldBuild, options.newBuild}) {
         if (!PathFileExists(path)) {
@@ -227,6 +259,7 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
     }
     // The staged file goes with the work folder.
     SearchOutcome after = Search(staged, options.newBuild, work);
+    KeepFoundValues(before.entries, results, after);
 
     CRepairReportInput report{&before.entries, after.entries.empty() ? nullptr : &after.entries,
                               &results, &oldBuild.image, &newBuild.image};
