@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "cli/Command.h"
+#include "cli/TargetHeaders.h"
 
 const char* CliUsage() {
     return "Usage: wib2-cli [OPTIONS] DEFINITION TARGET\n"
@@ -29,6 +30,11 @@ const char* CliUsage() {
            "              run on all cores and print in the order given\n"
            "  -0          the paths of --targets-from end in NUL bytes, as find writes them\n"
            "              with its print0 action\n"
+           "  --mapped    the targets are memory dumps, their sections at their RVAs: the\n"
+           "              addresses of --json and --check take the offset for the RVA\n"
+           "  --base ADDRESS\n"
+           "              with --mapped, the image base the dump was loaded at, in place\n"
+           "              of the one its headers give\n"
            "  -h, --help  show this help\n"
            "  --version   show the version\n"
            "\n"
@@ -47,6 +53,8 @@ enum SearchOption {
     OPTION_OUTPUT,
     OPTION_TARGETS_FROM,
     OPTION_NUL,
+    OPTION_MAPPED,
+    OPTION_BASE,
 };
 
 const COptionSpec SEARCH_OPTIONS[] = {
@@ -56,6 +64,8 @@ const COptionSpec SEARCH_OPTIONS[] = {
     {OPTION_OUTPUT, 'o', "output", "a file name"},
     {OPTION_TARGETS_FROM, 0, "targets-from", "a file name"},
     {OPTION_NUL, '0', nullptr, nullptr},
+    {OPTION_MAPPED, 0, "mapped", nullptr},
+    {OPTION_BASE, 0, "base", "an address"},
 };
 
 } // namespace
@@ -66,6 +76,8 @@ std::span<const COptionSpec> CliOptionSpecs() {
 
 CResult<CCliOptions, std::string> ReadCliOptions(const CParsedArguments& arguments) {
     CCliOptions options;
+    bool mapped = false;
+    const std::string* base = nullptr;
     for (const CGivenOption& given : arguments.options) {
         switch (given.spec->id) {
         case OPTION_UTF8:
@@ -89,8 +101,18 @@ CResult<CCliOptions, std::string> ReadCliOptions(const CParsedArguments& argumen
         case OPTION_NUL:
             options.nulSeparated = true;
             break;
+        case OPTION_MAPPED:
+            mapped = true;
+            break;
+        case OPTION_BASE:
+            base = &given.value;
+            break;
         }
     }
+    CResult<CImageReading, std::string> reading = ReadImageReading(mapped, base);
+    if (!reading)
+        return Failure(reading.Error());
+    options.reading = *reading;
     if (options.version)
         return options;
     const std::vector<std::string>& positional = arguments.positional;
@@ -103,6 +125,8 @@ CResult<CCliOptions, std::string> ReadCliOptions(const CParsedArguments& argumen
         return Failure(std::string("-0 needs --targets-from"));
     if (options.json && options.check)
         return Failure(std::string("--json and --check cannot be combined"));
+    if (options.reading.mapped && !options.json && !options.check)
+        return Failure(std::string("--mapped needs --json or --check"));
     options.definitionPath = positional[0];
     options.targetPaths.assign(positional.begin() + 1, positional.end());
     if (options.targetPaths.size() > 1 && !options.json && !options.check)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/CommandLineGrammar.h"
+#include "image/ImageLayout.h"
 #include "platform/Result.h"
 
 #include <span>
@@ -18,6 +19,7 @@ struct CCliOptions {
     bool json = false;
     bool check = false;
     bool version = false;
+    CImageReading reading; // --mapped, --base: the targets are memory dumps
 };
 
 // The search's own options, for the grammar (-h, --help and --utf8 are common).

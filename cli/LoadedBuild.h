@@ -31,4 +31,5 @@ struct CLoadFailure {
 };
 
 // Loads the build at path into build (which the indexes point into, so it stays put).
-CResult<void, CLoadFailure> LoadBuild(const std::string& path, CLoadedBuild& build);
+CResult<void, CLoadFailure> LoadBuild(const std::string& path, CLoadedBuild& build,
+                                      const CImageReading& reading = {});

@@ -2,6 +2,7 @@
 #include "cli/Command.h"
 #include "cli/ExitStatus.h"
 #include "cli/LoadedBuild.h"
+#include "cli/TargetHeaders.h"
 
 #include "image/Address.h"
 #include "platform/File.h"
@@ -49,6 +50,10 @@ const char* MakeUsage() {
            "                       (branch or rip-relative operand), as a file offset\n"
            "  --rva, --va          the value is the RVA or VA (with --follow, the target's),\n"
            "                       read through the file's headers\n"
+           "  --mapped             TARGET and the builds of --also are memory dumps, their\n"
+           "                       sections at their RVAs (file offset = RVA)\n"
+           "  --base ADDRESS       with --mapped, the image base the dump was loaded at, in\n"
+           "                       place of the one its headers give\n"
            "  --arch x86|x64       decode a file that is neither PE nor ELF as code\n"
            "  --data               take the bytes as data, without decoding\n"
            "  --format FORMAT      wib (default), hex, single, c, array or all\n"
@@ -70,6 +75,7 @@ struct CMakeCommandOptions {
     bool data = false;
     PatternStyle style = PatternStyle::Wib;
     bool strict = false;
+    CImageReading reading;
 };
 
 std::optional<uint64_t> ParseCount(std::string_view text) {
@@ -92,6 +98,8 @@ enum MakeOption {
     OPTION_VA,
     OPTION_STRICT,
     OPTION_MIN_LENGTH,
+    OPTION_MAPPED,
+    OPTION_BASE,
 };
 
 const COptionSpec MAKE_OPTIONS[] = {
@@ -107,10 +115,14 @@ const COptionSpec MAKE_OPTIONS[] = {
     {OPTION_VA, 0, "va", nullptr},
     {OPTION_STRICT, 0, "strict", nullptr},
     {OPTION_MIN_LENGTH, 0, "min-length", "a value"},
+    {OPTION_MAPPED, 0, "mapped", nullptr},
+    {OPTION_BASE, 0, "base", "a value"},
 };
 
 CResult<CMakeCommandOptions, std::string> ReadMakeOptions(const CParsedArguments& arguments) {
     CMakeCommandOptions options;
+    bool mapped = false;
+    const std::string* base = nullptr;
     for (const CGivenOption& given : arguments.options) {
         const std::string_view text = given.value;
         switch (given.spec->id) {
@@ -128,6 +140,12 @@ CResult<CMakeCommandOptions, std::string> ReadMakeOptions(const CParsedArguments
             break;
         case OPTION_STRICT:
             options.strict = true;
+            break;
+        case OPTION_MAPPED:
+            mapped = true;
+            break;
+        case OPTION_BASE:
+            base = &given.value;
             break;
         case OPTION_NAME:
             options.name = text;
@@ -176,6 +194,10 @@ CResult<CMakeCommandOptions, std::string> ReadMakeOptions(const CParsedArguments
         }
         }
     }
+    CResult<CImageReading, std::string> reading = ReadImageReading(mapped, base);
+    if (!reading)
+        return Failure(reading.Error());
+    options.reading = *reading;
     const std::vector<std::string>& positional = arguments.positional;
     if (positional.size() != 2)
         return Failure(std::string("make needs a target file and an address"));
@@ -263,7 +285,7 @@ int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
         return EXIT_USAGE;
     }
     CLoadedBuild target;
-    if (auto loaded = LoadBuild(options.target, target); !loaded) {
+    if (auto loaded = LoadBuild(options.target, target, options.reading); !loaded) {
         terminal.Error(loaded.Error().message);
         return loaded.Error().status;
     }
@@ -284,7 +306,7 @@ int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
     make.arch = arch;
     std::deque<CLoadedBuild> others; // stays in place: the views point into each
     for (const std::string& path : options.others) {
-        if (auto loaded = LoadBuild(path, others.emplace_back()); !loaded) {
+        if (auto loaded = LoadBuild(path, others.emplace_back(), options.reading); !loaded) {
             terminal.Error(loaded.Error().message);
             return loaded.Error().status;
         }

@@ -2,13 +2,17 @@
 
 #include "cli/TargetHeaders.h"
 #include "definition/Definition.h"
+#include "definition/TextRules.h"
 #include "platform/File.h"
 #include "platform/TextCodec.h"
 #include "scan/Pattern.h"
 #include "scan/StreamPatternSearch.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <map>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -19,24 +23,76 @@ std::string Hex(uint64_t value) {
     return text;
 }
 
-bool ReadDefinition(const std::string& path, CDefinition& definition) {
+bool ReadDefinition(const std::string& path, CDefinition& definition, std::string& text) {
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
         return false;
     const uint64_t length = file.GetLength();
-    std::string text(static_cast<size_t>(length), '\0');
+    text.assign(static_cast<size_t>(length), '\0');
     text.resize(static_cast<size_t>(file.Read(text.data(), length)));
     // The reader's own message is left to the full run that follows.
     return static_cast<bool>(definition.Parse(text));
 }
 
+// The line number (from 1) of every entry's section header, in entry order: the text
+// is split as the reader splits it and read again line by line.
+std::vector<int> EntryLines(std::string_view text) {
+    text = text.substr(0, std::min(text.find('\0'), text.size()));
+    const bool crMode =
+        text.find('\r') != std::string_view::npos || text.find('\n') == std::string_view::npos;
+    const char lineEnd = crMode ? '\r' : '\n';
+    const size_t skip = crMode ? 2 : 1;
+    CDefinition reader;
+    std::vector<int> lines;
+    int lineNumber = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find(lineEnd, pos);
+        const bool last = end == std::string_view::npos;
+        if (last)
+            end = text.size();
+        ++lineNumber;
+        if (!reader.ParseLine(text.substr(pos, end - pos)))
+            break;
+        if (static_cast<size_t>(reader.GetEntryCount()) > lines.size())
+            lines.push_back(lineNumber);
+        if (last)
+            break;
+        pos = end + skip;
+    }
+    return lines;
+}
+
+// For every entry, the index of the earlier entry of the same name (ASCII case folded,
+// as a search compares names) that a search finds instead of it; -1 for the first of
+// a name.
+std::vector<int> ShadowingEntries(const CDefinition& definition) {
+    std::map<std::string, int> firstOfName;
+    std::vector<int> winners;
+    for (int i = 0; i < definition.GetEntryCount(); ++i) {
+        std::string key = definition.GetEntry(i).GetName();
+        for (char& c : key)
+            c = FoldAsciiCase(c);
+        const auto [at, added] = firstOfName.emplace(std::move(key), i);
+        winners.push_back(added ? -1 : at->second);
+    }
+    return winners;
+}
+
+std::string LineText(const std::vector<int>& lines, int index) {
+    return static_cast<size_t>(index) < lines.size() ? std::to_string(lines[index]) : "?";
+}
+
 } // namespace
 
-CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string& targetPath) {
+CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string& targetPath,
+                            const CImageReading& reading) {
     CPatternCheck check;
     CDefinition definition;
-    if (!ReadDefinition(definitionPath, definition))
+    std::string text;
+    if (!ReadDefinition(definitionPath, definition, text))
         return check;
+    const std::vector<int> winners = ShadowingEntries(definition);
+    const std::vector<int> lines = EntryLines(text);
     CFile target;
     if (!target.Open(targetPath, CFile::modeRead | CFile::shareDenyNone))
         return check;
@@ -45,7 +101,7 @@ CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string
     const auto read = [&target](uint64_t offset, unsigned char* buffer, size_t count) {
         target.ReadExactlyAt(offset, buffer, count);
     };
-    CResult<CExecutableImage, CImageFailure> loaded = LoadTargetHeaders(targetPath);
+    CResult<CExecutableImage, CImageFailure> loaded = LoadTargetHeaders(targetPath, reading);
     const CExecutableImage headers = loaded ? std::move(*loaded) : CExecutableImage();
     bool anyFound = false;
 
@@ -56,6 +112,7 @@ CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string
     // Every first match in one shared pass, then every second match in another.
     struct CChecked {
         const CValueEntry* entry = nullptr;
+        int index = 0;
         bool compiled = false;
         CPattern pattern;
         size_t first = 0, second = 0; // query indexes
@@ -65,10 +122,16 @@ CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string
     CStreamPatternSearch firsts(size, read);
     for (int i = 0; i < definition.GetEntryCount(); ++i) {
         const CValueEntry& entry = definition.GetEntry(i);
-        if (entry.GetType() != EntryType::PATTERN)
+        // A shadowed entry is never searched: its line says which one is.
+        if (entry.GetType() != EntryType::PATTERN && winners[i] < 0)
             continue;
         CChecked c;
         c.entry = &entry;
+        c.index = i;
+        if (winners[i] >= 0) {
+            checked.push_back(std::move(c));
+            continue;
+        }
         c.compiled = CompilePattern(entry.GetText(), c.pattern);
         if (c.compiled)
             c.first = firsts.Add(c.pattern, entry.GetStart(), entry.IsForward());
@@ -92,7 +155,12 @@ CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string
 
     for (const CChecked& c : checked) {
         std::string line = Cp932ToUtf8(c.entry->GetName()) + "\t";
-        if (!c.compiled) {
+        if (const int winner = winners[c.index]; winner >= 0) {
+            line += "-\tshadowed: line " + LineText(lines, c.index) +
+                    " repeats the name of the entry at line " + LineText(lines, winner) +
+                    ", which a search uses";
+            check.allUnique = false;
+        } else if (!c.compiled) {
             line += "-\tbad pattern";
             check.allFound = false;
         } else if (!firsts.IsFound(c.first)) {

@@ -2,6 +2,7 @@
 #include "cli/Command.h"
 #include "cli/ExitStatus.h"
 #include "cli/LoadedBuild.h"
+#include "cli/TargetHeaders.h"
 
 #include "cli/OutputFile.h"
 #include "cli/OutputTarget.h"
@@ -42,6 +43,10 @@ const char* RepairUsage() {
            "                        repaired entries change; never one of the builds)\n"
            "  --json                one JSON object per line and entry\n"
            "  --min-confidence X    below this (0 to 1, default 0.76) an entry is not repaired\n"
+           "  --mapped              both builds are memory dumps, their sections at their\n"
+           "                        RVAs (file offset = RVA)\n"
+           "  --base ADDRESS        with --mapped, the image base both dumps were loaded at,\n"
+           "                        in place of the one their headers give\n"
            "  --utf8                write the report and messages in UTF-8 whatever the\n"
            "                        console's code page\n"
            "  -h, --help            show this help\n"
@@ -58,26 +63,39 @@ struct CRepairCommandOptions {
     std::string output;
     bool json = false;
     double minConfidence = 0.76;
+    CImageReading reading;
 };
 
 enum RepairOption {
     OPTION_OUTPUT,
     OPTION_JSON,
     OPTION_MIN_CONFIDENCE,
+    OPTION_MAPPED,
+    OPTION_BASE,
 };
 
 const COptionSpec REPAIR_OPTIONS[] = {
     {OPTION_OUTPUT, 'o', "output", "a value"},
     {OPTION_JSON, 0, "json", nullptr},
     {OPTION_MIN_CONFIDENCE, 0, "min-confidence", "a value"},
+    {OPTION_MAPPED, 0, "mapped", nullptr},
+    {OPTION_BASE, 0, "base", "a value"},
 };
 
 CResult<CRepairCommandOptions, std::string> ReadRepairOptions(const CParsedArguments& arguments) {
     CRepairCommandOptions options;
+    bool mapped = false;
+    const std::string* base = nullptr;
     for (const CGivenOption& given : arguments.options) {
         switch (given.spec->id) {
         case OPTION_JSON:
             options.json = true;
+            break;
+        case OPTION_MAPPED:
+            mapped = true;
+            break;
+        case OPTION_BASE:
+            base = &given.value;
             break;
         case OPTION_OUTPUT:
             options.output = given.value;
@@ -91,6 +109,10 @@ CResult<CRepairCommandOptions, std::string> ReadRepairOptions(const CParsedArgum
         }
         }
     }
+    CResult<CImageReading, std::string> reading = ReadImageReading(mapped, base);
+    if (!reading)
+        return Failure(reading.Error());
+    options.reading = *reading;
     const std::vector<std::string>& positional = arguments.positional;
     if (positional.size() != 3)
         return Failure(std::string("repair needs a definition, the old build and the new build"));
@@ -132,6 +154,38 @@ std::vector<CRepairRequest> PatternRequests(const std::vector<CValueEntry>& entr
     return requests;
 }
 
+// The engine sets the values of the patterns in order and stops at the first one not
+// found, so an entry not repaired would take the values of the entries after it along.
+// Every entry kept or repaired has its value all the same: the place found, where its
+// pattern in the repaired definition matches first from its START.
+void KeepFoundValues(const std::vector<CValueEntry>& oldEntries,
+                     const std::vector<CRepairResult>& results, SearchOutcome& after) {
+    if (after.status == SearchStatus::Ok)
+        return;
+    if (after.entries.size() != oldEntries.size()) {
+        after.entries.assign(oldEntries.size(), CValueEntry());
+        for (size_t k = 0; k < oldEntries.size(); ++k)
+            after.entries[k].CopyDefinitionFields(oldEntries[k]);
+    }
+    std::vector<const std::string*> seen;
+    for (CValueEntry& entry : after.entries) {
+        // The first entry of a name is the one repaired; a later one is left as it is.
+        bool first = true;
+        for (const std::string* name : seen)
+            first = first && !EqualsIgnoreCase(*name, entry.GetName());
+        seen.push_back(&entry.GetName());
+        if (!first || entry.GetType() != EntryType::PATTERN || entry.IsResolved())
+            continue;
+        for (const CRepairResult& result : results) {
+            if (EqualsIgnoreCase(result.name, entry.GetName())) {
+                if (result.status != RepairStatus::NotRepaired && result.newOffset)
+                    entry.SetValue(*result.newOffset);
+                break;
+            }
+        }
+    }
+}
+
 int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
     for (const std::string& path : {options.definition, options.oldBuild, options.newBuild}) {
         if (!PathFileExists(path)) {
@@ -155,7 +209,7 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
     CLoadedBuild oldBuild, newBuild;
     for (auto [path, build] :
          {std::pair{&options.oldBuild, &oldBuild}, {&options.newBuild, &newBuild}}) {
-        if (auto loaded = LoadBuild(*path, *build); !loaded) {
+        if (auto loaded = LoadBuild(*path, *build, options.reading); !loaded) {
             terminal.Error(loaded.Error().message);
             return loaded.Error().status;
         }
@@ -205,6 +259,7 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
     }
     // The staged file goes with the work folder.
     SearchOutcome after = Search(staged, options.newBuild, work);
+    KeepFoundValues(before.entries, results, after);
 
     CRepairReportInput report{&before.entries, after.entries.empty() ? nullptr : &after.entries,
                               &results, &oldBuild.image, &newBuild.image};

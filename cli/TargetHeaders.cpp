@@ -1,5 +1,6 @@
 #include "cli/TargetHeaders.h"
 
+#include "image/Address.h"
 #include "image/SectionName.h"
 #include "platform/File.h"
 
@@ -31,14 +32,31 @@ private:
 
 } // namespace
 
-CResult<CExecutableImage, CImageFailure> LoadTargetHeaders(const std::string& path) {
+CResult<CImageReading, std::string> ReadImageReading(bool mapped, const std::string* baseText) {
+    CImageReading reading;
+    reading.mapped = mapped;
+    if (!baseText)
+        return reading;
+    if (!mapped)
+        return Failure(std::string("--base needs --mapped"));
+    // Only a number in hex with 0x: a base written in decimal is surely a mistake.
+    std::optional<CAddress> base = ParseAddress(*baseText);
+    if (!base || base->kind != AddressKind::FileOffset || baseText->size() < 3 ||
+        (*baseText)[0] != '0' || ((*baseText)[1] != 'x' && (*baseText)[1] != 'X'))
+        return Failure(std::string("--base takes an address in hex, such as 0x140000000"));
+    reading.base = base->value;
+    return reading;
+}
+
+CResult<CExecutableImage, CImageFailure> LoadTargetHeaders(const std::string& path,
+                                                           const CImageReading& reading) {
     CExecutableImage image;
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
         return image;
     try {
         CFileByteSource source(file);
-        if (CImageResult parsed = image.Parse(source); !parsed)
+        if (CImageResult parsed = image.Parse(source, reading); !parsed)
             return Failure(parsed.Error());
     } catch (const CFileException&) {
         image = CExecutableImage();
@@ -46,8 +64,8 @@ CResult<CExecutableImage, CImageFailure> LoadTargetHeaders(const std::string& pa
     return image;
 }
 
-CExecutableImage ReadTargetHeaders(const std::string& path) {
-    CResult<CExecutableImage, CImageFailure> headers = LoadTargetHeaders(path);
+CExecutableImage ReadTargetHeaders(const std::string& path, const CImageReading& reading) {
+    CResult<CExecutableImage, CImageFailure> headers = LoadTargetHeaders(path, reading);
     return headers ? std::move(*headers) : CExecutableImage();
 }
 

@@ -8,9 +8,13 @@
 // The headers of a target, read through the file without loading it whole. A file that
 // is neither PE nor ELF, or that cannot be read, gives an image that maps nothing; one
 // whose headers lie gives the failure.
-CResult<CExecutableImage, CImageFailure> LoadTargetHeaders(const std::string& path);
+CResult<CExecutableImage, CImageFailure> LoadTargetHeaders(const std::string& path,
+                                                           const CImageReading& reading = {});
 // The same, with an image that maps nothing in place of the failure.
-CExecutableImage ReadTargetHeaders(const std::string& path);
+CExecutableImage ReadTargetHeaders(const std::string& path, const CImageReading& reading = {});
+
+// How --mapped and --base ask the files to be read; a one-line reason for a usage error.
+CResult<CImageReading, std::string> ReadImageReading(bool mapped, const std::string* baseText);
 
 // For a --check line: a tab, the section, the RVA and the VA of an offset; empty when
 // the image maps nothing there.

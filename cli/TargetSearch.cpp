@@ -92,7 +92,8 @@ int RunJson(const CSearchRun& run) {
             SearchOutcome outcome = run.Search(index, target, true);
             if (outcome.status != SearchStatus::Ok)
                 report.err = run.terminal.SystemMessage(outcome.message);
-            report.out = JsonReport(target, outcome, ReadTargetHeaders(target));
+            report.out =
+                JsonReport(target, outcome, ReadTargetHeaders(target, run.options.reading));
             report.status = ExitFor(outcome.status);
             return report;
         });
@@ -106,7 +107,8 @@ int RunCheck(const CSearchRun& run) {
             CTargetReport report;
             if (several)
                 report.out += "== " + target + "\n";
-            CPatternCheck check = CheckPatterns(run.options.definitionPath, target);
+            CPatternCheck check =
+                CheckPatterns(run.options.definitionPath, target, run.options.reading);
             report.out += check.report;
             if (check.ready && !check.allFound) {
                 report.status = EXIT_FAILED;

@@ -20,18 +20,18 @@ _wib2_cli()
     local options valued
     case $command in
         search)
-            options='-o --output --utf8 --json --check --targets-from -0 -h --help
-                --version --'
-            valued='-o|--output|--targets-from'
+            options='-o --output --utf8 --json --check --targets-from -0 --mapped --base -h
+                --help --version --'
+            valued='-o|--output|--targets-from|--base'
             ;;
         make)
-            options='--name --wildcards --max-length --also --follow --rva --arch --data
-                --format --utf8 -h --help --'
-            valued='--name|--wildcards|--max-length|--also|--arch|--format'
+            options='--name --wildcards --max-length --min-length --strict --also --follow
+                --rva --va --mapped --base --arch --data --format --utf8 -h --help --'
+            valued='--name|--wildcards|--max-length|--min-length|--also|--base|--arch|--format'
             ;;
         repair)
-            options='-o --output --json --min-confidence --utf8 -h --help --'
-            valued='-o|--output|--min-confidence'
+            options='-o --output --json --min-confidence --mapped --base --utf8 -h --help --'
+            valued='-o|--output|--min-confidence|--base'
             ;;
     esac
 
@@ -53,7 +53,7 @@ _wib2_cli()
                 COMPREPLY=($(compgen -W 'wib hex single c array all' -- "$cur"))
             return
             ;;
-        --name | --max-length | --min-confidence | -h | --help | --version)
+        --name | --max-length | --min-length | --min-confidence | --base | -h | --help | --version)
             return
             ;;
     esac

@@ -83,7 +83,7 @@ bool LooksLikeElf(const CByteSource& source) {
            magic[3] == 'F';
 }
 
-CImageResult ParseElf(const CByteSource& source, CImageLayout& layout) {
+CImageResult ParseElf(const CByteSource& source, CImageLayout& layout, bool mapped) {
     unsigned char ident[16];
     if (!source.Read(0, ident, sizeof ident))
         return ImageFailure(ImageError::Truncated, "ELF identification");
@@ -107,6 +107,11 @@ CImageResult ParseElf(const CByteSource& source, CImageLayout& layout) {
     std::optional<uint64_t> shstrndx = elf.Half(f.shstrndx);
     if (!machine || !phoff || !shoff || !phentsize || !phnum || !shentsize || !shnum || !shstrndx)
         return ImageFailure(ImageError::Truncated, "ELF header");
+    // No loader maps the section headers: a memory dump holds none to read.
+    if (mapped) {
+        shoff = 0;
+        shnum = 0;
+    }
 
     // Counts too large for the header stand in the first section header.
     if (*shoff != 0 && (*shnum == 0 || *phnum == PN_XNUM || *shstrndx == SHN_XINDEX)) {
@@ -177,6 +182,8 @@ CImageResult ParseElf(const CByteSource& source, CImageLayout& layout) {
     for (CImageSection& segment : layout.mappings) {
         segment.rva -= base;
         layout.imageSize = std::max(layout.imageSize, segment.rva + segment.virtualSize);
+        if (mapped)
+            PlaceAtRva(segment, fileSize);
     }
     if (CImageResult checked = CheckSections(layout.mappings, fileSize, false); !checked)
         return checked;

@@ -8,4 +8,6 @@
 bool LooksLikeElf(const CByteSource& source);
 // Reads the loadable segments and, where present, the section headers of an ELF32 or
 // ELF64 file.
-CImageResult ParseElf(const CByteSource& source, CImageLayout& layout);
+// Mapped, the segments lie at their RVAs (a memory dump), and the section headers,
+// which no loader maps, are not read.
+CImageResult ParseElf(const CByteSource& source, CImageLayout& layout, bool mapped);

@@ -11,24 +11,27 @@ std::string NotAnImageReason(const CExecutableImage& image) {
     return image.FileSize() == 0 ? "an empty file" : "not an executable image (neither PE nor ELF)";
 }
 
-CImageResult CExecutableImage::Parse(const CByteSource& source) {
+CImageResult CExecutableImage::Parse(const CByteSource& source, const CImageReading& reading) {
     *this = CExecutableImage{};
     m_fileSize = source.Size();
     CImageLayout layout;
     CImageResult parsed;
     if (LooksLikePe(source))
-        parsed = ParsePe(source, layout);
+        parsed = ParsePe(source, layout, reading.mapped);
     else if (LooksLikeElf(source))
-        parsed = ParseElf(source, layout);
+        parsed = ParseElf(source, layout, reading.mapped);
     else
         return parsed;
     if (!parsed)
         return parsed;
+    if (reading.base)
+        layout.imageBase = *reading.base;
     // Every VA of the image must be a 64-bit number: none may wrap past 2^64 to zero.
     if (layout.imageSize > 0 && layout.imageSize - 1 > UINT64_MAX - layout.imageBase)
         return ImageFailure(ImageError::BadHeader,
                             "the image ends past the top of the address space");
     m_layout = std::move(layout);
+    m_reading = reading;
     BuildIndexes();
     return parsed;
 }

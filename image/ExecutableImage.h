@@ -45,11 +45,16 @@ using CAddressResult = CResult<CFileLocation, CAddressFailure>;
 class CExecutableImage {
 public:
     // Reads the headers. A file that is neither PE nor ELF is Raw and no failure; a PE
-    // or ELF file whose headers lie gives the failure, and the image stays Raw.
-    CImageResult Parse(const CByteSource& source);
+    // or ELF file whose headers lie gives the failure, and the image stays Raw. Read as
+    // mapped (a memory dump), every file offset is an RVA.
+    CImageResult Parse(const CByteSource& source, const CImageReading& reading = {});
 
     ImageFormat Format() const { return m_layout.format; }
     bool IsMapped() const { return m_layout.format != ImageFormat::Raw; }
+    // Read as a memory dump: every file offset is the RVA of the same byte.
+    bool IsMemoryDump() const { return IsMapped() && m_reading.mapped; }
+    // Whether the image base was given in place of the headers' own.
+    bool IsBaseGiven() const { return IsMapped() && m_reading.base.has_value(); }
     ImageMachine Machine() const { return m_layout.machine; }
     unsigned MachineCode() const { return m_layout.machineCode; }
     bool Is64() const { return m_layout.is64; }
@@ -82,6 +87,7 @@ private:
     void BuildIndexes();
 
     CImageLayout m_layout;
+    CImageReading m_reading;
     uint64_t m_fileSize = 0;
     CRangeIndex m_mappingsByRva;
     CRangeIndex m_mappingsByOffset; // all but the PE headers, whose file range may overlap

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,15 @@ struct CImageSection {
 struct CRelocation {
     uint64_t fileOffset = 0;
     uint64_t size = 0;
+};
+
+// How the bytes of a file lie. As on disk, every section at the file offset its header
+// gives; as a memory dump of the loaded image (mapped), every section at its RVA, so
+// that a file offset is an RVA, and the headers' image base may be replaced by the
+// one the image was loaded at.
+struct CImageReading {
+    bool mapped = false;
+    std::optional<uint64_t> base;
 };
 
 // What the headers say, as the parsers of each format leave it.

@@ -119,7 +119,7 @@ bool LooksLikePe(const CByteSource& source) {
     return signature && *signature == PE_SIGNATURE;
 }
 
-CImageResult ParsePe(const CByteSource& source, CImageLayout& layout) {
+CImageResult ParsePe(const CByteSource& source, CImageLayout& layout, bool mapped) {
     CHeaderReader in(source);
     const uint64_t nt = *NtHeadersOffset(in);
     const uint64_t optional = nt + 24;
@@ -187,6 +187,8 @@ CImageResult ParsePe(const CByteSource& source, CImageLayout& layout) {
         section.executable = (*flags & SCN_MEM_EXECUTE) != 0;
         section.writable = (*flags & SCN_MEM_WRITE) != 0;
         section.headerIndex = static_cast<unsigned>(i);
+        if (mapped)
+            PlaceAtRva(section, source.Size());
         layout.sections.push_back(section);
     }
     if (CImageResult checked = CheckSections(layout.sections, source.Size(), false); !checked)

@@ -7,4 +7,5 @@
 // Whether the file starts with "MZ" and its e_lfanew leads to "PE\0\0".
 bool LooksLikePe(const CByteSource& source);
 // Reads the headers, section table and base relocations of a PE32 or PE32+ file.
-CImageResult ParsePe(const CByteSource& source, CImageLayout& layout);
+// Mapped, the sections lie at their RVAs (a memory dump).
+CImageResult ParsePe(const CByteSource& source, CImageLayout& layout, bool mapped);

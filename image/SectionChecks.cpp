@@ -26,6 +26,12 @@ Failure<CImageFailure> Fail(ImageError error, const CImageSection& a,
 
 } // namespace
 
+void PlaceAtRva(CImageSection& section, uint64_t fileSize) {
+    section.fileOffset = section.rva;
+    section.fileSize =
+        section.rva < fileSize ? std::min(section.virtualSize, fileSize - section.rva) : 0;
+}
+
 CImageResult CheckSections(std::vector<CImageSection>& sections, uint64_t fileSize,
                            bool fileRangesMayOverlap) {
     for (const CImageSection& section : sections) {

@@ -63,6 +63,12 @@ public:
     CDeltaNames Delta(const std::string& role, const CImageSection& mapping) {
         CDeltaNames names{m_name + "_" + role + "Offset", m_name + "_" + role + "Address"};
         const uint64_t i = mapping.headerIndex;
+        if (m_image.IsMemoryDump()) {
+            // A memory dump holds every section at its RVA, whatever the headers say.
+            m_out.Entry(names.offset, "VALUE", "0");
+            m_out.Entry(names.address, "VALUE", "0");
+            return names;
+        }
         if (mapping.peHeaders) {
             // No section table entry: the headers lie at file offset = RVA.
             m_out.Entry(names.offset, "VALUE", "0");
@@ -98,8 +104,12 @@ public:
         return "(" + address + " & ~(" + align + " - 1))";
     }
 
-    // The PE image base, from the optional header.
-    std::string PeImageBase() {
+    // The image base that, added to an RVA, gives the VA: the one given for a memory
+    // dump (an ELF dump's own, which its headers do not give), else the PE optional
+    // header's.
+    std::string ImageBase() {
+        if (m_image.IsBaseGiven() || m_image.Format() == ImageFormat::Elf)
+            return Hex(m_image.ImageBase());
         Table();
         const std::string base = m_name + "_ImageBase";
         m_out.Entry(base, "REFERENCE", m_name + "_PeHeader+" + Hex(m_image.Is64() ? 0x30 : 0x34),
@@ -178,18 +188,17 @@ std::string FollowEntries(CEntryWriter& out, const CSignature& signature,
     }
     CHeaderEntries headers(out, name, image);
     const CDeltaNames codeDelta = headers.Delta("Code", *code);
-    // The target's address: its RVA for PE, its VA for ELF.
+    // The target's address: its RVA for PE and for a memory dump, else its VA for ELF.
     const std::string located = target + "-" + codeDelta.offset + "+" + codeDelta.address;
+    const bool isRva = image.Format() == ImageFormat::Pe || image.IsMemoryDump();
     if (request.va) {
         out.Comment(name + ": the target's VA");
-        out.Entry(name, "VALUE",
-                  image.Format() == ImageFormat::Pe ? located + "+" + headers.PeImageBase()
-                                                    : located);
+        out.Entry(name, "VALUE", isRva ? located + "+" + headers.ImageBase() : located);
         return "";
     }
     if (rva) {
         std::string value = located;
-        if (image.Format() == ImageFormat::Elf)
+        if (!isRva)
             value = located + "-" + headers.ElfBase(image.Mappings().front());
         out.Comment(name + ": the target's RVA" +
                     (inFile ? std::string() : " (it has no bytes in the file)"));
@@ -216,13 +225,13 @@ std::string AddressEntries(CEntryWriter& out, const CSignature& signature,
         return "the address " + Hex(signature.address) + " lies in no section";
     CHeaderEntries headers(out, name, image);
     const CDeltaNames delta = headers.Delta("Code", *mapping);
-    // Its RVA for PE, its VA for ELF.
+    // Its RVA for PE and for a memory dump, else its VA for ELF.
     const std::string located = place + "-" + delta.offset + "+" + delta.address;
-    const bool pe = image.Format() == ImageFormat::Pe;
+    const bool isRva = image.Format() == ImageFormat::Pe || image.IsMemoryDump();
     std::string value = located;
-    if (request.va && pe)
-        value = located + "+" + headers.PeImageBase();
-    else if (!request.va && !pe)
+    if (request.va && isRva)
+        value = located + "+" + headers.ImageBase();
+    else if (!request.va && !isRva)
         value = located + "-" + headers.ElfBase(image.Mappings().front());
     out.Comment(name + ": its " + (request.va ? "VA" : "RVA"));
     out.Entry(name, "VALUE", value);

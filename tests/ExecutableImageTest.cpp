@@ -514,6 +514,37 @@ TEST(ExecutableImageTest, ImagesEndBelowTwoToTheSixtyFour) {
     }
 }
 
+// A memory dump holds every section at its RVA, whatever its raw offset says (here one
+// past the end of the dump, which the file on disk would refuse), .bss included; bytes
+// past the dump's end are none, and a base given replaces the headers' own.
+TEST(ExecutableImageTest, MemoryDumpsMapOffsetsToTheSameRvas) {
+    const std::string dump = BuildPe(true,
+                                     {{".text", 0x300, 0x1000, 0x400, 0x5000, CODE},
+                                      {".bss", 0x800, 0x2000, 0, 0, DATA},
+                                      {".data", 0x200, 0x3000, 0x200, 0x400, DATA}},
+                                     0x3100);
+    CLoaded onDisk;
+    Load(dump, onDisk);
+    EXPECT_FALSE(onDisk.parsed);
+
+    CMemoryByteSource source(reinterpret_cast<const unsigned char*>(dump.data()), dump.size());
+    CExecutableImage image;
+    ASSERT_TRUE(image.Parse(source, CImageReading{true, 0x7FF600000000}));
+    EXPECT_TRUE(image.IsMemoryDump());
+    EXPECT_EQ(image.ImageBase(), 0x7FF600000000u);
+    for (const uint64_t rva : {0x40u, 0x1010u, 0x2010u, 0x30FFu}) {
+        CAddressResult at = image.RvaToOffset(rva);
+        ASSERT_TRUE(at) << rva;
+        EXPECT_EQ(at->offset, rva);
+        EXPECT_EQ(image.OffsetToVa(rva), 0x7FF600000000u + rva);
+    }
+    EXPECT_EQ(image.SectionAtOffset(0x2010)->name, ".bss");
+    EXPECT_TRUE(image.IsCodeOffset(0x1010));
+    CAddressResult past = image.RvaToOffset(0x3100);
+    ASSERT_FALSE(past);
+    EXPECT_EQ(past.Error().error, AddressError::NoFileBytes);
+}
+
 TEST(SectionNameTest, PrintsOnlyPrintableAsciiWithinItsWidth) {
     struct Case {
         std::string name, printed;

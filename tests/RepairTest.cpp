@@ -263,16 +263,18 @@ TEST_F(RepairTest, NeverAWrongPlaceOnDistantOrUnrelatedBuilds) {
             }
             // The function that gained an instruction at its start is found at its start,
             // not at its old first instruction, now its second.
-            if (!unrelated)
+            if (!unrelated) {
                 EXPECT_EQ(report["classify"].Field("new_offset"),
                           std::to_string(newFile.Offset(symbols.at("classify"))))
                     << report["classify"].text;
+            }
         }
     }
 }
 
 // An entry whose place cannot be made certain is not repaired: the old lines stay and
-// the exit status says so.
+// the exit status says so, and the entries found keep their new values though the run
+// of the new build stops at the one not repaired.
 TEST_F(RepairTest, UncertainEntriesKeepTheirLines) {
     const std::string oldBuild = FixturePath("sigprog_v1.elf");
     const std::string newBuild = FixturePath("sigprog_v2.elf");
@@ -289,6 +291,16 @@ TEST_F(RepairTest, UncertainEntriesKeepTheirLines) {
     EXPECT_EQ(report["scale"].Field("new_offset"), "null");
     EXPECT_NE(report["scale"].Field("candidate"), "null");
     EXPECT_EQ(ReadText(repaired), original);
+    int found = 0;
+    for (const std::string& name : names) {
+        const CJsonLine& line = report[name];
+        if (line.Field("status") == "not repaired")
+            continue;
+        ++found;
+        EXPECT_NE(line.Field("new_offset"), "null") << line.text;
+        EXPECT_EQ(line.Field("new_value"), line.Field("new_offset")) << line.text;
+    }
+    EXPECT_GT(found, 0) << run.out;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <optional>
@@ -509,6 +510,32 @@ TEST_F(SignatureTest, EntriesAppendedToADefinitionAreRead) {
     EXPECT_NE(check.out.find("A\t0x"), std::string::npos) << check.out;
 }
 
+// A re-made entry appended under a name the definition has already (in another case) is
+// shadowed: the first entry of a name is the one a search uses, so --check says so, with
+// both lines, and fails.
+TEST_F(SignatureTest, CheckFailsOnAShadowedEntry) {
+    const std::string elf = FixturePath("sigprog_v1.elf");
+    const uint64_t va = ReadSymbols(elf)["checksum"];
+    ProcessResult made = Cli({"make", "--name", "A", elf, "va:" + Hex(va)});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string definition = PathOf("mine.wib");
+    WriteText(definition, "; my definition\r\n[a]\r\nTYPE=OFFSET\r\nVALUE=0x10\r\n"
+                          "[FORMAT]\r\nv=(A:I64X)\r\n.\r\n" +
+                              made.out);
+    const int madeLine = 8 + static_cast<int>(std::count(
+                                 made.out.begin(), made.out.begin() + made.out.find("[A]"), '\n'));
+    ProcessResult check = Cli({"--check", definition, elf});
+    EXPECT_EQ(check.status, 1) << check.out << check.err;
+    const std::string want = "A\t-\tshadowed: line " + std::to_string(madeLine) +
+                             " repeats the name of the entry at line 2, which a search uses\n";
+    EXPECT_NE(check.out.find(want), std::string::npos) << want << check.out;
+    EXPECT_NE(check.out.find("v=10\r\n"), std::string::npos) << check.out;
+
+    // Without the earlier entry the same lines pass.
+    WriteText(definition, "; my definition\r\n[FORMAT]\r\nv=(A:I64X)\r\n.\r\n" + made.out);
+    EXPECT_EQ(Cli({"--check", definition, elf}).status, 0);
+}
+
 } // namespace
 
 namespace {
@@ -551,6 +578,103 @@ TEST_F(SignatureTest, CheckAndJsonGiveSectionRvaAndVa) {
     EXPECT_NE(raw.out.find("Marker\t0x00000002\tok\n"), std::string::npos) << raw.out;
     ProcessResult json = Cli({"--json", definition, PathOf("raw.bin")});
     EXPECT_EQ(json.out.find("\"rva\""), std::string::npos) << json.out;
+}
+
+} // namespace
+
+namespace {
+
+// A memory dump made from a fixture as a process holds it: every section (or loadable
+// segment) at its RVA, the gaps between them zeros. zeroBase also clears the PE
+// optional header's image base, as some dumpers leave it.
+std::string MappedDump(const CImageFile& file, bool zeroBase = false) {
+    uint64_t size = 0;
+    for (const CImageSection& mapping : file.image.Mappings())
+        size = std::max(size, mapping.rva + mapping.virtualSize);
+    std::string dump(static_cast<size_t>(size), '\0');
+    for (const CImageSection& mapping : file.image.Mappings())
+        dump.replace(static_cast<size_t>(mapping.rva), static_cast<size_t>(mapping.fileSize),
+                     file.bytes, static_cast<size_t>(mapping.fileOffset),
+                     static_cast<size_t>(mapping.fileSize));
+    if (zeroBase && file.image.Format() == ImageFormat::Pe) {
+        const uint32_t nt =
+            static_cast<unsigned char>(dump[0x3C]) | static_cast<unsigned char>(dump[0x3D]) << 8;
+        dump.replace(nt + 24 + (file.image.Is64() ? 24 : 28), file.image.Is64() ? 8 : 4,
+                     file.image.Is64() ? 8 : 4, '\0');
+    }
+    return dump;
+}
+
+// --mapped reads a dump by RVA: make's address is resolved there, its --rva and --va
+// entries give the addresses of the running image, --check and --json show them, and
+// repair finds a place again between two dumps.
+TEST_F(SignatureTest, MappedDumpsAreReadByRva) {
+    for (const char* fixture : {"sigprog_v1.elf", "sigprog_v1.exe"}) {
+        if (!Available(fixture))
+            continue;
+        SCOPED_TRACE(fixture);
+        const std::string path = FixturePath(fixture);
+        CImageFile file(path);
+        const uint64_t base = file.image.ImageBase();
+        const uint64_t va = ReadSymbols(path)["checksum"];
+        const uint64_t rva = va - base;
+        const std::string dump = PathOf("dump.bin");
+        WriteText(dump, MappedDump(file));
+
+        // The place in the dump is its RVA, and so is the entry's value.
+        const std::string entries =
+            MakeAndCheck(dump, "va:" + Hex(va), rva, {"--mapped", "--name", "A"});
+        EXPECT_NE(entries.find("file offset " + Hex(rva) + ", rva:" + Hex(rva)), std::string::npos)
+            << entries;
+        MakeAndCheck(dump, "rva:" + Hex(rva), rva, {"--mapped", "--rva"});
+        MakeAndCheck(dump, "va:" + Hex(va), va, {"--mapped", "--va"});
+
+        const std::string definition = PathOf("dump.wib");
+        WriteText(definition, entries);
+        // An ELF dump holds no section headers: its segments name the places.
+        const std::string section =
+            IsPeFixture(fixture) ? ".text" : file.image.MappingAtRva(rva)->name;
+        char column[96];
+        std::snprintf(column, sizeof column,
+                      "A\t0x%08" PRIX64 "\tok\t%s rva:0x%08" PRIX64 " va:0x%" PRIX64 "\n", rva,
+                      section.c_str(), rva, va);
+        ProcessResult check = Cli({"--check", "--mapped", definition, dump});
+        EXPECT_NE(check.out.find(column), std::string::npos) << column << check.out;
+        ProcessResult json = Cli({"--json", "--mapped", definition, dump});
+        const std::string fields =
+            ",\"rva\":" + std::to_string(rva) + ",\"va\":" + std::to_string(va) + "}";
+        EXPECT_NE(json.out.find(fields), std::string::npos) << fields << json.out;
+
+        // A dump whose headers lost the image base takes it from --base.
+        WriteText(dump, MappedDump(file, true));
+        MakeAndCheck(dump, "rva:" + Hex(rva), va, {"--mapped", "--base", Hex(base), "--va"});
+        check = Cli({"--check", "--mapped", "--base", Hex(base), definition, dump});
+        EXPECT_NE(check.out.find(column), std::string::npos) << column << check.out;
+
+        // repair between the dumps of two versions: the new place is the RVA in the new one.
+        const std::string newer = std::string(fixture).replace(9, 1, "2");
+        const std::string newPath = FixturePath(newer);
+        const uint64_t newRva =
+            ReadSymbols(newPath)["checksum"] - CImageFile(newPath).image.ImageBase();
+        WriteText(PathOf("new.bin"), MappedDump(CImageFile(newPath)));
+        WriteText(dump, MappedDump(file));
+        ProcessResult repaired =
+            Cli({"repair", "--json", "--mapped", definition, dump, PathOf("new.bin")});
+        EXPECT_EQ(repaired.status, 0) << repaired.out << repaired.err;
+        EXPECT_NE(repaired.out.find("\"new_offset\":" + std::to_string(newRva) + ","),
+                  std::string::npos)
+            << newRva << repaired.out;
+    }
+    // --base is an image base, in hex, and only for a dump; a plain search has no
+    // addresses to show.
+    const std::string dump = PathOf("dump.bin");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"make", "--base", "0x400000", dump, "0x10"},
+          {"make", "--mapped", "--base", "4194304", dump, "0x10"},
+          {"repair", "--base", "0x400000", dump, dump, dump},
+          {"--mapped", dump, dump}}) {
+        EXPECT_EQ(Cli(args).status, 64) << args[1];
+    }
 }
 
 } // namespace

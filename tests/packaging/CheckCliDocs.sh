@@ -1,12 +1,12 @@
 #!/bin/sh
-# Every option that wib2-cli --help lists must be described in the manual page and
-# offered by the bash completion.
+# Every option that the help of wib2-cli, of its make and of its repair list must be
+# described in the manual page and offered by the bash completion.
 set -u
 cli=$1
 page=$2
 completion=$3
 
-options=$("$cli" --help | grep -oE -- '(^|[ ,|])-(-[a-z0-9][a-z0-9-]*[a-z0-9]|[a-z0-9])' | tr -d ' ,|' | sort -u)
+options=$({ "$cli" --help; "$cli" make --help; "$cli" repair --help; } | grep -oE -- '(^|[ ,|])-(-[a-z0-9][a-z0-9-]*[a-z0-9]|[a-z0-9])' | tr -d ' ,|' | sort -u)
 [ -n "$options" ] || { echo "no options found in the help text"; exit 1; }
 # The page as a reader sees it, bold and underlining removed.
 text=$(mandoc -Tascii "$page" | sed 's/.\x08//g')

@@ -32,11 +32,11 @@ check() {
     fi
 }
 
-all_options='-- --check --help --json --output --targets-from --utf8 --version -0 -h -o'
+all_options='-- --base --check --help --json --mapped --output --targets-from --utf8 --version -0 -h -o'
 definitions='-x.wib B.WIB a.wib sub'
 first_word='-x.wib B.WIB a.wib make repair sub'
-make_options='-- --also --arch --data --follow --format --help --max-length --name --rva --utf8 --wildcards -h'
-repair_options='-- --help --json --min-confidence --output --utf8 -h -o'
+make_options='-- --also --arch --base --data --follow --format --help --mapped --max-length --min-length --name --rva --strict --utf8 --va --wildcards -h'
+repair_options='-- --base --help --json --mapped --min-confidence --output --utf8 -h -o'
 any_file='-x.wib B.WIB a.wib app.exe notes.txt sub'
 
 check 'wib2-cli -' "$all_options"
@@ -69,6 +69,14 @@ check 'wib2-cli make --wildcards ' 'balanced loose tight'
 check 'wib2-cli make --arch=x' 'x64 x86'
 check 'wib2-cli make --format ' 'all array c hex single wib'
 check 'wib2-cli make --also a' 'a.wib app.exe'
+check 'wib2-cli make --also app.exe --also a' 'a.wib app.exe'
+check 'wib2-cli make --min-length ' ''
+check 'wib2-cli make --min-length 8 ' "$any_file"
+check 'wib2-cli make --strict --va ' "$any_file"
+check 'wib2-cli make --mapped --base ' ''
+check 'wib2-cli make --mapped --base 0x400000 ' "$any_file"
+check 'wib2-cli --check --mapped --base 0x400000 ' "$definitions"
+check 'wib2-cli repair --mapped --base 0x400000 ' "$definitions"
 check 'wib2-cli repair -' "$repair_options"
 check 'wib2-cli repair ' "$definitions"
 check 'wib2-cli repair -o new.wib ' "$definitions"
