@@ -67,7 +67,8 @@ TEST_F(ImageOutputTest, FollowIntoThePeHeadersGivesTheirOffset) {
         args.insert(args.end(), {pe, "0x200"});
         ProcessResult made = Cli(args);
         ASSERT_EQ(made.status, 0) << made.err;
-        const std::string definition = Write("made.wib", made.out + "[FORMAT]\r\nv=(A:I64X)\r\n.\r\n");
+        const std::string definition =
+            Write("made.wib", made.out + "[FORMAT]\r\nv=(A:I64X)\r\n.\r\n");
         ProcessResult check = Cli({"--check", definition, pe});
         EXPECT_EQ(check.status, 0) << check.err;
         EXPECT_NE(check.out.find("v=3C\r\n"), std::string::npos) << made.out << check.out;
@@ -116,6 +117,10 @@ TEST_F(ImageOutputTest, SectionNamesArePrintedEscapedAndClipped) {
 
 // --json stays valid UTF-8 whatever bytes the target's path holds.
 TEST_F(ImageOutputTest, JsonIsValidUtf8ForAnyPath) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "paths are UTF-16 on Windows: a name of bytes that are no UTF-8 cannot be given";
+#endif
     const std::string definition =
         Write("mz.wib", "[P]\r\nTYPE=PATTERN\r\nVALUE=4D 5A\r\n[FORMAT]\r\np=(P:X)\r\n.\r\n");
     const std::string target = Write("t\xFF\xC0.bin", "MZ");
