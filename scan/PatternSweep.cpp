@@ -98,6 +98,7 @@ void CPatternSweep::Run() {
     if (m_open.empty())
         return;
     BuildTable();
+    BuildFilter();
     const std::vector<uint32_t> order = JoinOrder();
     size_t next = 0;
     std::vector<uint32_t> active; // joined and not yet answered
@@ -128,9 +129,12 @@ void CPatternSweep::Run() {
 // start (or at the start itself), backward keyed ones at the image's start, and in the
 // descending sweep every query joins at its start.
 uint64_t CPatternSweep::JoinPosition(const CSweepQuery& open) const {
+    // A filtered query's match shows where its run stands, past the match's start.
     if (!m_ascending)
-        return open.first;
-    return open.forward ? open.first + (open.keyed ? open.lowKey : 0) : 0;
+        return open.first + (open.filtered ? open.runOffset : 0);
+    if (!open.forward)
+        return 0;
+    return open.first + (open.keyed ? open.lowKey : open.filtered ? open.runOffset : 0);
 }
 
 // The queries in the order the sweep meets them.
@@ -165,11 +169,13 @@ void CPatternSweep::SweepBlock(const std::vector<uint32_t>& active) {
         const uint64_t to = std::min(hi, keyEnd);
         ScanTable(stride, lo, to);
     }
+    if (m_filterActive > 0)
+        ScanFiltered(lo, hi);
     for (uint32_t index : active) {
         CSweepQuery& open = m_open[index];
         if (!open.active)
             continue;
-        if (!open.keyed) {
+        if (!open.keyed && !open.filtered) {
             if (open.forward)
                 ScanOwn(open, std::max(open.first, lo), std::min(open.last, hi - 1));
             else
@@ -177,9 +183,13 @@ void CPatternSweep::SweepBlock(const std::vector<uint32_t>& active) {
         }
         if (!open.active)
             continue;
-        const uint64_t reach = open.keyed ? open.highKey : 0;
+        const uint64_t reach = open.keyed ? open.highKey : open.filtered ? open.runOffset : 0;
         if (!open.forward && open.keyed) {
             if (hi > open.first + reach)
+                Answer(open, open.matched, open.best);
+        } else if (!open.forward && open.filtered) {
+            // Descending: a higher match would have shown in an earlier block.
+            if (open.matched || lo == 0)
                 Answer(open, open.matched, open.best);
         } else if (open.forward ? hi > open.last + reach : lo == 0) {
             Answer(open, false, 0);
@@ -223,6 +233,66 @@ void CPatternSweep::BuildTable() {
     CountRanksChosen(m_keyHashes.data(), m_keyHashes.size(), m_hashRank.data());
     m_keyBits.assign(m_keyHashes.size(), 0);
     std::fill(std::begin(m_activeByStride), std::end(m_activeByStride), 0);
+}
+
+// The runs of the filtered queries spread over the filter's buckets.
+void CPatternSweep::BuildFilter() {
+    std::vector<uint32_t> runs, owners;
+    for (size_t i = 0; i < m_open.size(); ++i) {
+        if (m_open[i].filtered) {
+            runs.push_back(m_open[i].run);
+            owners.push_back(static_cast<uint32_t>(i));
+        }
+    }
+    for (auto& entries : m_bucketEntries)
+        entries.clear();
+    m_filterActive = 0;
+    if (runs.empty())
+        return;
+    m_filter.Build(runs);
+    for (size_t r = 0; r < runs.size(); ++r) {
+        m_bucketEntries[m_filter.BucketOf(r)].push_back(
+            FilterEntry{runs[r], owners[r], m_open[owners[r]].runOffset});
+    }
+}
+
+// The filter over the runs that start in [lo, hi), and each run that passes compared
+// with the filtered queries of its buckets: forward ones take their first match,
+// backward ones keep their highest.
+void CPatternSweep::ScanFiltered(uint64_t lo, uint64_t hi) {
+    constexpr unsigned RUN = CSharedFilter::RUN;
+    const uint64_t to = std::min(hi, m_size >= RUN - 1 ? m_size - (RUN - 1) : 0);
+    if (lo >= to)
+        return;
+    m_filterHits.clear();
+    m_filter.Scan(m_image, lo, to, m_size, m_filterHits);
+    m_stats.hits += m_filterHits.size();
+    for (const uint64_t hit : m_filterHits) {
+        const uint64_t x = hit >> 8;
+        const uint32_t bytes = CSharedFilter::RunAt(m_image + x);
+        for (unsigned buckets = hit & 0xFF; buckets != 0; buckets &= buckets - 1) {
+            for (const FilterEntry& entry : m_bucketEntries[std::countr_zero(buckets)]) {
+                if (entry.run != bytes || x < entry.offset)
+                    continue;
+                const uint64_t q = x - entry.offset;
+                CSweepQuery& open = m_open[entry.open];
+                if (!open.active || q > open.last ||
+                    (open.forward ? q < open.first : q > open.first))
+                    continue;
+                ++m_stats.compared;
+                if (!open.scanner->MatchesAt(m_image + q))
+                    continue;
+                if (open.forward) {
+                    Answer(open, true, q);
+                } else {
+                    open.best = q; // runs come in ascending order
+                    open.matched = true;
+                }
+            }
+        }
+        if (m_filterActive == 0)
+            break;
+    }
 }
 
 // The query's own scan over the offsets lo to hi of the block.
@@ -363,6 +433,8 @@ unsigned CPatternSweep::TableStride() const {
 
 void CPatternSweep::Activate(CSweepQuery& open) {
     open.active = true;
+    if (open.filtered)
+        ++m_filterActive;
     if (!open.keyed)
         return;
     ++m_activeByStride[StrideIndex(open.stride)];
@@ -374,6 +446,8 @@ void CPatternSweep::Activate(CSweepQuery& open) {
 }
 
 void CPatternSweep::Deactivate(CSweepQuery& open) {
+    if (open.active && open.filtered)
+        --m_filterActive;
     open.active = false;
     if (!open.keyed)
         return;
