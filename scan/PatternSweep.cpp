@@ -98,7 +98,7 @@ void CPatternSweep::Run() {
     if (m_open.empty())
         return;
     BuildTable();
-    BuildFilter();
+    m_filterActive = 0;
     const std::vector<uint32_t> order = JoinOrder();
     size_t next = 0;
     std::vector<uint32_t> active; // joined and not yet answered
@@ -236,23 +236,50 @@ void CPatternSweep::BuildTable() {
 }
 
 // The runs of the filtered queries spread over the filter's buckets.
+// The runs of the filtered queries open now, built anew before a block whenever queries
+// joined or left: the runs of answered queries would keep passing where they are
+// frequent.
 void CPatternSweep::BuildFilter() {
-    std::vector<uint32_t> runs, owners;
+    m_filterDirty = false;
+    m_filterEntries.clear();
+    std::vector<uint32_t> runs;
     for (size_t i = 0; i < m_open.size(); ++i) {
-        if (m_open[i].filtered) {
+        if (m_open[i].filtered && m_open[i].active) {
             runs.push_back(m_open[i].run);
-            owners.push_back(static_cast<uint32_t>(i));
+            m_filterEntries.push_back(
+                FilterEntry{m_open[i].run, static_cast<uint32_t>(i), m_open[i].runOffset});
         }
     }
-    for (auto& entries : m_bucketEntries)
-        entries.clear();
-    m_filterActive = 0;
     if (runs.empty())
         return;
     m_filter.Build(runs);
-    for (size_t r = 0; r < runs.size(); ++r) {
-        m_bucketEntries[m_filter.BucketOf(r)].push_back(
-            FilterEntry{runs[r], owners[r], m_open[owners[r]].runOffset});
+    // Most positions the filter passes hold no run at all: a hash of the runs rejects
+    // them in a few steps, whichever bucket let them through.
+    std::stable_sort(m_filterEntries.begin(), m_filterEntries.end(),
+                     [](const FilterEntry& a, const FilterEntry& b) { return a.run < b.run; });
+    unsigned bits = 4;
+    while ((size_t{1} << bits) < 2 * m_filterEntries.size())
+        ++bits;
+    m_runShift = 32 - bits;
+    m_runSlots.assign(size_t{1} << bits, 0);
+    const size_t mask = m_runSlots.size() - 1;
+    for (size_t e = 0; e < m_filterEntries.size(); ++e) {
+        if (e > 0 && m_filterEntries[e].run == m_filterEntries[e - 1].run)
+            continue;
+        size_t slot = (m_filterEntries[e].run * 0x9E3779B1u) >> m_runShift;
+        while (m_runSlots[slot] != 0)
+            slot = (slot + 1) & mask;
+        m_runSlots[slot] = static_cast<uint32_t>(e + 1);
+    }
+}
+
+// 1 + the index of the first entry with run, or 0 when no query has it.
+uint32_t CPatternSweep::FirstEntryOfRun(uint32_t run) const {
+    const size_t mask = m_runSlots.size() - 1;
+    for (size_t slot = (run * 0x9E3779B1u) >> m_runShift;; slot = (slot + 1) & mask) {
+        const uint32_t first = m_runSlots[slot];
+        if (first == 0 || m_filterEntries[first - 1].run == run)
+            return first;
     }
 }
 
@@ -264,30 +291,34 @@ void CPatternSweep::ScanFiltered(uint64_t lo, uint64_t hi) {
     const uint64_t to = std::min(hi, m_size >= RUN - 1 ? m_size - (RUN - 1) : 0);
     if (lo >= to)
         return;
+    if (m_filterDirty)
+        BuildFilter();
     m_filterHits.clear();
     m_filter.Scan(m_image, lo, to, m_size, m_filterHits);
     m_stats.hits += m_filterHits.size();
     for (const uint64_t hit : m_filterHits) {
         const uint64_t x = hit >> 8;
         const uint32_t bytes = CSharedFilter::RunAt(m_image + x);
-        for (unsigned buckets = hit & 0xFF; buckets != 0; buckets &= buckets - 1) {
-            for (const FilterEntry& entry : m_bucketEntries[std::countr_zero(buckets)]) {
-                if (entry.run != bytes || x < entry.offset)
-                    continue;
-                const uint64_t q = x - entry.offset;
-                CSweepQuery& open = m_open[entry.open];
-                if (!open.active || q > open.last ||
-                    (open.forward ? q < open.first : q > open.first))
-                    continue;
-                ++m_stats.compared;
-                if (!open.scanner->MatchesAt(m_image + q))
-                    continue;
-                if (open.forward) {
-                    Answer(open, true, q);
-                } else {
-                    open.best = q; // runs come in ascending order
-                    open.matched = true;
-                }
+        const uint32_t first = FirstEntryOfRun(bytes);
+        if (first == 0)
+            continue;
+        for (size_t e = first - 1; e < m_filterEntries.size() && m_filterEntries[e].run == bytes;
+             ++e) {
+            const FilterEntry& entry = m_filterEntries[e];
+            if (x < entry.offset)
+                continue;
+            const uint64_t q = x - entry.offset;
+            CSweepQuery& open = m_open[entry.open];
+            if (!open.active || q > open.last || (open.forward ? q < open.first : q > open.first))
+                continue;
+            ++m_stats.compared;
+            if (!open.scanner->MatchesAt(m_image + q))
+                continue;
+            if (open.forward) {
+                Answer(open, true, q);
+            } else {
+                open.best = q; // runs come in ascending order
+                open.matched = true;
             }
         }
         if (m_filterActive == 0)
@@ -433,8 +464,10 @@ unsigned CPatternSweep::TableStride() const {
 
 void CPatternSweep::Activate(CSweepQuery& open) {
     open.active = true;
-    if (open.filtered)
+    if (open.filtered) {
         ++m_filterActive;
+        m_filterDirty = true;
+    }
     if (!open.keyed)
         return;
     ++m_activeByStride[StrideIndex(open.stride)];
@@ -446,8 +479,10 @@ void CPatternSweep::Activate(CSweepQuery& open) {
 }
 
 void CPatternSweep::Deactivate(CSweepQuery& open) {
-    if (open.active && open.filtered)
+    if (open.active && open.filtered) {
         --m_filterActive;
+        m_filterDirty = true;
+    }
     open.active = false;
     if (!open.keyed)
         return;

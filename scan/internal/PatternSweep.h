@@ -45,10 +45,10 @@ struct CSweepQuery {
 // bytes at every multiple of the stride and compares whole only what the table and the
 // key bytes let through. Filtered ones share the filter's pass over each block, which
 // lets through the positions where one of their runs may stand. The others run their
-// own scan over each block while it is still in the cache. A forward query takes part from its start to its first match; a
-// keyed backward one, in an ascending sweep, from the image's start to its own,
-// keeping its highest match; any other backward one, in a descending sweep, from its
-// start down to its first match.
+// own scan over each block while it is still in the cache. A forward query takes part from its
+// start to its first match; a keyed backward one, in an ascending sweep, from the image's start to
+// its own, keeping its highest match; any other backward one, in a descending sweep, from its start
+// down to its first match.
 class CPatternSweep {
 public:
     CPatternSweep(const unsigned char* image, uint64_t size, uint64_t blockSize, bool ascending);
@@ -76,6 +76,7 @@ private:
     void BuildTable();
     void BuildFilter();
     void ScanFiltered(uint64_t lo, uint64_t hi);
+    uint32_t FirstEntryOfRun(uint32_t run) const;
     void ScanOwn(CSweepQuery& open, uint64_t lo, uint64_t hi);
     void ScanTable(unsigned stride, uint64_t from, uint64_t to);
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -110,7 +111,11 @@ private:
         uint64_t offset;
     };
     CSharedFilter m_filter;
-    std::vector<FilterEntry> m_bucketEntries[CSharedFilter::BUCKETS];
-    size_t m_filterActive = 0; // filtered queries open
+    std::vector<FilterEntry> m_filterEntries; // sorted by run
+    // Open addressing by the run's hash: 1 + the index of the run's first entry, 0 free.
+    std::vector<uint32_t> m_runSlots;
+    uint32_t m_runShift = 32;
+    size_t m_filterActive = 0;  // filtered queries open
+    bool m_filterDirty = false; // they changed since the filter was built
     std::vector<uint64_t> m_filterHits;
 };
