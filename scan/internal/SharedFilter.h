@@ -13,8 +13,16 @@ public:
     static constexpr unsigned RUN = 4;
     static constexpr unsigned BUCKETS = 8;
 
-    // Spreads the runs (RUN bytes, the first lowest) over the buckets, in the order
-    // given; runs[i] goes to bucket BucketOf(i).
+    // The RUN bytes at at as a run, the first lowest.
+    static uint32_t RunAt(const unsigned char* at) {
+        uint32_t run = 0;
+        for (unsigned j = 0; j < RUN; ++j)
+            run |= static_cast<uint32_t>(at[j]) << (8 * j);
+        return run;
+    }
+
+    // Spreads the runs over the buckets, alike runs together; runs[i] goes to bucket
+    // BucketOf(i).
     void Build(const std::vector<uint32_t>& runs);
     unsigned BucketOf(size_t run) const { return m_bucketOf[run]; }
 
@@ -26,16 +34,6 @@ public:
     // past end.
     void Scan(const unsigned char* image, uint64_t from, uint64_t to, uint64_t end,
               std::vector<uint64_t>& hits) const;
-
-private:
-    // The RUN bytes at at as a run, the first lowest.
-public:
-    static uint32_t RunAt(const unsigned char* at) {
-        uint32_t run = 0;
-        for (unsigned j = 0; j < RUN; ++j)
-            run |= static_cast<uint32_t>(at[j]) << (8 * j);
-        return run;
-    }
 
 private:
     // m_low[j][v]: buckets whose run has low half byte v at byte j; m_high likewise.
