@@ -65,6 +65,32 @@ bool ChooseKeys(const CByteHistogram& histogram, const CMultiPatternSearch::Opti
     return false;
 }
 
+// The rarest run of fixed bytes of the pattern as long as the shared filter's, for
+// that filter; false when it has none.
+bool ChooseRun(const CByteHistogram& histogram, const CScanPlan& plan, CSweepQuery& open) {
+    constexpr unsigned RUN = CSharedFilter::RUN;
+    double best = 0;
+    bool have = false;
+    for (uint64_t k = 0; k + RUN <= plan.length; ++k) {
+        if (std::find(plan.mask.begin() + static_cast<ptrdiff_t>(k),
+                      plan.mask.begin() + static_cast<ptrdiff_t>(k + RUN),
+                      0) != plan.mask.begin() + static_cast<ptrdiff_t>(k + RUN))
+            continue;
+        double rate = histogram.ByteRate(plan.bytes[k]);
+        for (unsigned j = 0; j + 1 < RUN; ++j)
+            rate *= histogram.PairRate(plan.bytes[k + j], plan.bytes[k + j + 1]) /
+                    histogram.ByteRate(plan.bytes[k + j]);
+        if (!have || rate < best) {
+            have = true;
+            best = rate;
+            open.runOffset = k;
+        }
+    }
+    if (have)
+        open.run = CSharedFilter::RunAt(plan.bytes.data() + open.runOffset);
+    return have;
+}
+
 // The two sweeps of own scans, one after the other.
 void RunOwnSweeps(CPatternSweep& backward, CPatternSweep& forward) {
     backward.Run();
@@ -76,6 +102,7 @@ void RunOwnSweeps(CPatternSweep& backward, CPatternSweep& forward) {
 void CScanStats::Add(const CScanStats& other) {
     keyed += other.keyed;
     scanned += other.scanned;
+    filtered += other.filtered;
     leftTable += other.leftTable;
     hits += other.hits;
     compared += other.compared;
@@ -169,10 +196,19 @@ void CMultiPatternSearch::RunSweeps() {
     CPatternSweep table(m_image, m_size, m_options.blockSize, true);
     CPatternSweep forward(m_image, m_size, m_options.blockSize, true);
     CPatternSweep backward(m_image, m_size, m_options.blockSize, false);
+    size_t runs[2] = {}; // of the queries without keys, backward and forward
     for (CSweepQuery& query : open) {
         if (keyed < m_options.minKeyedQueries)
             query.keyed = false;
-        ++(query.keyed ? m_stats.keyed : m_stats.scanned);
+        if (!query.keyed && ChooseRun(histogram, query.scanner->Plan(), query)) {
+            query.filtered = true;
+            ++runs[query.forward];
+        }
+    }
+    for (CSweepQuery& query : open) {
+        if (query.filtered && runs[query.forward] < m_options.minFilteredQueries)
+            query.filtered = false;
+        ++(query.keyed ? m_stats.keyed : query.filtered ? m_stats.filtered : m_stats.scanned);
         (query.keyed ? table : query.forward ? forward : backward).Add(query);
     }
     std::exception_ptr besideFailure;

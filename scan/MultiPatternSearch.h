@@ -12,6 +12,7 @@ class CByteHistogram;
 struct CScanStats {
     size_t keyed = 0;      // queries that took part through the table
     size_t scanned = 0;    // queries that ran their own scan per block
+    size_t filtered = 0;   // queries that took part through the shared filter
     size_t leftTable = 0;  // keyed queries that went over to their own scan
     uint64_t hits = 0;     // positions the table let through
     uint64_t compared = 0; // candidates compared whole
@@ -25,10 +26,12 @@ struct CScanStats {
 // A few queries simply scan one after the other. With more, a query whose pattern has
 // rare enough keys (runs of three fixed bytes, one for each remainder by a stride of 4
 // or 8) goes into the hashed table of an ascending sweep, where its cost hardly depends
-// on how many other queries there are. The others scan on their own block by block,
-// sharing each block while it is in the cache: forward ones in an ascending sweep,
-// backward ones in a descending one, beside the table's sweep on a second thread when
-// one can be had. The answers do not depend on any of this.
+// on how many other queries there are. The others go block by block, forward ones in
+// an ascending sweep, backward ones in a descending one, beside the table's sweep on a
+// second thread when one can be had: when enough of them have a run of four fixed
+// bytes, one shared filter over those runs answers them all in one pass over each
+// block; the rest scan on their own while the block is in the cache. The answers do not
+// depend on any of this.
 class CMultiPatternSearch {
 public:
     struct Options {
@@ -38,6 +41,9 @@ public:
         double maxKeyRate = 1.0 / 8192;
         // Below this many keyed queries, scans of their own cost less than the table.
         size_t minKeyedQueries = 48;
+        // From this many queries without keys in one direction on, they share one
+        // filter over a run of each instead of scanning on their own.
+        size_t minFilteredQueries = 4;
         // Candidates a query may meet in the table, before it runs its own scan
         // instead: this many, and this many times those its keys' rates lead to expect.
         uint64_t candidateAllowance = 4096;

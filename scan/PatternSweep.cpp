@@ -98,6 +98,7 @@ void CPatternSweep::Run() {
     if (m_open.empty())
         return;
     BuildTable();
+    m_filterActive = 0;
     const std::vector<uint32_t> order = JoinOrder();
     size_t next = 0;
     std::vector<uint32_t> active; // joined and not yet answered
@@ -128,9 +129,12 @@ void CPatternSweep::Run() {
 // start (or at the start itself), backward keyed ones at the image's start, and in the
 // descending sweep every query joins at its start.
 uint64_t CPatternSweep::JoinPosition(const CSweepQuery& open) const {
+    // A filtered query's match shows where its run stands, past the match's start.
     if (!m_ascending)
-        return open.first;
-    return open.forward ? open.first + (open.keyed ? open.lowKey : 0) : 0;
+        return open.first + (open.filtered ? open.runOffset : 0);
+    if (!open.forward)
+        return 0;
+    return open.first + (open.keyed ? open.lowKey : open.filtered ? open.runOffset : 0);
 }
 
 // The queries in the order the sweep meets them.
@@ -165,11 +169,13 @@ void CPatternSweep::SweepBlock(const std::vector<uint32_t>& active) {
         const uint64_t to = std::min(hi, keyEnd);
         ScanTable(stride, lo, to);
     }
+    if (m_filterActive > 0)
+        ScanFiltered(lo, hi);
     for (uint32_t index : active) {
         CSweepQuery& open = m_open[index];
         if (!open.active)
             continue;
-        if (!open.keyed) {
+        if (!open.keyed && !open.filtered) {
             if (open.forward)
                 ScanOwn(open, std::max(open.first, lo), std::min(open.last, hi - 1));
             else
@@ -177,9 +183,13 @@ void CPatternSweep::SweepBlock(const std::vector<uint32_t>& active) {
         }
         if (!open.active)
             continue;
-        const uint64_t reach = open.keyed ? open.highKey : 0;
+        const uint64_t reach = open.keyed ? open.highKey : open.filtered ? open.runOffset : 0;
         if (!open.forward && open.keyed) {
             if (hi > open.first + reach)
+                Answer(open, open.matched, open.best);
+        } else if (!open.forward && open.filtered) {
+            // Descending: a higher match would have shown in an earlier block.
+            if (open.matched || lo == 0)
                 Answer(open, open.matched, open.best);
         } else if (open.forward ? hi > open.last + reach : lo == 0) {
             Answer(open, false, 0);
@@ -223,6 +233,97 @@ void CPatternSweep::BuildTable() {
     CountRanksChosen(m_keyHashes.data(), m_keyHashes.size(), m_hashRank.data());
     m_keyBits.assign(m_keyHashes.size(), 0);
     std::fill(std::begin(m_activeByStride), std::end(m_activeByStride), 0);
+}
+
+// The runs of the filtered queries spread over the filter's buckets.
+// The runs of the filtered queries open now, built anew before a block whenever queries
+// joined or left: the runs of answered queries would keep passing where they are
+// frequent.
+void CPatternSweep::BuildFilter() {
+    m_filterDirty = false;
+    m_filterEntries.clear();
+    std::vector<uint32_t> runs;
+    for (size_t i = 0; i < m_open.size(); ++i) {
+        if (m_open[i].filtered && m_open[i].active) {
+            runs.push_back(m_open[i].run);
+            m_filterEntries.push_back(
+                FilterEntry{m_open[i].run, static_cast<uint32_t>(i), m_open[i].runOffset});
+        }
+    }
+    if (runs.empty())
+        return;
+    m_filter.Build(runs);
+    // Most positions the filter passes hold no run at all: a hash of the runs rejects
+    // them in a few steps, whichever bucket let them through.
+    std::stable_sort(m_filterEntries.begin(), m_filterEntries.end(),
+                     [](const FilterEntry& a, const FilterEntry& b) { return a.run < b.run; });
+    unsigned bits = 4;
+    while ((size_t{1} << bits) < 2 * m_filterEntries.size())
+        ++bits;
+    m_runShift = 32 - bits;
+    m_runSlots.assign(size_t{1} << bits, 0);
+    const size_t mask = m_runSlots.size() - 1;
+    for (size_t e = 0; e < m_filterEntries.size(); ++e) {
+        if (e > 0 && m_filterEntries[e].run == m_filterEntries[e - 1].run)
+            continue;
+        size_t slot = (m_filterEntries[e].run * 0x9E3779B1u) >> m_runShift;
+        while (m_runSlots[slot] != 0)
+            slot = (slot + 1) & mask;
+        m_runSlots[slot] = static_cast<uint32_t>(e + 1);
+    }
+}
+
+// 1 + the index of the first entry with run, or 0 when no query has it.
+uint32_t CPatternSweep::FirstEntryOfRun(uint32_t run) const {
+    const size_t mask = m_runSlots.size() - 1;
+    for (size_t slot = (run * 0x9E3779B1u) >> m_runShift;; slot = (slot + 1) & mask) {
+        const uint32_t first = m_runSlots[slot];
+        if (first == 0 || m_filterEntries[first - 1].run == run)
+            return first;
+    }
+}
+
+// The filter over the runs that start in [lo, hi), and each run that passes compared
+// with the filtered queries of its buckets: forward ones take their first match,
+// backward ones keep their highest.
+void CPatternSweep::ScanFiltered(uint64_t lo, uint64_t hi) {
+    constexpr unsigned RUN = CSharedFilter::RUN;
+    const uint64_t to = std::min(hi, m_size >= RUN - 1 ? m_size - (RUN - 1) : 0);
+    if (lo >= to)
+        return;
+    if (m_filterDirty)
+        BuildFilter();
+    m_filterHits.clear();
+    m_filter.Scan(m_image, lo, to, m_size, m_filterHits);
+    m_stats.hits += m_filterHits.size();
+    for (const uint64_t hit : m_filterHits) {
+        const uint64_t x = hit >> 8;
+        const uint32_t bytes = CSharedFilter::RunAt(m_image + x);
+        const uint32_t first = FirstEntryOfRun(bytes);
+        if (first == 0)
+            continue;
+        for (size_t e = first - 1; e < m_filterEntries.size() && m_filterEntries[e].run == bytes;
+             ++e) {
+            const FilterEntry& entry = m_filterEntries[e];
+            if (x < entry.offset)
+                continue;
+            const uint64_t q = x - entry.offset;
+            CSweepQuery& open = m_open[entry.open];
+            if (!open.active || q > open.last || (open.forward ? q < open.first : q > open.first))
+                continue;
+            ++m_stats.compared;
+            if (!open.scanner->MatchesAt(m_image + q))
+                continue;
+            if (open.forward) {
+                Answer(open, true, q);
+            } else {
+                open.best = q; // runs come in ascending order
+                open.matched = true;
+            }
+        }
+        if (m_filterActive == 0)
+            break;
+    }
 }
 
 // The query's own scan over the offsets lo to hi of the block.
@@ -363,6 +464,10 @@ unsigned CPatternSweep::TableStride() const {
 
 void CPatternSweep::Activate(CSweepQuery& open) {
     open.active = true;
+    if (open.filtered) {
+        ++m_filterActive;
+        m_filterDirty = true;
+    }
     if (!open.keyed)
         return;
     ++m_activeByStride[StrideIndex(open.stride)];
@@ -374,6 +479,10 @@ void CPatternSweep::Activate(CSweepQuery& open) {
 }
 
 void CPatternSweep::Deactivate(CSweepQuery& open) {
+    if (open.active && open.filtered) {
+        --m_filterActive;
+        m_filterDirty = true;
+    }
     open.active = false;
     if (!open.keyed)
         return;

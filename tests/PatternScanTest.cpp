@@ -9,6 +9,7 @@
 #include "scan/StreamPatternSearch.h"
 #include "scan/internal/ByteHistogram.h"
 #include "scan/internal/PatternScanner.h"
+#include "scan/internal/SharedFilter.h"
 #include "tests/support/ReferencePatternSearch.h"
 
 #include <gtest/gtest.h>
@@ -138,9 +139,10 @@ TEST_P(PatternScanKernelTest, SingleSearchesAgreeWithLiteralScan) {
 
 // Settings that send queries down every path of the shared sweep: the hashed table for
 // all that can use it (with tiny blocks, so that matches straddle them), own scans
-// only, and queries pushed out of the table after a few candidates.
+// only, the shared filter for all without keys (tiny blocks again), and queries pushed
+// out of the table after a few candidates.
 TEST_P(PatternScanKernelTest, SharedSweepAgreesWithLiteralScan) {
-    std::vector<CMultiPatternSearch::Options> settings(4);
+    std::vector<CMultiPatternSearch::Options> settings(6);
     settings[0].maxKeyRate = 1.0;
     settings[0].minKeyedQueries = 0;
     settings[0].blockSize = 8;
@@ -150,10 +152,18 @@ TEST_P(PatternScanKernelTest, SharedSweepAgreesWithLiteralScan) {
     settings[1].candidateAllowance = 2;
     settings[1].candidateFactor = 0;
     settings[2].minKeyedQueries = 1000;
+    settings[2].minFilteredQueries = 1000;
     settings[2].parallel = false;
     settings[3].maxKeyRate = 1.0;
     settings[3].minKeyedQueries = 0;
     settings[3].parallel = false;
+    settings[4].minKeyedQueries = 1000;
+    settings[4].minFilteredQueries = 0;
+    settings[4].blockSize = 8;
+    settings[5].minKeyedQueries = 1000;
+    settings[5].minFilteredQueries = 0;
+    settings[5].blockSize = 100;
+    settings[5].parallel = false;
 
     for (CMultiPatternSearch::Options& options : settings)
         options.minSweptQueries = 0;
@@ -185,7 +195,44 @@ TEST_P(PatternScanKernelTest, SharedSweepAgreesWithLiteralScan) {
     // Every path was taken.
     EXPECT_GT(seen.keyed, 1000u);
     EXPECT_GT(seen.scanned, 1000u);
+    EXPECT_GT(seen.filtered, 1000u);
     EXPECT_GT(seen.leftTable, 20u);
+}
+
+// The vector scans of the shared filter pass exactly the positions its lookup passes,
+// near both ends of the range and of the image too.
+TEST_P(PatternScanKernelTest, SharedFilterPassesWhatItsLookupPasses) {
+    std::mt19937_64 random(4000 + static_cast<int>(GetParam()));
+    for (int round = 0; round < 300; ++round) {
+        constexpr unsigned RUN = CSharedFilter::RUN;
+        std::vector<unsigned char> image(RUN + random() % 300);
+        const unsigned symbols = round % 3 == 0 ? 256 : 2 + round % 6;
+        for (unsigned char& b : image)
+            b = static_cast<unsigned char>(0x30 + random() % symbols);
+        std::vector<uint32_t> runs(1 + random() % 40);
+        for (uint32_t& run : runs) {
+            run = CSharedFilter::RunAt(image.data() + random() % (image.size() - RUN + 1));
+        }
+        CSharedFilter filter;
+        filter.Build(runs);
+        const uint64_t end = image.size();
+        const uint64_t from = random() % (end - RUN + 1);
+        const uint64_t to = from + random() % (end - RUN + 2 - from);
+        std::vector<uint64_t> hits, want;
+        filter.Scan(image.data(), from, to, end, hits);
+        for (uint64_t x = from; x < to; ++x) {
+            if (const unsigned buckets = filter.BucketsAt(image.data() + x); buckets != 0)
+                want.push_back(x << 8 | buckets);
+        }
+        ASSERT_EQ(hits, want) << "round " << round;
+        // Every run passes where it stands.
+        for (size_t r = 0; r < runs.size(); ++r) {
+            unsigned char bytes[RUN];
+            for (unsigned j = 0; j < RUN; ++j)
+                bytes[j] = static_cast<unsigned char>(runs[r] >> (8 * j));
+            ASSERT_NE(filter.BucketsAt(bytes) & 1u << filter.BucketOf(r), 0u);
+        }
+    }
 }
 
 std::string KernelName(const testing::TestParamInfo<ScanKernel>& info) {

@@ -2,6 +2,7 @@
 
 #include "scan/MultiPatternSearch.h"
 #include "scan/internal/PatternScanner.h"
+#include "scan/internal/SharedFilter.h"
 
 #include <cstdint>
 #include <vector>
@@ -26,6 +27,11 @@ struct CSweepQuery {
     uint64_t first = 0; // min(start, last)
     uint64_t last = 0;  // size - n
     uint64_t candidateLimit = 0;
+    // A query without keys may take part in the shared filter instead of scanning on
+    // its own: its match at q has the fixed bytes of run at q + runOffset.
+    bool filtered = false;
+    uint32_t run = 0; // its bytes, the first lowest
+    uint64_t runOffset = 0;
 
     // Kept by the sweep.
     bool active = false;
@@ -37,11 +43,12 @@ struct CSweepQuery {
 // One sweep over the image, block by block, ascending or descending, for a set of
 // queries. Keyed queries share a hashed table of their keys: the sweep hashes the three
 // bytes at every multiple of the stride and compares whole only what the table and the
-// key bytes let through. The others run their own scan over each block while it is
-// still in the cache. A forward query takes part from its start to its first match; a
-// keyed backward one, in an ascending sweep, from the image's start to its own,
-// keeping its highest match; any other backward one, in a descending sweep, from its
-// start down to its first match.
+// key bytes let through. Filtered ones share the filter's pass over each block, which
+// lets through the positions where one of their runs may stand. The others run their
+// own scan over each block while it is still in the cache. A forward query takes part from its
+// start to its first match; a keyed backward one, in an ascending sweep, from the image's start to
+// its own, keeping its highest match; any other backward one, in a descending sweep, from its start
+// down to its first match.
 class CPatternSweep {
 public:
     CPatternSweep(const unsigned char* image, uint64_t size, uint64_t blockSize, bool ascending);
@@ -67,6 +74,9 @@ private:
     void PlaceBlock(uint64_t at);
     void SweepBlock(const std::vector<uint32_t>& active);
     void BuildTable();
+    void BuildFilter();
+    void ScanFiltered(uint64_t lo, uint64_t hi);
+    uint32_t FirstEntryOfRun(uint32_t run) const;
     void ScanOwn(CSweepQuery& open, uint64_t lo, uint64_t hi);
     void ScanTable(unsigned stride, uint64_t from, uint64_t to);
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -95,4 +105,17 @@ private:
     std::vector<uint32_t> m_keysOfHash; // by rank: where the hash's keys begin
     std::vector<uint64_t> m_keyBits;    // hashes of the keys of the queries open now
     size_t m_activeByStride[2] = {};    // keyed queries open, of strides 4 and 8
+    struct FilterEntry {
+        uint32_t run;
+        uint32_t open;
+        uint64_t offset;
+    };
+    CSharedFilter m_filter;
+    std::vector<FilterEntry> m_filterEntries; // sorted by run
+    // Open addressing by the run's hash: 1 + the index of the run's first entry, 0 free.
+    std::vector<uint32_t> m_runSlots;
+    uint32_t m_runShift = 32;
+    size_t m_filterActive = 0;  // filtered queries open
+    bool m_filterDirty = false; // they changed since the filter was built
+    std::vector<uint64_t> m_filterHits;
 };

@@ -1,0 +1,171 @@
+#include "scan/internal/SharedFilter.h"
+
+#include "scan/internal/PatternScanner.h"
+
+#include <algorithm>
+#include <numeric>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+void ScanScalar(const CSharedFilter& filter, const unsigned char* image, uint64_t from, uint64_t to,
+                std::vector<uint64_t>& hits) {
+    for (uint64_t x = from; x < to; ++x) {
+        if (const unsigned buckets = filter.BucketsAt(image + x); buckets != 0)
+            hits.push_back(x << 8 | buckets);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void ScanAvx2(const unsigned char (*low)[32],
+                                              const unsigned char (*high)[32],
+                                              const unsigned char* image, uint64_t& from,
+                                              uint64_t to, uint64_t end,
+                                              std::vector<uint64_t>& hits) {
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    __m256i lowTable[CSharedFilter::RUN], highTable[CSharedFilter::RUN];
+    for (unsigned j = 0; j < CSharedFilter::RUN; ++j) {
+        lowTable[j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(low[j]));
+        highTable[j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(high[j]));
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    uint64_t x = from;
+    alignas(32) unsigned char found[32];
+    // Thirty-two positions a step; the run at x + 31 reads up to x + 31 + RUN - 1.
+    for (; x + 32 <= to && x + 31 + CSharedFilter::RUN <= end; x += 32) {
+        __m256i buckets = _mm256_set1_epi8(-1);
+#pragma GCC unroll 4
+        for (unsigned j = 0; j < CSharedFilter::RUN; ++j) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(image + x + j));
+            const __m256i lo = _mm256_and_si256(v, nibble);
+            const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
+            buckets =
+                _mm256_and_si256(buckets, _mm256_and_si256(_mm256_shuffle_epi8(lowTable[j], lo),
+                                                           _mm256_shuffle_epi8(highTable[j], hi)));
+        }
+        uint32_t pass =
+            ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(buckets, zero)));
+        if (pass == 0)
+            continue;
+        _mm256_store_si256(reinterpret_cast<__m256i*>(found), buckets);
+        while (pass != 0) {
+            const unsigned i = static_cast<unsigned>(__builtin_ctz(pass));
+            hits.push_back((x + i) << 8 | found[i]);
+            pass &= pass - 1;
+        }
+    }
+    from = x;
+}
+
+__attribute__((target("ssse3"))) void ScanSsse3(const unsigned char (*low)[32],
+                                                const unsigned char (*high)[32],
+                                                const unsigned char* image, uint64_t& from,
+                                                uint64_t to, uint64_t end,
+                                                std::vector<uint64_t>& hits) {
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    __m128i lowTable[CSharedFilter::RUN], highTable[CSharedFilter::RUN];
+    for (unsigned j = 0; j < CSharedFilter::RUN; ++j) {
+        lowTable[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(low[j]));
+        highTable[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(high[j]));
+    }
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t x = from;
+    alignas(16) unsigned char found[16];
+    for (; x + 16 <= to && x + 15 + CSharedFilter::RUN <= end; x += 16) {
+        __m128i buckets = _mm_set1_epi8(-1);
+#pragma GCC unroll 4
+        for (unsigned j = 0; j < CSharedFilter::RUN; ++j) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(image + x + j));
+            const __m128i lo = _mm_and_si128(v, nibble);
+            const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
+            buckets = _mm_and_si128(buckets, _mm_and_si128(_mm_shuffle_epi8(lowTable[j], lo),
+                                                           _mm_shuffle_epi8(highTable[j], hi)));
+        }
+        uint32_t pass =
+            ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(buckets, zero))) & 0xFFFF;
+        if (pass == 0)
+            continue;
+        _mm_store_si128(reinterpret_cast<__m128i*>(found), buckets);
+        while (pass != 0) {
+            const unsigned i = static_cast<unsigned>(__builtin_ctz(pass));
+            hits.push_back((x + i) << 8 | found[i]);
+            pass &= pass - 1;
+        }
+    }
+    from = x;
+}
+
+bool HasSsse3() {
+    static const bool ssse3 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    return ssse3;
+}
+#endif
+
+} // namespace
+
+// Runs in byte order, so that runs alike (same first bytes) share a bucket and its
+// tables stay sparse; equal shares of the runs per bucket.
+void CSharedFilter::Build(const std::vector<uint32_t>& runs) {
+    std::vector<size_t> order(runs.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    auto byteOrder = [](uint32_t run) {
+        uint32_t order = 0;
+        for (unsigned j = 0; j < RUN; ++j)
+            order = order << 8 | (run >> (8 * j) & 0xFF);
+        return order;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return byteOrder(runs[a]) < byteOrder(runs[b]); });
+    m_bucketOf.assign(runs.size(), 0);
+    for (unsigned j = 0; j < RUN; ++j) {
+        std::fill(std::begin(m_low[j]), std::end(m_low[j]), 0);
+        std::fill(std::begin(m_high[j]), std::end(m_high[j]), 0);
+    }
+    for (size_t rank = 0; rank < order.size(); ++rank) {
+        const unsigned bucket = static_cast<unsigned>(rank * BUCKETS / order.size());
+        const uint32_t run = runs[order[rank]];
+        m_bucketOf[order[rank]] = static_cast<unsigned char>(bucket);
+        for (unsigned j = 0; j < RUN; ++j) {
+            const unsigned value = run >> (8 * j) & 0xFF;
+            // Both lanes of the 32-byte tables alike: the shuffle looks up within a lane.
+            m_low[j][value & 15] |= 1u << bucket;
+            m_low[j][16 + (value & 15)] |= 1u << bucket;
+            m_high[j][value >> 4] |= 1u << bucket;
+            m_high[j][16 + (value >> 4)] |= 1u << bucket;
+        }
+    }
+}
+
+unsigned CSharedFilter::BucketsAt(const unsigned char* at) const {
+    unsigned buckets = 0xFF;
+    for (unsigned j = 0; j < RUN; ++j)
+        buckets &= m_low[j][at[j] & 15] & m_high[j][at[j] >> 4];
+    return buckets;
+}
+
+void CSharedFilter::Scan(const unsigned char* image, uint64_t from, uint64_t to, uint64_t end,
+                         std::vector<uint64_t>& hits) const {
+    uint64_t x = from;
+#if defined(__x86_64__) && defined(__GNUC__)
+    switch (ActiveScanKernel()) {
+    case ScanKernel::Avx2:
+        ScanAvx2(m_low, m_high, image, x, to, end, hits);
+        break;
+    case ScanKernel::Sse2:
+        if (HasSsse3())
+            ScanSsse3(m_low, m_high, image, x, to, end, hits);
+        break;
+    default:
+        break;
+    }
+#else
+    (void)end;
+#endif
+    ScanScalar(*this, image, x, to, hits);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A filter for many patterns at once: each pattern brings one run of RUN fixed bytes,
+// the runs are spread over eight buckets, and for every position the filter tells which
+// buckets may have their run there, from a table per byte of the run and half byte of
+// the byte (shuffle lookups, 32 or 16 positions a step). Only what passes is compared.
+class CSharedFilter {
+public:
+    static constexpr unsigned RUN = 4;
+    static constexpr unsigned BUCKETS = 8;
+
+    // The RUN bytes at at as a run, the first lowest.
+    static uint32_t RunAt(const unsigned char* at) {
+        uint32_t run = 0;
+        for (unsigned j = 0; j < RUN; ++j)
+            run |= static_cast<uint32_t>(at[j]) << (8 * j);
+        return run;
+    }
+
+    // Spreads the runs over the buckets, alike runs together; runs[i] goes to bucket
+    // BucketOf(i).
+    void Build(const std::vector<uint32_t>& runs);
+    unsigned BucketOf(size_t run) const { return m_bucketOf[run]; }
+
+    // The buckets that may hold the run at at: bit b for bucket b.
+    unsigned BucketsAt(const unsigned char* at) const;
+
+    // Every position x of [from, to) that passes, ascending, written to hits as
+    // x << 8 | BucketsAt(x); the bytes up to to + RUN - 2 are read, and none at or
+    // past end.
+    void Scan(const unsigned char* image, uint64_t from, uint64_t to, uint64_t end,
+              std::vector<uint64_t>& hits) const;
+
+private:
+    // m_low[j][v]: buckets whose run has low half byte v at byte j; m_high likewise.
+    alignas(32) unsigned char m_low[RUN][32] = {};
+    alignas(32) unsigned char m_high[RUN][32] = {};
+    std::vector<unsigned char> m_bucketOf;
+};
