@@ -148,7 +148,8 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
     if (before.status != SearchStatus::Ok) {
         terminal.Error("the definition does not work on the old build " + options.oldBuild +
                        ", so there is nothing to repair from:");
-        terminal.ErrorBytes(terminal.SystemMessage(before.message));
+        terminal.ErrorBytes(
+            terminal.SystemMessage(OutcomeMessage(before, terminal.MessageLanguage())));
         return ExitFor(before.status);
     }
     CLoadedBuild oldBuild, newBuild;
@@ -209,7 +210,7 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
     }
     if (after.status != SearchStatus::Ok)
         terminal.Error("the repaired definition fails on the new build: " +
-                       ToTerminalText(after.message));
+                       ToTerminalText(OutcomeMessage(after, terminal.MessageLanguage())));
     if (!options.output.empty()) {
         std::string error;
         if (!WriteOutputFile(options.output, repaired, error)) {

@@ -64,7 +64,8 @@ struct CSearchRun {
 int RunPlain(const CSearchRun& run) {
     SearchOutcome outcome = run.Search(0, run.options.targetPaths.front(), false);
     if (outcome.status != SearchStatus::Ok) {
-        run.terminal.ErrorBytes(run.terminal.SystemMessage(outcome.message));
+        run.terminal.ErrorBytes(
+            run.terminal.SystemMessage(OutcomeMessage(outcome, run.terminal.MessageLanguage())));
         return ExitFor(outcome.status);
     }
     return run.Emit(run.Result(std::move(outcome.resultText))) ? EXIT_OK : EXIT_FAILED;
@@ -91,8 +92,10 @@ int RunJson(const CSearchRun& run) {
             CTargetReport report;
             SearchOutcome outcome = run.Search(index, target, true);
             if (outcome.status != SearchStatus::Ok)
-                report.err = run.terminal.SystemMessage(outcome.message);
-            report.out = JsonReport(target, outcome, ReadTargetHeaders(target));
+                report.err = run.terminal.SystemMessage(
+                    OutcomeMessage(outcome, run.terminal.MessageLanguage()));
+            report.out = JsonReport(target, outcome, run.terminal.MessageLanguage(),
+                                    ReadTargetHeaders(target));
             report.status = ExitFor(outcome.status);
             return report;
         });
@@ -114,7 +117,8 @@ int RunCheck(const CSearchRun& run) {
             }
             SearchOutcome outcome = run.Search(index, target, false);
             if (outcome.status != SearchStatus::Ok) {
-                report.err = run.terminal.SystemMessage(outcome.message);
+                report.err = run.terminal.SystemMessage(
+                    OutcomeMessage(outcome, run.terminal.MessageLanguage()));
                 report.status = ExitFor(outcome.status);
                 return report;
             }

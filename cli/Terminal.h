@@ -1,5 +1,7 @@
 #pragma once
 
+#include "messages/Language.h"
+
 #include <string>
 #include <string_view>
 
@@ -8,9 +10,12 @@
 // UTF-8. Bytes that are results (a result text, JSON, a definition) go out unchanged.
 class CTerminal {
 public:
-    explicit CTerminal(bool keepUtf8 = false) : m_keepUtf8(keepUtf8) {}
+    // Messages in the user's language.
+    explicit CTerminal(bool keepUtf8 = false) : m_keepUtf8(keepUtf8), m_language(UserLanguage()) {}
 
     bool KeepsUtf8() const { return m_keepUtf8; }
+    // The language of the system's messages.
+    Language MessageLanguage() const { return m_language; }
     // UTF-8 text as the terminal should get it.
     std::string Text(std::string_view utf8) const;
     // A message of the system (CP932, CR LF line ends) as the terminal should get it,
@@ -28,4 +33,5 @@ public:
 
 private:
     bool m_keepUtf8;
+    Language m_language;
 };

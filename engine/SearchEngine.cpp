@@ -2,6 +2,7 @@
 
 #include "definition/TextRules.h"
 #include "engine/internal/SearchRun.h"
+#include "messages/MessageCatalog.h"
 
 #include <algorithm>
 
@@ -12,12 +13,21 @@ bool TemplateWantsDigest(std::string_view format) {
            }) != format.end();
 }
 
-std::string CSearchFailure::Text() const {
-    if (code == SearchError::NoError)
+std::string CSearchFailure::Text(Language language) const {
+    const std::optional<MessageId> id = SearchErrorMessageId(code);
+    if (!id)
         return {};
-    std::string text(SearchErrorMessage(code));
-    text.append(detail);
-    return text;
+    std::string concerns = detail;
+    if (code == SearchError::BadFormat)
+        concerns = FormatMessage(detail.empty() ? MessageId::FormatLine : MessageId::FormatLineName,
+                                 language, {std::to_string(formatLine), detail});
+    if (language == Language::Japanese) {
+        std::string text(MessageText(*id, language));
+        if (code != SearchError::WorkFileNotCreated)
+            text.append(concerns);
+        return text;
+    }
+    return FormatMessage(*id, language, {concerns});
 }
 
 CSearchRun StartRun(const CSearchEngine& engine, std::span<CValueEntry> entries) {

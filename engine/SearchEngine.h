@@ -14,17 +14,24 @@
 // formatting compares names; a text that merely mentions it only costs a digest.
 bool TemplateWantsDigest(std::string_view format);
 
-// Why a search run failed: its code and the detail that follows the code's message (an
-// entry's name or a template line).
+// Why a search run failed: its code and what it concerns, for a front end to put in
+// the user's language.
 struct CSearchFailure {
     SearchError code = SearchError::NoError;
+    // The entry's name (or, for NameNotFound, the name as the VALUE text writes it); for
+    // BadFormat the placeholder's name that matches no entry, or empty; for
+    // WorkFileNotCreated the work file's path, which the Japanese message leaves out.
     std::string detail;
+    // For BadFormat: the template line, from 1.
+    int formatLine = 0;
     // The target's size when the run had measured it before failing; 0 when it failed
     // before the target was read (a reference loop or an unknown name).
     uint64_t targetSize = 0;
 
-    // The message and the detail, CP932; empty for NoError (an entry without a type).
-    std::string Text() const;
+    // The message and what it concerns, CP932: in Japanese the code's message with the
+    // detail on the line below it, as the program has always shown it. Empty for
+    // NoError (an entry without a type).
+    std::string Text(Language language) const;
 };
 
 // What a successful run gives back.

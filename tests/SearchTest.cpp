@@ -203,16 +203,16 @@ TEST_P(SearchTest, GivesExactOutcome) {
     case Expect::Ok:
         EXPECT_EQ(outcome.status, SearchStatus::Ok);
         ExpectBytes(outcome.resultText, c.text);
-        EXPECT_EQ(outcome.message, "");
+        EXPECT_EQ(OutcomeMessage(outcome, Language::Japanese), "");
         break;
     case Expect::RunFailed:
         EXPECT_EQ(outcome.status, SearchStatus::RunFailed);
-        EXPECT_EQ(outcome.message, c.text);
+        EXPECT_EQ(OutcomeMessage(outcome, Language::Japanese), c.text);
         EXPECT_EQ(outcome.resultText, "");
         break;
     case Expect::BadDefinition:
         EXPECT_EQ(outcome.status, SearchStatus::BadDefinition);
-        EXPECT_EQ(outcome.message, c.text);
+        EXPECT_EQ(OutcomeMessage(outcome, Language::Japanese), c.text);
         break;
     }
     // Nothing but the two input files is left, and no work file anywhere.
@@ -684,7 +684,7 @@ TEST_F(EngineRunTest, EachRunReportsItsOwnTarget) {
         for (size_t t = 0; t < std::size(targets); ++t) {
             SCOPED_TRACE(targets[t].path.filename().string() + " pass " + std::to_string(pass));
             const CSearchEngine::CRunResult result = Run(engine, targets[t]);
-            ASSERT_TRUE(result) << result.Error().Text();
+            ASSERT_TRUE(result) << result.Error().Text(Language::Japanese);
             const std::string md5 = Md5Of(targets[t].bytes);
             EXPECT_EQ(result->resultText, expected[t] + md5);
             EXPECT_EQ(result->targetMd5, md5);
@@ -702,22 +702,22 @@ TEST_F(EngineRunTest, AFailedRunLeavesNothingForTheNext) {
     const CSearchEngine::CRunResult notFound = Run(engine, missing);
     ASSERT_FALSE(notFound);
     EXPECT_EQ(notFound.Error().code, SearchError::PatternNotFound);
-    EXPECT_EQ(notFound.Error().Text(), PATTERN_NOT_FOUND + "P");
+    EXPECT_EQ(notFound.Error().Text(Language::Japanese), PATTERN_NOT_FOUND + "P");
     EXPECT_EQ(notFound.Error().targetSize, 5u << 20);
 
     const CSearchEngine::CRunResult found = Run(engine, good);
-    ASSERT_TRUE(found) << found.Error().Text();
+    ASSERT_TRUE(found) << found.Error().Text(Language::Japanese);
     EXPECT_EQ(found->resultText, "7 17 64 " + Md5Of(good.bytes));
     EXPECT_EQ(found->targetMd5, Md5Of(good.bytes));
 
     // The reference reads past the end of the short target.
     const CSearchEngine::CRunResult outside = Run(engine, tooShort);
     ASSERT_FALSE(outside);
-    EXPECT_EQ(outside.Error().Text(), OUT_OF_FILE + "R");
+    EXPECT_EQ(outside.Error().Text(Language::Japanese), OUT_OF_FILE + "R");
     EXPECT_EQ(outside.Error().targetSize, 63u);
 
     const CSearchEngine::CRunResult again = Run(engine, good);
-    ASSERT_TRUE(again) << again.Error().Text();
+    ASSERT_TRUE(again) << again.Error().Text(Language::Japanese);
     EXPECT_EQ(again->resultText, found->resultText);
 
     // A loop is found before the target is read: no size is reported.
@@ -725,7 +725,7 @@ TEST_F(EngineRunTest, AFailedRunLeavesNothingForTheNext) {
     loop[1].SetProperty(EntryProperty::VALUE, "R+1");
     const CSearchEngine::CRunResult looped = Run(engine, good, loop);
     ASSERT_FALSE(looped);
-    EXPECT_EQ(looped.Error().Text(), LOOP + "R");
+    EXPECT_EQ(looped.Error().Text(Language::Japanese), LOOP + "R");
     EXPECT_EQ(looped.Error().targetSize, 0u);
 }
 
@@ -738,7 +738,7 @@ TEST_F(EngineRunTest, RefusedLengthKeepsTheReferenceInItsBytes) {
         std::vector<CValueEntry> entries = Entries();
         EXPECT_FALSE(entries[1].SetProperty(EntryProperty::LENGTH, length));
         const CSearchEngine::CRunResult result = Run(Engine(), target, entries);
-        ASSERT_TRUE(result) << result.Error().Text();
+        ASSERT_TRUE(result) << result.Error().Text(Language::Japanese);
         EXPECT_EQ(result->resultText, "7 17 64 " + Md5Of(target.bytes));
     }
 }

@@ -239,13 +239,13 @@ void CSearchDialog::OnSearch() {
             break;
         case SearchStatus::BadDefinition:
         case SearchStatus::RunFailed:
-            ShowMessage(this, outcome.message);
+            ShowMessage(this, OutcomeMessage(outcome, UserLanguage()));
             saveAs->setEnabled(false);
             break;
         case SearchStatus::PathNotFound:
         case SearchStatus::OpenFailed:
             // Stopped before anything was read: Save As stays as it was.
-            ShowMessage(this, outcome.message);
+            ShowMessage(this, OutcomeMessage(outcome, UserLanguage()));
             break;
         }
     });

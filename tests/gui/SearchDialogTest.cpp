@@ -263,7 +263,8 @@ private slots:
         QTest::newRow("failed run")
             << "notfound"
             << "target" << false
-            << FromCp932(std::string(SearchErrorMessage(SearchError::PatternNotFound)))
+            << FromCp932(std::string(
+                             SearchErrorMessage(SearchError::PatternNotFound, Language::Japanese)))
                        .replace("\r\n", "\n") +
                    "Missing"
             << "" << false << true;
