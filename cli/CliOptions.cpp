@@ -29,6 +29,8 @@ const char* CliUsage() {
            "              run on all cores and print in the order given\n"
            "  -0          the paths of --targets-from end in NUL bytes, as find writes them\n"
            "              with its print0 action\n"
+           "  -q, --quiet no progress on standard error (shown there only when it is a\n"
+           "              terminal and the work takes more than a second)\n"
            "  -h, --help  show this help\n"
            "  --version   show the version\n"
            "\n"

@@ -20,17 +20,17 @@ _wib2_cli()
     local options valued
     case $command in
         search)
-            options='-o --output --utf8 --json --check --targets-from -0 -h --help
-                --version --'
+            options='-o --output --utf8 -q --quiet --json --check --targets-from -0 -h
+                --help --version --'
             valued='-o|--output|--targets-from'
             ;;
         make)
             options='--name --wildcards --max-length --also --follow --rva --arch --data
-                --format --utf8 -h --help --'
+                --format --utf8 -q --quiet -h --help --'
             valued='--name|--wildcards|--max-length|--also|--arch|--format'
             ;;
         repair)
-            options='-o --output --json --min-confidence --utf8 -h --help --'
+            options='-o --output --json --min-confidence --utf8 -q --quiet -h --help --'
             valued='-o|--output|--min-confidence'
             ;;
     esac

@@ -60,6 +60,7 @@ SearchOutcome RunSearchCommand(const SearchRequest& request) {
     engine.SetFormat(definition.GetFormat());
     engine.SetWorkFilePath(request.workFilePath);
     engine.SetDigestWanted(request.keepDetails);
+    engine.SetControl(request.control);
     const CSearchEngine::CRunResult run =
         engine.Run(std::span<CValueEntry>(entries.get(), static_cast<size_t>(count)), targetFile);
 

@@ -32,6 +32,8 @@ struct SearchRequest {
     std::function<void()> onFilesOpened;
     // Keep a copy of the entries with their values, and the target's size and digest.
     bool keepDetails = false;
+    // Who follows and may stop the run; borrowed, may be null.
+    CSearchControl* control = nullptr;
 };
 
 struct SearchOutcome {

@@ -66,7 +66,13 @@ CSearchEngine::CRunResult RunSearch(CSearchRun& run, const CTargetReader& target
 
 CSearchEngine::CRunResult CSearchEngine::Run(std::span<CValueEntry> entries, CFile& target) const {
     CSearchRun run = StartRun(*this, entries);
-    const CTargetReader reader(target);
+    const CTargetReader reader(target, m_control);
     target.AdviseSequential();
-    return RunSearch(run, reader);
+    try {
+        return RunSearch(run, reader);
+    } catch (const CSearchCancelled&) {
+        CSearchFailure failure{SearchError::Cancelled, {}};
+        failure.targetSize = reader.Size();
+        return Failure(std::move(failure));
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "definition/ValueEntry.h"
+#include "engine/SearchControl.h"
 #include "engine/SearchError.h"
 #include "platform/File.h"
 #include "platform/Result.h"
@@ -57,6 +58,9 @@ public:
     // it does), so that it is taken beside the pattern search.
     void SetDigestWanted(bool wanted) { m_digestWanted = wanted; }
 
+    // Who follows and may stop the runs (none by default); borrowed.
+    void SetControl(CSearchControl* control) { m_control = control; }
+
     const std::string& GetFormat() const { return m_format; }
     const std::string& GetWorkFilePath() const { return m_workFilePath; }
     bool IsDigestWanted() const { return m_digestWanted; }
@@ -71,4 +75,5 @@ private:
     std::string m_format;
     std::string m_workFilePath = DEFAULT_WORK_FILE;
     bool m_digestWanted = false;
+    CSearchControl* m_control = nullptr;
 };

@@ -22,6 +22,8 @@ std::optional<MessageId> SearchErrorMessageId(SearchError code) {
         return MessageId::WorkFileNotCreated;
     case SearchError::NameNotFound:
         return MessageId::NameNotFound;
+    case SearchError::Cancelled:
+        return MessageId::Cancelled;
     }
     return std::nullopt;
 }

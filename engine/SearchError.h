@@ -17,10 +17,11 @@ enum class SearchError : int {
     OutOfFile = 6,
     WorkFileNotCreated = 7,
     NameNotFound = 8,
+    Cancelled = 9, // the front end stopped the run (CSearchControl)
 };
 
-// The catalog's message of a code from 1 to 8; empty for NoError and unknown codes.
+// The catalog's message of a code from 1 to 9; empty for NoError and unknown codes.
 std::optional<MessageId> SearchErrorMessageId(SearchError code);
-// The message of a code from 1 to 8 in a language, placeholders unfilled (the Japanese
+// The message of a code from 1 to 9 in a language, placeholders unfilled (the Japanese
 // one ends in CR LF, the detail following it); empty for NoError and unknown codes.
 std::string_view SearchErrorMessage(SearchError code, Language language);

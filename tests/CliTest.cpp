@@ -572,7 +572,7 @@ TEST_F(CliTest, EveryCommandRefusesTheSameMistakes) {
         const std::string& option = command.valueOption;
         const std::string attached = option.size() == 2 ? option : option + "=";
         const std::vector<std::vector<std::string>> mistakes = {
-            {"--bogus"},  {"-q"},          {"--utf8=yes"},  {"-h=1"},
+            {"--bogus"},  {"-Z"},          {"--utf8=yes"},  {"-h=1"},
             {option, ""}, {attached + ""}, {"--", "extra"}, {option},
         };
         for (const auto& mistake : mistakes) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <mutex>
 #include <ostream>
 #include <span>
 #include <string>
@@ -740,6 +741,56 @@ TEST_F(EngineRunTest, RefusedLengthKeepsTheReferenceInItsBytes) {
         const CSearchEngine::CRunResult result = Run(Engine(), target, entries);
         ASSERT_TRUE(result) << result.Error().Text(Language::Japanese);
         EXPECT_EQ(result->resultText, "7 17 64 " + Md5Of(target.bytes));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A search of a large target stops at its next read once cancelled, whichever thread
+// reads (the digest's too), and fails with its own message; progress counts the bytes
+// of the target read.
+TEST_F(EngineRunTest, CancelStopsTheRunBeforeTheTargetIsRead) {
+    constexpr uint64_t SIZE = uint64_t(1) << 30; // sparse: costs no disk
+    constexpr uint64_t STOP_AT = uint64_t(32) << 20;
+    const fs::path target = m_dir / "large.bin";
+    std::ofstream(target, std::ios::binary).put('\0');
+    fs::resize_file(target, SIZE);
+    const fs::path definition = m_dir / "d.wib";
+    // A pattern of the zero bytes' opposite: only the whole target would answer it, and
+    // #md5 starts the digest's own reader beside the search.
+    std::ofstream(definition, std::ios::binary)
+        << "[P]\r\nTYPE=PATTERN\r\nVALUE=FF FF FF FF\r\n[FORMAT]\r\n(#md5:s)\r\n.\r\n";
+
+    for (bool details : {false, true}) {
+        std::mutex lock; // the digest's thread reports too
+        uint64_t furthest = 0, total = 0;
+        int calls = 0;
+        CSearchControl control([&](uint64_t done, uint64_t size) {
+            const std::lock_guard<std::mutex> held(lock);
+            ++calls;
+            furthest = std::max(furthest, done);
+            total = size;
+            if (done >= STOP_AT)
+                control.Cancel();
+        });
+        SearchRequest request;
+        request.definitionPath = definition.string();
+        request.targetPath = target.string();
+        request.workFilePath = (m_dir / "wib.tmp").string();
+        request.keepDetails = details;
+        request.control = &control;
+        const SearchOutcome outcome = RunSearchCommand(request);
+        EXPECT_EQ(outcome.status, SearchStatus::RunFailed) << details;
+        EXPECT_EQ(outcome.error, SearchError::Cancelled);
+        EXPECT_EQ(OutcomeCode(outcome), "cancelled");
+        EXPECT_EQ(OutcomeMessage(outcome, Language::English), "The search was cancelled.");
+        EXPECT_EQ(total, SIZE);
+        EXPECT_GT(calls, 1);
+        EXPECT_GE(furthest, STOP_AT);
+        EXPECT_LT(furthest, SIZE / 2) << "read on long after the cancel";
+        EXPECT_FALSE(fs::exists(m_dir / "wib.tmp"));
     }
 }
 

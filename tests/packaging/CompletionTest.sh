@@ -32,11 +32,11 @@ check() {
     fi
 }
 
-all_options='-- --check --help --json --output --targets-from --utf8 --version -0 -h -o'
+all_options='-- --check --help --json --output --quiet --targets-from --utf8 --version -0 -h -o -q'
 definitions='-x.wib B.WIB a.wib sub'
 first_word='-x.wib B.WIB a.wib make repair sub'
-make_options='-- --also --arch --data --follow --format --help --max-length --name --rva --utf8 --wildcards -h'
-repair_options='-- --help --json --min-confidence --output --utf8 -h -o'
+make_options='-- --also --arch --data --follow --format --help --max-length --name --quiet --rva --utf8 --wildcards -h -q'
+repair_options='-- --help --json --min-confidence --output --quiet --utf8 -h -o -q'
 any_file='-x.wib B.WIB a.wib app.exe notes.txt sub'
 
 check 'wib2-cli -' "$all_options"
