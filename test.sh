@@ -10,8 +10,11 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DWIB2_BUILD_GUI=ON
 cmake --build build
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j2
 
-# The Windows build: wib2-cli.exe and the core and CLI tests, cross-built with mingw-w64
-# and run under wine, with no display and a wine prefix of its own in build-windows/.
+# The Windows build: wib2-cli.exe (with make and repair, on Zydis built from Debian's
+# source package), the core, CLI and signature tests, the MSI and the portable zip,
+# cross-built with mingw-w64 and run under wine, with no display and a wine prefix of its
+# own in build-windows/.
+windows_start=$SECONDS
 cmake -S . -B build-windows -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DWIB2_BUILD_GUI=OFF -DWIB2_BUILD_BENCH=OFF
 cmake --build build-windows
@@ -20,6 +23,17 @@ ctest --test-dir build-windows --output-on-failure -j2
 echo "Skipped under wine:"
 awk '/: Skipped$/ { getline why } /^\[  SKIPPED \] .* \(/ { print "  " $4 ": " why }' \
   build-windows/Testing/Temporary/LastTest.log
+# The MSI installed silently in a fresh wine prefix, its programs against the Linux build's.
+scripts/windows-package-test.sh build build-windows
+echo "The Windows steps took $((SECONDS - windows_start)) s"
+
+# --- The Windows dialog, wib2.exe (built above with the Windows build) ---
+# Under wine on a virtual display (Xvfb), driven with real key presses (xdotool): Search,
+# then Save As through the common dialog; the saved file must hold the Linux wib2-cli's
+# bytes. WIB2_WINDOWS_SCREENSHOT=FILE also renews the screenshot (docs/screenshot-windows.png).
+timeout 900 scripts/test-windows-dialog.sh build-windows/ui/win32/wib2.exe build/cli/wib2-cli \
+  ${WIB2_WINDOWS_SCREENSHOT:+"$WIB2_WINDOWS_SCREENSHOT"}
+# --- end of the Windows dialog ---
 
 # A short run of every fuzz harness, built with clang's libFuzzer; the longer run is
 # described in docs/robustness.md.

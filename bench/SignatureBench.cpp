@@ -54,7 +54,7 @@ struct CLoaded {
             return false;
         bytes = file.ReadWhole();
         CMemoryByteSource source(bytes.data(), bytes.size());
-        if (image.Parse(source))
+        if (!image.Parse(source))
             return false;
         index = std::make_unique<CPairIndex>(bytes.data(), bytes.size());
         calls = std::make_unique<CCallIndex>(bytes.data(), bytes.size(), image);
@@ -117,7 +117,8 @@ void BM_MakePattern(benchmark::State& state) {
     size_t next = 0;
     for (auto _ : state) {
         CMakeResult made = MakeSignature(g_binary.view, g_addresses[next], options);
-        benchmark::DoNotOptimize(made.error);
+        bool found = made.HasValue();
+        benchmark::DoNotOptimize(found);
         next = (next + 1) % g_addresses.size();
     }
     state.SetItemsProcessed(state.iterations());
@@ -143,7 +144,7 @@ void BM_PatternShape(benchmark::State& state) {
             if (!result)
                 continue;
             ++made;
-            const CSignature& signature = result.signature;
+            const CSignature& signature = *result;
             const double length = static_cast<double>(signature.pattern.Length());
             lengths.push_back(length);
             worst = std::max(worst, length);
@@ -151,7 +152,7 @@ void BM_PatternShape(benchmark::State& state) {
             keepsMoving += signature.keepsMovingBytes;
             CMakeResult exact = MakeSignature(g_binary.view, address, Options(true));
             if (exact && !signature.throughReference)
-                extra.push_back(length - static_cast<double>(exact.signature.pattern.Length()));
+                extra.push_back(length - static_cast<double>(exact->pattern.Length()));
             if (g_other.index) {
                 uint64_t first = 0;
                 const CSignatureFile& other = g_other.view;
@@ -162,8 +163,8 @@ void BM_PatternShape(benchmark::State& state) {
             CEntryRequest request;
             request.name = "F" + std::to_string(k);
             CEntryText text = MakeEntries(signature, g_binary.view, Options(false).arch, request);
-            entries += text.text;
-            format += request.name + "=(" + request.name + ":I64X)\n";
+            entries += text ? *text : std::string();
+            format += request.name + "=(" + request.name + ":I64X)\r\n";
             char line[64];
             std::snprintf(line, sizeof line, "%s=%" PRIX64 "\r\n", request.name.c_str(), address);
             expected += line;
@@ -180,8 +181,8 @@ void BM_PatternShape(benchmark::State& state) {
         if (g_other.index)
             state.counters["unique_in_other"] = survive;
         if (!g_settings.definition.empty()) {
-            std::ofstream(g_settings.definition, std::ios::binary) << entries << "[FORMAT]\n"
-                                                                   << format << ".\n";
+            std::ofstream(g_settings.definition, std::ios::binary) << entries << "[FORMAT]\r\n"
+                                                                   << format << ".\r\n";
             std::ofstream(g_settings.definition + ".expected", std::ios::binary) << expected;
         }
     }

@@ -14,21 +14,27 @@ new_commit=${3:?new commit}
 count=${4:-200}
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
-cleanup() {
-  git -C "$repo" worktree remove --force "$work/old" 2>/dev/null || true
-  git -C "$repo" worktree remove --force "$work/new" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
+# WIB2_BENCH_BUILDS names a folder that keeps the wib2-cli of each commit between runs.
+keep=${WIB2_BENCH_BUILDS:-}
 for side in old new; do
   commit=$old_commit
   [ "$side" = new ] && commit=$new_commit
-  git -C "$repo" worktree add --detach "$work/$side" "$commit" >/dev/null 2>&1
-  cmake -S "$work/$side" -B "$work/$side/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DWIB2_BUILD_GUI=OFF -DWIB2_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$work/$side/build" --target wib2-cli >/dev/null
-  cp "$work/$side/build/cli/wib2-cli" "$work/$side.bin"
+  if [ -n "$keep" ] && [ -f "$keep/$commit.bin" ]; then
+    cp "$keep/$commit.bin" "$work/$side.bin"
+  else
+    mkdir -p "$work/$side"
+    git -C "$repo" archive "$commit" | tar -x -C "$work/$side"
+    cmake -S "$work/$side" -B "$work/$side/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DWIB2_BUILD_GUI=OFF -DWIB2_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$work/$side/build" --target wib2-cli >/dev/null
+    cp "$work/$side/build/cli/wib2-cli" "$work/$side.bin"
+    if [ -n "$keep" ]; then
+      mkdir -p "$keep"
+      cp "$work/$side.bin" "$keep/$commit.bin"
+    fi
+  fi
   nm --defined-only "$work/$side.bin" | awk '$2 ~ /^[Tt]$/ {print $3, $1}' | sort |
     while read -r name hex; do echo "$name $hex $((16#$hex))"; done >"$work/$side.nm"
 done
@@ -45,7 +51,7 @@ while read -r name; do
   out=$("$cli" make --name "$entry" "$work/old.bin" "va:0x$va" 2>/dev/null) || continue
   # Only entries that are one PATTERN (repair rewrites VALUE lines).
   grep -q "^\[${entry}_" <<<"$out" && continue
-  grep -v '^;' <<<"$out" | sed 's/$/\r/' >>"$definition"
+  grep -v '^;' <<<"$out" | sed 's/\r*$/\r/' >>"$definition"
   echo "$entry $name" >>"$work/entries"
   made=$((made + 1))
 done <"$work/names"

@@ -1,16 +1,31 @@
 #include "cli/JsonReport.h"
 
 #include "cli/TerminalText.h"
+#include "image/SectionName.h"
 #include "platform/TextCodec.h"
+#include "platform/Utf8Sequence.h"
 
 #include <cstdio>
 
 namespace {
 
+// A JSON string; a byte that starts no well-formed UTF-8 sequence becomes U+FFFD, so
+// that the output is valid UTF-8 whatever the text held.
 void AppendString(std::string& out, std::string_view utf8) {
     out.push_back('"');
-    for (char c : utf8) {
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
         unsigned char b = static_cast<unsigned char>(c);
+        if (b >= 0x80) {
+            const size_t length = Utf8SequenceLength(utf8.substr(i));
+            if (length == 0) {
+                out += "\xEF\xBF\xBD";
+            } else {
+                out.append(utf8.substr(i, length));
+                i += length - 1;
+            }
+            continue;
+        }
         switch (c) {
         case '"':
             out += "\\\"";
@@ -112,15 +127,16 @@ std::string JsonReport(const std::string& targetPath, const SearchOutcome& outco
                 out += "null";
             }
             if (entry.GetType() == EntryType::PATTERN && entry.IsResolved()) {
-                if (std::optional<uint64_t> rva = headers.OffsetToRva(entry.GetValue())) {
+                std::optional<uint64_t> rva = headers.OffsetToRva(entry.GetValue());
+                std::optional<uint64_t> va = headers.OffsetToVa(entry.GetValue());
+                if (rva && va) {
                     const CImageSection* section = headers.SectionAtOffset(entry.GetValue());
                     out += ",\"section\":";
                     if (section)
-                        AppendString(out, section->name);
+                        AppendString(out, PrintableSectionName(section->name));
                     else
                         out += "null";
-                    out += ",\"rva\":" + std::to_string(*rva) +
-                           ",\"va\":" + std::to_string(headers.ImageBase() + *rva);
+                    out += ",\"rva\":" + std::to_string(*rva) + ",\"va\":" + std::to_string(*va);
                 }
             }
             out.push_back('}');

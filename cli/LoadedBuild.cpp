@@ -8,8 +8,8 @@ CResult<void, CLoadFailure> LoadBuild(const std::string& path, CLoadedBuild& bui
         return Failure(CLoadFailure{EXIT_NO_FILE, "cannot open " + path});
     build.bytes = build.file.ReadWhole();
     CMemoryByteSource source(build.bytes.data(), build.bytes.size());
-    if (CImageFailure failure = build.image.Parse(source))
-        return Failure(CLoadFailure{EXIT_FAILED, path + ": " + failure.Message()});
+    if (CImageResult parsed = build.image.Parse(source); !parsed)
+        return Failure(CLoadFailure{EXIT_FAILED, path + ": " + parsed.Error().Message()});
     build.index = std::make_unique<CPairIndex>(build.bytes.data(), build.bytes.size());
     build.calls = std::make_unique<CCallIndex>(build.bytes.data(), build.bytes.size(), build.image);
     build.view = CSignatureFile{build.bytes.data(), build.bytes.size(), &build.image,

@@ -12,8 +12,10 @@
 #include "signature/PatternText.h"
 #include "signature/SignatureMaker.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +23,9 @@
 #include <vector>
 
 namespace {
+
+// Fewer fixed bytes than this may match by chance in another build.
+constexpr size_t MIN_FIXED_BYTES = 6;
 
 const char* MakeUsage() {
     return "Usage: wib2-cli make [OPTIONS] TARGET ADDRESS\n"
@@ -34,10 +39,16 @@ const char* MakeUsage() {
            "  --wildcards LEVEL    tight (moved code only), balanced (default: also memory\n"
            "                       displacements) or loose (also immediates)\n"
            "  --max-length N       longest pattern in bytes (default 64)\n"
+           "  --min-length N       shortest pattern in bytes (default: as short as unique)\n"
+           "  --strict             fail, instead of warning, on a pattern that keeps bytes\n"
+           "                       that move, has fewer than 6 fixed bytes or starts\n"
+           "                       before ADDRESS\n"
            "  --also OTHER_BUILD   the pattern must also match exactly once in OTHER_BUILD\n"
+           "                       (repeat it for several builds)\n"
            "  --follow             the value is the target of the instruction at ADDRESS\n"
            "                       (branch or rip-relative operand), as a file offset\n"
-           "  --rva                with --follow: the target's RVA\n"
+           "  --rva, --va          the value is the RVA or VA (with --follow, the target's),\n"
+           "                       read through the file's headers\n"
            "  --arch x86|x64       decode a file that is neither PE nor ELF as code\n"
            "  --data               take the bytes as data, without decoding\n"
            "  --format FORMAT      wib (default), hex, single, c, array or all\n"
@@ -52,13 +63,14 @@ const char* MakeUsage() {
 struct CMakeCommandOptions {
     std::string target;
     std::string addressText;
-    std::string other;
+    std::vector<std::string> others;
     std::string name;
     CMakeOptions make;
     CEntryRequest entries;
     std::optional<CodeArch> arch;
     bool data = false;
     PatternStyle style = PatternStyle::Wib;
+    bool strict = false;
 };
 
 std::optional<uint64_t> ParseCount(std::string_view text) {
@@ -78,6 +90,9 @@ enum MakeOption {
     OPTION_ARCH,
     OPTION_DATA,
     OPTION_FORMAT,
+    OPTION_VA,
+    OPTION_STRICT,
+    OPTION_MIN_LENGTH,
 };
 
 const COptionSpec MAKE_OPTIONS[] = {
@@ -90,6 +105,9 @@ const COptionSpec MAKE_OPTIONS[] = {
     {OPTION_ARCH, 0, "arch", "a value"},
     {OPTION_DATA, 0, "data", nullptr},
     {OPTION_FORMAT, 0, "format", "a value"},
+    {OPTION_VA, 0, "va", nullptr},
+    {OPTION_STRICT, 0, "strict", nullptr},
+    {OPTION_MIN_LENGTH, 0, "min-length", "a value"},
 };
 
 CResult<CMakeCommandOptions, std::string> ReadMakeOptions(const CParsedArguments& arguments) {
@@ -103,8 +121,14 @@ CResult<CMakeCommandOptions, std::string> ReadMakeOptions(const CParsedArguments
         case OPTION_RVA:
             options.entries.rva = true;
             break;
+        case OPTION_VA:
+            options.entries.va = true;
+            break;
         case OPTION_DATA:
             options.data = true;
+            break;
+        case OPTION_STRICT:
+            options.strict = true;
             break;
         case OPTION_NAME:
             options.name = text;
@@ -126,8 +150,15 @@ CResult<CMakeCommandOptions, std::string> ReadMakeOptions(const CParsedArguments
             options.make.maxLength = *length;
             break;
         }
+        case OPTION_MIN_LENGTH: {
+            std::optional<uint64_t> length = ParseCount(text);
+            if (!length || *length == 0 || *length > MAX_PATTERN_LENGTH_LIMIT)
+                return Failure(std::string("--min-length takes a number of bytes from 1 to 4096"));
+            options.make.minLength = *length;
+            break;
+        }
         case OPTION_ALSO:
-            options.other = text;
+            options.others.emplace_back(text);
             break;
         case OPTION_ARCH:
             if (text == "x86")
@@ -151,8 +182,10 @@ CResult<CMakeCommandOptions, std::string> ReadMakeOptions(const CParsedArguments
         return Failure(std::string("make needs a target file and an address"));
     if (options.data && options.arch)
         return Failure(std::string("--data and --arch exclude each other"));
-    if (options.entries.rva && !options.entries.follow)
-        return Failure(std::string("--rva goes with --follow"));
+    if (options.make.minLength > options.make.maxLength)
+        return Failure(std::string("--min-length is more than --max-length"));
+    if (options.entries.rva && options.entries.va)
+        return Failure(std::string("--rva and --va exclude each other"));
     options.target = positional[0];
     options.addressText = positional[1];
     return options;
@@ -180,7 +213,50 @@ std::string OneLineForms(const CSignature& signature, PatternStyle style) {
     return text;
 }
 
+// A number with a leading zero and no 0x, as nm prints addresses, would be read as
+// decimal: such an address is refused with both readings.
+std::optional<std::string> AmbiguousAddress(std::string_view text) {
+    const size_t colon = text.find(':');
+    const std::string_view number = colon == std::string_view::npos ? text : text.substr(colon + 1);
+    if (number.size() < 2 || number[0] != '0' || number[1] == 'x' || number[1] == 'X' ||
+        number.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const std::string prefix(text.substr(0, text.size() - number.size()));
+    const size_t first = std::min(number.find_first_not_of('0'), number.size() - 1);
+    const std::string digits(number.substr(first));
+    std::string readings = "decimal " + digits;
+    if (std::optional<CAddress> decimal = ParseAddress(digits))
+        readings += " (0x" + Hex(decimal->value) + ")";
+    readings += " or hexadecimal 0x" + digits;
+    if (std::optional<CAddress> hex = ParseAddress("0x" + digits))
+        readings += " (" + std::to_string(hex->value) + ")";
+    return "ambiguous address " + std::string(text) + ": a leading zero without 0x reads as " +
+           readings + "; write " + prefix + "0x" + digits + " or " + prefix + digits;
+}
+
+// What makes a pattern fragile: each is a warning, or with --strict a failure.
+std::vector<std::string> Fragilities(const CSignature& signature, const std::string& name) {
+    std::vector<std::string> found;
+    if (signature.keepsMovingBytes)
+        found.push_back(name + ": only the exact bytes, those that move too, are unique: the "
+                               "next build needs a new pattern");
+    const size_t fixed = static_cast<size_t>(
+        std::count(signature.pattern.mask.begin(), signature.pattern.mask.end(), 1));
+    if (fixed < MIN_FIXED_BYTES)
+        found.push_back(name + ": the pattern has only " + std::to_string(fixed) +
+                        " fixed bytes, and may match by chance in another build");
+    if (signature.start != signature.address)
+        found.push_back(name + ": the pattern starts 0x" +
+                        Hex(signature.address - signature.start) + " bytes before the address (" +
+                        name + "_Match+0x" + Hex(signature.address - signature.start) + ")");
+    return found;
+}
+
 int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
+    if (std::optional<std::string> ambiguous = AmbiguousAddress(options.addressText)) {
+        terminal.Error(*ambiguous);
+        return EXIT_USAGE;
+    }
     std::optional<CAddress> address = ParseAddress(options.addressText);
     if (!address) {
         terminal.Error("bad address " + options.addressText +
@@ -192,10 +268,9 @@ int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
         terminal.Error(loaded.Error().message);
         return loaded.Error().status;
     }
-    CResolvedAddress resolved = ResolveAddress(*address, target.image);
+    CAddressResult resolved = ResolveAddress(*address, target.image);
     if (!resolved) {
-        terminal.Error(options.target + ": " +
-                       AddressErrorMessage(resolved.error, *address, resolved.section));
+        terminal.Error(options.target + ": " + AddressErrorMessage(resolved.Error(), *address));
         return EXIT_FAILED;
     }
 
@@ -208,33 +283,40 @@ int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
         return EXIT_FAILED;
     }
     make.arch = arch;
-    CLoadedBuild other;
-    if (!options.other.empty()) {
-        if (auto loaded = LoadBuild(options.other, other); !loaded) {
+    std::deque<CLoadedBuild> others; // stays in place: the views point into each
+    for (const std::string& path : options.others) {
+        if (auto loaded = LoadBuild(path, others.emplace_back()); !loaded) {
             terminal.Error(loaded.Error().message);
             return loaded.Error().status;
         }
-        make.also = &other.view;
+        make.also.push_back(&others.back().view);
     }
-    CMakeResult made = MakeSignature(target.view, resolved.offset, make);
+    CMakeResult made = MakeSignature(target.view, resolved->offset, make);
     if (!made) {
-        terminal.Error(options.target + ": " + made.detail);
+        terminal.Error(options.target + ": " + made.Error().detail);
         return EXIT_FAILED;
     }
+
+    const std::string name = options.name.empty() ? "A_" + Hex(address->value) : options.name;
+    const std::vector<std::string> fragile = Fragilities(*made, name);
+    for (const std::string& warning : fragile)
+        terminal.Error((options.strict ? "" : "warning: ") + warning);
+    if (options.strict && !fragile.empty())
+        return EXIT_FAILED;
 
     std::string out;
     if (options.style == PatternStyle::Wib || options.style == PatternStyle::All) {
         CEntryRequest request = options.entries;
-        request.name = options.name.empty() ? "A_" + Hex(address->value) : options.name;
-        CEntryText entries = MakeEntries(made.signature, target.view, arch, request);
+        request.name = name;
+        CEntryText entries = MakeEntries(*made, target.view, arch, request);
         if (!entries) {
-            terminal.Error(options.target + ": " + entries.error);
+            terminal.Error(options.target + ": " + entries.Error());
             return EXIT_FAILED;
         }
-        out += entries.text;
+        out += *entries;
     }
     if (options.style != PatternStyle::Wib)
-        out += OneLineForms(made.signature, options.style);
+        out += OneLineForms(*made, options.style);
     if (!terminal.OutputBytes(out)) {
         terminal.Error("cannot write standard output");
         return EXIT_FAILED;

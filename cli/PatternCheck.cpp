@@ -45,7 +45,9 @@ CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string
     const auto read = [&target](uint64_t offset, unsigned char* buffer, size_t count) {
         target.ReadExactlyAt(offset, buffer, count);
     };
-    const CExecutableImage headers = ReadTargetHeaders(targetPath);
+    CResult<CExecutableImage, CImageFailure> loaded = LoadTargetHeaders(targetPath);
+    const CExecutableImage headers = loaded ? std::move(*loaded) : CExecutableImage();
+    bool anyFound = false;
 
     check.ready = true;
     check.allFound = true;
@@ -105,9 +107,13 @@ CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string
                 line += "\tok";
             }
             line += CheckAddressColumn(headers, firsts.GetOffset(c.first));
+            anyFound = true;
         }
         check.report += line + "\n";
     }
+    // Why the lines above have no address column, where they would have had one.
+    if (!loaded && anyFound)
+        check.report += "addresses not shown: " + loaded.Error().Message() + "\n";
     if (!check.allFound)
         check.allUnique = false;
     return check;

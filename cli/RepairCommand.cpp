@@ -18,6 +18,7 @@
 #include "signature/CallIndex.h"
 #include "signature/DefinitionRepair.h"
 #include "signature/PairIndex.h"
+#include "signature/RepairedDefinition.h"
 #include "signature/SignatureMaker.h"
 
 #include <cstdlib>
@@ -41,7 +42,7 @@ const char* RepairUsage() {
            "                        write the repaired definition (only VALUE lines of\n"
            "                        repaired entries change; never one of the builds)\n"
            "  --json                one JSON object per line and entry\n"
-           "  --min-confidence X    below this (0 to 1, default 0.7) an entry is not repaired\n"
+           "  --min-confidence X    below this (0 to 1, default 0.76) an entry is not repaired\n"
            "  --utf8                write the report and messages in UTF-8 whatever the\n"
            "                        console's code page\n"
            "  -q, --quiet           no progress on standard error\n"
@@ -58,7 +59,7 @@ struct CRepairCommandOptions {
     std::string newBuild;
     std::string output;
     bool json = false;
-    double minConfidence = 0.7;
+    double minConfidence = 0.76;
 };
 
 enum RepairOption {
@@ -170,12 +171,20 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
     CRepairOptions repair;
     repair.minConfidence = options.minConfidence;
     repair.arch = ArchOfImage(oldBuild.image);
+    if (oldBuild.image.IsMapped() != newBuild.image.IsMapped()) {
+        const bool oldRaw = !oldBuild.image.IsMapped();
+        terminal.Error((oldRaw ? options.oldBuild : options.newBuild) + " is " +
+                       NotAnImageReason(oldRaw ? oldBuild.image : newBuild.image) +
+                       ", unlike the other build");
+        return EXIT_FAILED;
+    }
     if (repair.arch != ArchOfImage(newBuild.image)) {
         terminal.Error("the two builds are for different machines");
         return EXIT_FAILED;
     }
+    const std::vector<CRepairRequest> requests = PatternRequests(before.entries);
     std::vector<CRepairResult> results =
-        RepairPatterns(oldBuild.view, newBuild.view, PatternRequests(before.entries), repair);
+        RepairPatterns(oldBuild.view, newBuild.view, requests, repair);
 
     CFile definitionFile;
     if (!definitionFile.Open(options.definition, CFile::modeRead | CFile::shareDenyNone)) {
@@ -184,15 +193,12 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
     }
     const std::vector<unsigned char> original = definitionFile.ReadWhole();
     const std::string text(original.begin(), original.end());
-    std::map<std::string, std::string> values;
-    bool allRepaired = true;
-    for (const CRepairResult& result : results) {
-        if (result.status == RepairStatus::Repaired)
-            values[result.name] = result.pattern;
-        allRepaired = allRepaired && result.status != RepairStatus::NotRepaired;
-    }
     std::string missing;
-    const std::string repaired = ReplaceEntryValues(text, values, missing);
+    const std::string repaired =
+        RewriteRepairedDefinition(text, requests, results, missing, ReplaceEntryValues);
+    bool allRepaired = true;
+    for (const CRepairResult& result : results)
+        allRepaired = allRepaired && result.status != RepairStatus::NotRepaired;
     if (!missing.empty()) {
         terminal.Error("no VALUE line found for " + missing);
         return EXIT_FAILED;

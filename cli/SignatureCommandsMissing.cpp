@@ -1,5 +1,6 @@
 // wib2-cli make and repair in a build without the signature maker: there is no Zydis
-// instruction decoder for the target system (as in the cross build for Windows).
+// instruction decoder for the target system (a cross build for Windows whose build
+// machine has not fetched Zydis's source, see cmake/ZydisFromSource.cmake).
 #include "cli/ExitStatus.h"
 #include "cli/MakeCommand.h"
 #include "cli/RepairCommand.h"

@@ -1,5 +1,6 @@
 #include "cli/TargetHeaders.h"
 
+#include "image/SectionName.h"
 #include "platform/File.h"
 
 #include <cinttypes>
@@ -30,27 +31,33 @@ private:
 
 } // namespace
 
-CExecutableImage ReadTargetHeaders(const std::string& path) {
+CResult<CExecutableImage, CImageFailure> LoadTargetHeaders(const std::string& path) {
     CExecutableImage image;
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
         return image;
     try {
         CFileByteSource source(file);
-        image.Parse(source);
+        if (CImageResult parsed = image.Parse(source); !parsed)
+            return Failure(parsed.Error());
     } catch (const CFileException&) {
         image = CExecutableImage();
     }
     return image;
 }
 
+CExecutableImage ReadTargetHeaders(const std::string& path) {
+    CResult<CExecutableImage, CImageFailure> headers = LoadTargetHeaders(path);
+    return headers ? std::move(*headers) : CExecutableImage();
+}
+
 std::string CheckAddressColumn(const CExecutableImage& image, uint64_t offset) {
     std::optional<uint64_t> rva = image.OffsetToRva(offset);
-    if (!rva)
+    std::optional<uint64_t> va = image.OffsetToVa(offset);
+    if (!rva || !va)
         return "";
     const CImageSection* section = image.SectionAtOffset(offset);
-    char text[96];
-    std::snprintf(text, sizeof text, "\t%s rva:0x%08" PRIX64 " va:0x%" PRIX64,
-                  section ? section->name.c_str() : "-", *rva, image.ImageBase() + *rva);
-    return text;
+    char text[64];
+    std::snprintf(text, sizeof text, " rva:0x%08" PRIX64 " va:0x%" PRIX64, *rva, *va);
+    return "\t" + (section ? PrintableSectionName(section->name) : std::string("-")) + text;
 }

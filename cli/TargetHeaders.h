@@ -6,7 +6,10 @@
 #include <string>
 
 // The headers of a target, read through the file without loading it whole. A file that
-// is neither PE nor ELF, or whose headers lie, gives an image that maps nothing.
+// is neither PE nor ELF, or that cannot be read, gives an image that maps nothing; one
+// whose headers lie gives the failure.
+CResult<CExecutableImage, CImageFailure> LoadTargetHeaders(const std::string& path);
+// The same, with an image that maps nothing in place of the failure.
 CExecutableImage ReadTargetHeaders(const std::string& path);
 
 // For a --check line: a tab, the section, the RVA and the VA of an offset; empty when

@@ -188,3 +188,108 @@ output('name-257', '(' + 'n'*257 + ':d)')
 output('format-spec-256', '(v:' + ' '*254 + 'd)')
 output('long-result', '(v:255d)'*20 + '\r\n', mode=0xFF)
 output('empty', '')
+
+# image: the bytes of a file whose PE or ELF headers the harness reads. Hand-built
+# headers, true and lying, and tiny real programs where the compilers are installed.
+def pe(sections, size=0x600, is64=True, base=None, reloc=(0, 0), count=None, headers=0x200):
+    b = bytearray(size)
+    struct.pack_into('<HI', b, 0, 0x5A4D, 0) ; struct.pack_into('<I', b, 0x3C, 0x40)
+    opt = 240 if is64 else 224
+    struct.pack_into('<IHHIIIHH', b, 0x40, 0x4550, 0x8664 if is64 else 0x14C,
+                     len(sections) if count is None else count, 0, 0, 0, opt, 0x22)
+    struct.pack_into('<H', b, 0x58, 0x20B if is64 else 0x10B)
+    if is64: struct.pack_into('<Q', b, 0x58 + 24, 0x140000000 if base is None else base)
+    else: struct.pack_into('<I', b, 0x58 + 28, 0x400000 if base is None else base)
+    struct.pack_into('<II', b, 0x58 + 56, 0x10000, headers)
+    dirs = 0x58 + (112 if is64 else 96)
+    struct.pack_into('<I', b, dirs - 4, 16)
+    struct.pack_into('<II', b, dirs + 40, *reloc)
+    at = 0x58 + opt
+    for name, vsize, rva, rawsize, rawoff, flags in sections:
+        b[at:at + 8] = name.ljust(8, b'\0')[:8]
+        struct.pack_into('<IIII', b, at + 8, vsize, rva, rawsize, rawoff)
+        struct.pack_into('<I', b, at + 36, flags)
+        at += 40
+    return bytes(b)
+
+def elf(segments, sections=(), size=0x400, is64=True, big=False, etype=2, shnum=None, phnum=None):
+    e = '>' if big else '<'
+    b = bytearray(size)
+    b[0:7] = b'\x7fELF' + bytes([2 if is64 else 1, 2 if big else 1, 1])
+    w = 'Q' if is64 else 'I'
+    phoff, phsize, shsize = (64, 56, 64) if is64 else (52, 32, 40)
+    struct.pack_into(e + 'HH', b, 16, etype, 62 if is64 else 3)
+    for i, (flags, off, vaddr, filesz, memsz) in enumerate(segments):
+        at = phoff + i * phsize
+        if is64: struct.pack_into(e + 'IIQQQQQQ', b, at, 1, flags, off, vaddr, vaddr, filesz, memsz, 0x1000)
+        else: struct.pack_into(e + 'IIIIIIII', b, at, 1, off, vaddr, vaddr, filesz, memsz, flags, 0x1000)
+    names = b'\0' + b''.join(n + b'\0' for n, *_ in sections) + b'.shstrtab\0'
+    shoff = 0
+    if sections:
+        nameoff = len(b); b += names
+        shoff = (len(b) + 7) & ~7; b += bytes(shoff - len(b))
+        all_ = [(b'', 0, 0, 0, 0, 0)] + list(sections) + [(b'.shstrtab', 3, 0, 0, nameoff, len(names))]
+        pos = 1
+        for n, typ, flags, addr, off, sz in all_:
+            k = 0 if not n else names.index(n + b'\0', 1)
+            if is64: b += struct.pack(e + 'IIQQQQIIQQ', k, typ, flags, addr, off, sz, 0, 0, 1, 0)
+            else: b += struct.pack(e + 'IIIIIIIIII', k, typ, flags, addr, off, sz, 0, 0, 1, 0)
+    nsec = len(sections) + 2 if sections else 0
+    if is64: struct.pack_into(e + 'QQIHHHHHH', b, 32, phoff, shoff, 0, 64, phsize, len(segments) if phnum is None else phnum, shsize, nsec if shnum is None else shnum, max(nsec - 1, 0))
+    else: struct.pack_into(e + 'IIIHHHHHH', b, 28, phoff, shoff, 0, 52, phsize, len(segments) if phnum is None else phnum, shsize, nsec if shnum is None else shnum, max(nsec - 1, 0))
+    return bytes(b)
+
+CODE, DATA = 0x60000020, 0xC0000040
+text = (b'.text', 0x200, 0x1000, 0x200, 0x200, CODE)
+lea = b'\x48\x8d\x05\x35\xf0\xff\xff\xc3'  # to RVA 0x3C, inside the headers
+def with_code(b, at=0x200): return b[:at] + lea + b[at + len(lea):]
+reloc = pe([text, (b'.reloc', 0x10, 0x2000, 0x200, 0x400, DATA)], reloc=(0x2000, 0x10))
+reloc = reloc[:0x400] + struct.pack('<IIHHH', 0x1000, 0x10, 0xA010, 0x3020, 0) + reloc[0x40E:]
+put('image', 'pe64-sections', with_code(pe([text, (b'.bss', 0x800, 0x2000, 0, 0, DATA), (b'.data', 0x100, 0x3000, 0x200, 0x400, DATA)])))
+put('image', 'pe32-sections', pe([text, (b'.data', 0x100, 0x2000, 0x200, 0x400, DATA)], is64=False))
+put('image', 'pe64-relocations', reloc)
+put('image', 'pe-hostile-names', with_code(pe([(b'\n[X]\n\xff\xfe', 0x200, 0x1000, 0x200, 0x200, CODE)])))
+put('image', 'pe-empty-first', pe([(b'.empty', 0, 0x1000, 0, 0, DATA), text]))
+put('image', 'pe-empty-after', pe([text, (b'.empty', 0, 0x1000, 0, 0, DATA)]))
+put('image', 'pe-overlap', pe([text, (b'.data', 0x200, 0x1100, 0x200, 0x400, DATA)]))
+put('image', 'pe-top-of-memory', pe([text], base=0xFFFFFFFFFFFF0000))
+put('image', 'pe-headers-over-section', pe([text], headers=0x300))
+put('image', 'pe-cut', pe([text])[:0x150])
+seg = (5, 0, 0x400000, 0x400, 0x400)
+sec = lambda name, addr, off, sz, typ=1, flags=6: (name, typ, flags, addr, off, sz)
+put('image', 'elf64-sections', elf([seg, (6, 0x400, 0x401400, 0x100, 0x900)], [sec(b'.text', 0x400100, 0x100, 0x100), sec(b'.data', 0x401400, 0x400, 0x100, flags=3), sec(b'.bss', 0x401500, 0x500, 0x800, typ=8, flags=3)], size=0x500))
+put('image', 'elf32-sections', elf([(5, 0, 0x8048000, 0x400, 0x400)], [sec(b'.text', 0x8048100, 0x100, 0x100)], is64=False))
+put('image', 'elf64-big-endian', elf([seg], [sec(b'.text', 0x400100, 0x100, 0x100)], big=True))
+put('image', 'elf-empty-sections', elf([seg], [sec(b'.text', 0x400100, 0x100, 0x100), sec(b'.empty', 0x400100, 0x100, 0), sec(b'.tail', 0x400200, 0x200, 0)]))
+put('image', 'elf-long-name', elf([seg], [sec(b'L' * 80, 0x400100, 0x100, 0x100), sec(b'\xff\n', 0x400200, 0x200, 0x10)]))
+put('image', 'elf-extended-count', elf([seg], [sec(b'.text', 0x400100, 0x100, 0x100)], shnum=0))
+put('image', 'elf-many-segments', elf([(5 + i % 2, 0x800 + i * 16, 0x1000000 + i * 0x1000, 16, 32) for i in range(48)], size=0x800 + 48 * 16, is64=False))
+put('image', 'elf-object', elf([], [sec(b'.text', 0, 0x100, 0x10)], etype=1))
+put('image', 'elf-top-of-memory', elf([(5, 0, 0xFFFFFFFFFFFFF000, 0x100, 0x2000)]))
+put('image', 'raw', b'MZ not a program')
+
+# Tiny real programs: one ELF64, one ELF32, one PIE, one PE32+ with relocations.
+import subprocess, tempfile
+tiny = b'''static const char message[] = "wib2 tiny image";
+static char scratch[64];
+const char* table[] = {message, scratch};
+int start(void) { scratch[0] = message[1]; return (int)(long)table[1][0]; }
+void _start(void) { start(); for (;;) {} }
+'''
+elf_flags = ['-Os', '-nostdlib', '-fno-asynchronous-unwind-tables', '-Wl,--build-id=none',
+             '-Wl,-z,max-page-size=16', '-Wl,-e,_start', '-s']
+programs = [('real-elf64', ['gcc', '-static', '-Wl,-z,norelro'] + elf_flags),
+            ('real-elf32', ['gcc', '-m32', '-static', '-Wl,-z,norelro'] + elf_flags),
+            ('real-pie', ['gcc', '-fPIE', '-pie'] + elf_flags),
+            ('real-pe64', ['x86_64-w64-mingw32-gcc', '-Os', '-nostdlib', '-s', '-Wl,-e,start',
+                           '-Wl,--dynamicbase'])]
+with tempfile.TemporaryDirectory() as tmp:
+    source = os.path.join(tmp, 'tiny.c')
+    open(source, 'wb').write(tiny)
+    for name, command in programs:
+        out = os.path.join(tmp, name + ('.exe' if 'mingw' in command[0] else ''))
+        try:
+            subprocess.run(command + ['-o', out, source], check=True, capture_output=True)
+        except (OSError, subprocess.CalledProcessError):
+            continue  # that compiler is not installed: the committed file stays
+        put('image', name, open(out, 'rb').read())

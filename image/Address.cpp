@@ -1,5 +1,7 @@
 #include "image/Address.h"
 
+#include "image/SectionName.h"
+
 #include <cinttypes>
 #include <cstdio>
 
@@ -62,38 +64,16 @@ std::optional<CAddress> ParseAddress(std::string_view text) {
     return address;
 }
 
-CResolvedAddress ResolveAddress(const CAddress& address, const CExecutableImage& image) {
-    CResolvedAddress resolved;
+CAddressResult ResolveAddress(const CAddress& address, const CExecutableImage& image) {
     if (address.kind == AddressKind::FileOffset) {
-        if (address.value >= image.FileSize()) {
-            resolved.error = AddressError::OutsideFile;
-            return resolved;
-        }
-        resolved.offset = address.value;
-        if (const CImageSection* section = image.SectionAtOffset(address.value))
-            resolved.section = section->name;
-        return resolved;
+        if (address.value >= image.FileSize())
+            return Failure(CAddressFailure{AddressError::OutsideFile, nullptr});
+        return CFileLocation{address.value, image.SectionAtOffset(address.value)};
     }
-    if (!image.IsMapped()) {
-        resolved.error = AddressError::NotAnImage;
-        return resolved;
-    }
-    CFileLookup lookup = address.kind == AddressKind::Rva ? image.RvaToOffset(address.value)
-                                                          : image.VaToOffset(address.value);
-    if (lookup.section)
-        resolved.section = lookup.section->name;
-    switch (lookup.place) {
-    case AddressPlace::InFile:
-        resolved.offset = lookup.offset;
-        break;
-    case AddressPlace::NoFileBytes:
-        resolved.error = AddressError::NoFileBytes;
-        break;
-    case AddressPlace::Unmapped:
-        resolved.error = AddressError::Unmapped;
-        break;
-    }
-    return resolved;
+    if (!image.IsMapped())
+        return Failure(CAddressFailure{AddressError::NotAnImage, nullptr});
+    return address.kind == AddressKind::Rva ? image.RvaToOffset(address.value)
+                                            : image.VaToOffset(address.value);
 }
 
 std::string FormatAddress(const CAddress& address) {
@@ -105,16 +85,14 @@ std::string FormatAddress(const CAddress& address) {
     return text;
 }
 
-std::string AddressErrorMessage(AddressError error, const CAddress& address,
-                                const std::string& section) {
+std::string AddressErrorMessage(const CAddressFailure& failure, const CAddress& address) {
     const std::string where = FormatAddress(address);
-    switch (error) {
-    case AddressError::None:
-        return where;
+    switch (failure.error) {
     case AddressError::OutsideFile:
         return "address " + where + " lies outside the file";
     case AddressError::NoFileBytes:
-        return "address " + where + " lies in " + (section.empty() ? "memory" : section) +
+        return "address " + where + " lies in " +
+               (failure.section ? PrintableSectionName(failure.section->name) : "memory") +
                ", which has no bytes in the file";
     case AddressError::Unmapped:
         return "address " + where + " lies in no section of the image";

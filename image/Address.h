@@ -18,26 +18,10 @@ struct CAddress {
 
 std::optional<CAddress> ParseAddress(std::string_view text);
 
-enum class AddressError {
-    None,
-    OutsideFile, // at or past the end of the file
-    NoFileBytes, // mapped, but not by bytes of the file (.bss)
-    Unmapped,    // in no section or segment of the image
-    NotAnImage,  // an RVA or VA for a file that is neither PE nor ELF
-};
+// The file offset an address stands for, with the section named there; or why it
+// stands for none.
+CAddressResult ResolveAddress(const CAddress& address, const CExecutableImage& image);
 
-struct CResolvedAddress {
-    AddressError error = AddressError::None;
-    uint64_t offset = 0;
-    std::string section; // the section named at the address, where there is one
-
-    explicit operator bool() const { return error == AddressError::None; }
-};
-
-// The file offset an address stands for.
-CResolvedAddress ResolveAddress(const CAddress& address, const CExecutableImage& image);
-
-// A one-line English reason for an address error, naming the address.
-std::string AddressErrorMessage(AddressError error, const CAddress& address,
-                                const std::string& section = "");
+// A one-line English reason for an address failure, naming the address.
+std::string AddressErrorMessage(const CAddressFailure& failure, const CAddress& address);
 std::string FormatAddress(const CAddress& address);

@@ -2,6 +2,8 @@
 
 #include "image/HeaderReader.h"
 #include "image/SectionChecks.h"
+#include "image/SectionName.h"
+#include "platform/InputLimits.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -22,7 +24,6 @@ constexpr uint64_t SHF_EXECINSTR = 4;
 constexpr uint64_t SHF_TLS = 0x400;
 constexpr uint64_t PN_XNUM = 0xFFFF;
 constexpr uint64_t SHN_XINDEX = 0xFFFF;
-constexpr size_t MAX_NAME = 64;
 
 std::string Hex(uint64_t value) {
     char text[24];
@@ -63,14 +64,14 @@ private:
 };
 
 // Checks that a table of count entries of size bytes from offset lies inside the file.
-CImageFailure CheckTable(const char* what, uint64_t offset, uint64_t count, uint64_t size,
-                         uint64_t fileSize) {
+CImageResult CheckTable(const char* what, uint64_t offset, uint64_t count, uint64_t size,
+                        uint64_t fileSize, uint64_t maxCount) {
     if (count == 0)
         return {};
-    if (count > fileSize / size)
-        return {ImageError::BadCount, std::to_string(count) + " " + what};
+    if (count > fileSize / size || count > maxCount)
+        return ImageFailure(ImageError::BadCount, std::to_string(count) + " " + what);
     if (offset > fileSize || count * size > fileSize - offset)
-        return {ImageError::Truncated, std::string(what) + " at " + Hex(offset)};
+        return ImageFailure(ImageError::Truncated, std::string(what) + " at " + Hex(offset));
     return {};
 }
 
@@ -82,14 +83,14 @@ bool LooksLikeElf(const CByteSource& source) {
            magic[3] == 'F';
 }
 
-CImageFailure ParseElf(const CByteSource& source, CImageLayout& layout) {
+CImageResult ParseElf(const CByteSource& source, CImageLayout& layout) {
     unsigned char ident[16];
     if (!source.Read(0, ident, sizeof ident))
-        return {ImageError::Truncated, "ELF identification"};
+        return ImageFailure(ImageError::Truncated, "ELF identification");
     if (ident[4] != 1 && ident[4] != 2)
-        return {ImageError::BadHeader, "ELF class " + std::to_string(ident[4])};
+        return ImageFailure(ImageError::BadHeader, "ELF class " + std::to_string(ident[4]));
     if (ident[5] != 1 && ident[5] != 2)
-        return {ImageError::BadHeader, "ELF byte order " + std::to_string(ident[5])};
+        return ImageFailure(ImageError::BadHeader, "ELF byte order " + std::to_string(ident[5]));
     const bool is64 = ident[4] == 2;
     const CElfFields& f = is64 ? ELF64 : ELF32;
     CHeaderReader in(source, ident[5] == 2);
@@ -105,17 +106,17 @@ CImageFailure ParseElf(const CByteSource& source, CImageLayout& layout) {
     std::optional<uint64_t> shnum = elf.Half(f.shnum);
     std::optional<uint64_t> shstrndx = elf.Half(f.shstrndx);
     if (!machine || !phoff || !shoff || !phentsize || !phnum || !shentsize || !shnum || !shstrndx)
-        return {ImageError::Truncated, "ELF header"};
+        return ImageFailure(ImageError::Truncated, "ELF header");
 
     // Counts too large for the header stand in the first section header.
     if (*shoff != 0 && (*shnum == 0 || *phnum == PN_XNUM || *shstrndx == SHN_XINDEX)) {
         if (*shentsize != f.shdrSize)
-            return {ImageError::BadHeader, "section header size " + Hex(*shentsize)};
+            return ImageFailure(ImageError::BadHeader, "section header size " + Hex(*shentsize));
         std::optional<uint64_t> size = elf.ShField(*shoff, f.shSize);
         std::optional<uint64_t> link = elf.ShField(*shoff, f.shLink);
         std::optional<uint64_t> info = elf.ShField(*shoff, f.shInfo);
         if (!size || !link || !info)
-            return {ImageError::Truncated, "section headers at " + Hex(*shoff)};
+            return ImageFailure(ImageError::Truncated, "section headers at " + Hex(*shoff));
         if (*shnum == 0)
             shnum = size;
         if (*phnum == PN_XNUM)
@@ -124,13 +125,22 @@ CImageFailure ParseElf(const CByteSource& source, CImageLayout& layout) {
             shstrndx = link;
     }
     if (*phnum > 0 && *phentsize != f.phdrSize)
-        return {ImageError::BadHeader, "program header size " + Hex(*phentsize)};
+        return ImageFailure(ImageError::BadHeader, "program header size " + Hex(*phentsize));
     if (*shnum > 0 && *shentsize != f.shdrSize)
-        return {ImageError::BadHeader, "section header size " + Hex(*shentsize)};
-    if (CImageFailure failure = CheckTable("program headers", *phoff, *phnum, f.phdrSize, fileSize))
-        return failure;
-    if (CImageFailure failure = CheckTable("section headers", *shoff, *shnum, f.shdrSize, fileSize))
-        return failure;
+        return ImageFailure(ImageError::BadHeader, "section header size " + Hex(*shentsize));
+    // Section headers only name what the segments map; stripped files may have none,
+    // and those of an object file, which nothing maps yet, hold no addresses.
+    const bool object = *elf.Half(16) == ET_REL;
+    if (CImageResult table = CheckTable("program headers", *phoff, *phnum, f.phdrSize, fileSize,
+                                        MAX_ELF_PROGRAM_HEADER_BYTES / f.phdrSize);
+        !table)
+        return table;
+    if (CImageResult table = CheckTable("section headers", *shoff, *shnum, f.shdrSize, fileSize,
+                                        object ? UINT64_MAX : MAX_ELF_SECTION_HEADERS);
+        !table)
+        return table;
+    if (object)
+        shnum = 0;
 
     layout.format = ImageFormat::Elf;
     layout.machineCode = static_cast<unsigned>(*machine);
@@ -168,13 +178,9 @@ CImageFailure ParseElf(const CByteSource& source, CImageLayout& layout) {
         segment.rva -= base;
         layout.imageSize = std::max(layout.imageSize, segment.rva + segment.virtualSize);
     }
-    if (CImageFailure failure = CheckSections(layout.mappings, fileSize, false))
-        return failure;
+    if (CImageResult checked = CheckSections(layout.mappings, fileSize, false); !checked)
+        return checked;
 
-    // Section headers only name what the segments map; stripped files may have none,
-    // and those of an object file, which nothing maps yet, hold no addresses.
-    if (*elf.Half(16) == ET_REL)
-        shnum = 0;
     uint64_t names = 0, namesSize = 0;
     if (*shnum > 0 && *shstrndx < *shnum) {
         const uint64_t at = *shoff + *shstrndx * f.shdrSize;
@@ -182,7 +188,11 @@ CImageFailure ParseElf(const CByteSource& source, CImageLayout& layout) {
         namesSize = *elf.ShField(at, f.shSize);
         if (*elf.ShField(at, f.shType) == SHT_NOBITS || names > fileSize ||
             namesSize > fileSize - names)
-            return {ImageError::SectionOutsideFile, "section name table at " + Hex(names)};
+            return ImageFailure(ImageError::SectionOutsideFile,
+                                "section name table at " + Hex(names));
+        if (namesSize > MAX_ELF_SECTION_NAME_TABLE)
+            return ImageFailure(ImageError::BadCount,
+                                "section name table of " + Hex(namesSize) + " bytes");
     }
     for (uint64_t i = 0; i < *shnum; ++i) {
         const uint64_t at = *shoff + i * f.shdrSize;
@@ -193,17 +203,18 @@ CImageFailure ParseElf(const CByteSource& source, CImageLayout& layout) {
             continue;
         CImageSection section;
         const uint64_t name = *elf.ShField(at, f.shName);
-        for (uint64_t k = name; k < namesSize && section.name.size() < MAX_NAME; ++k) {
-            char c = 0;
-            source.Read(names + k, &c, 1);
-            if (c == 0)
-                break;
-            section.name += c;
+        if (name < namesSize) {
+            char text[MAX_ELF_SECTION_NAME] = {};
+            const size_t length =
+                static_cast<size_t>(std::min<uint64_t>(sizeof text, namesSize - name));
+            source.Read(names + name, text, length);
+            section.name.assign(text, std::find(text, text + length, '\0'));
         }
         const uint64_t addr = *elf.ShField(at, f.shAddr);
         if (addr < base)
-            return {ImageError::BadHeader, "section " + section.name + " at " + Hex(addr) +
-                                               " lies below the image base " + Hex(base)};
+            return ImageFailure(ImageError::BadHeader,
+                                "section " + PrintableSectionName(section.name) + " at " +
+                                    Hex(addr) + " lies below the image base " + Hex(base));
         section.rva = addr - base;
         section.virtualSize = *elf.ShField(at, f.shSize);
         section.fileOffset = *elf.ShField(at, f.shOffset);
@@ -213,8 +224,8 @@ CImageFailure ParseElf(const CByteSource& source, CImageLayout& layout) {
         section.headerIndex = static_cast<unsigned>(i);
         layout.sections.push_back(section);
     }
-    if (CImageFailure failure = CheckSections(layout.sections, fileSize, false))
-        return failure;
+    if (CImageResult checked = CheckSections(layout.sections, fileSize, false); !checked)
+        return checked;
     if (layout.sections.empty())
         layout.sections = layout.mappings;
     return {};

@@ -8,4 +8,4 @@
 bool LooksLikeElf(const CByteSource& source);
 // Reads the loadable segments and, where present, the section headers of an ELF32 or
 // ELF64 file.
-CImageFailure ParseElf(const CByteSource& source, CImageLayout& layout);
+CImageResult ParseElf(const CByteSource& source, CImageLayout& layout);

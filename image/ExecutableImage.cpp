@@ -5,36 +5,61 @@
 
 #include <algorithm>
 
-CImageFailure CExecutableImage::Parse(const CByteSource& source) {
-    m_layout = CImageLayout{};
+std::string NotAnImageReason(const CExecutableImage& image) {
+    if (image.IsMapped())
+        return "";
+    return image.FileSize() == 0 ? "an empty file" : "not an executable image (neither PE nor ELF)";
+}
+
+CImageResult CExecutableImage::Parse(const CByteSource& source) {
+    *this = CExecutableImage{};
     m_fileSize = source.Size();
     CImageLayout layout;
-    CImageFailure failure;
+    CImageResult parsed;
     if (LooksLikePe(source))
-        failure = ParsePe(source, layout);
+        parsed = ParsePe(source, layout);
     else if (LooksLikeElf(source))
-        failure = ParseElf(source, layout);
+        parsed = ParseElf(source, layout);
     else
-        return failure;
-    if (!failure)
-        m_layout = std::move(layout);
-    return failure;
+        return parsed;
+    if (!parsed)
+        return parsed;
+    // Every VA of the image must be a 64-bit number: none may wrap past 2^64 to zero.
+    if (layout.imageSize > 0 && layout.imageSize - 1 > UINT64_MAX - layout.imageBase)
+        return ImageFailure(ImageError::BadHeader,
+                            "the image ends past the top of the address space");
+    m_layout = std::move(layout);
+    BuildIndexes();
+    return parsed;
+}
+
+void CExecutableImage::BuildIndexes() {
+    for (size_t i = 0; i < m_layout.mappings.size(); ++i) {
+        const CImageSection& mapping = m_layout.mappings[i];
+        m_mappingsByRva.Add(mapping.rva, mapping.virtualSize, i);
+        if (mapping.peHeaders)
+            m_peHeaders = i;
+        else
+            m_mappingsByOffset.Add(mapping.fileOffset, mapping.fileSize, i);
+    }
+    for (size_t i = 0; i < m_layout.sections.size(); ++i)
+        m_sectionsByRva.Add(m_layout.sections[i].rva, m_layout.sections[i].virtualSize, i);
+    m_mappingsByRva.Seal();
+    m_mappingsByOffset.Seal();
+    m_sectionsByRva.Seal();
 }
 
 const CImageSection* CExecutableImage::MappingAtOffset(uint64_t offset) const {
-    for (const CImageSection& mapping : m_layout.mappings) {
-        if (mapping.HoldsOffset(offset))
-            return &mapping;
-    }
-    return nullptr;
+    // The headers come first, as they do by RVA: a section may repeat their file bytes.
+    if (m_peHeaders && m_layout.mappings[*m_peHeaders].HoldsOffset(offset))
+        return &m_layout.mappings[*m_peHeaders];
+    std::optional<size_t> at = m_mappingsByOffset.Find(offset);
+    return at ? &m_layout.mappings[*at] : nullptr;
 }
 
 const CImageSection* CExecutableImage::MappingAtRva(uint64_t rva) const {
-    for (const CImageSection& mapping : m_layout.mappings) {
-        if (mapping.HoldsRva(rva))
-            return &mapping;
-    }
-    return nullptr;
+    std::optional<size_t> at = m_mappingsByRva.Find(rva);
+    return at ? &m_layout.mappings[*at] : nullptr;
 }
 
 std::optional<uint64_t> CExecutableImage::OffsetToRva(uint64_t offset) const {
@@ -46,39 +71,33 @@ std::optional<uint64_t> CExecutableImage::OffsetToRva(uint64_t offset) const {
 
 std::optional<uint64_t> CExecutableImage::OffsetToVa(uint64_t offset) const {
     std::optional<uint64_t> rva = OffsetToRva(offset);
-    if (!rva)
+    // Parse refuses images that reach past 2^64; the test keeps a VA from wrapping all
+    // the same.
+    if (!rva || *rva > UINT64_MAX - m_layout.imageBase)
         return std::nullopt;
     return m_layout.imageBase + *rva;
 }
 
-CFileLookup CExecutableImage::RvaToOffset(uint64_t rva) const {
-    CFileLookup lookup;
+CAddressResult CExecutableImage::RvaToOffset(uint64_t rva) const {
     const CImageSection* mapping = MappingAtRva(rva);
     if (!mapping)
-        return lookup;
-    lookup.section = SectionAtRva(rva);
+        return Failure(CAddressFailure{AddressError::Unmapped, nullptr});
+    const CImageSection* section = SectionAtRva(rva);
     const uint64_t inside = rva - mapping->rva;
-    if (inside < mapping->fileSize) {
-        lookup.place = AddressPlace::InFile;
-        lookup.offset = mapping->fileOffset + inside;
-    } else {
-        lookup.place = AddressPlace::NoFileBytes;
-    }
-    return lookup;
+    if (inside >= mapping->fileSize)
+        return Failure(CAddressFailure{AddressError::NoFileBytes, section});
+    return CFileLocation{mapping->fileOffset + inside, section};
 }
 
-CFileLookup CExecutableImage::VaToOffset(uint64_t va) const {
+CAddressResult CExecutableImage::VaToOffset(uint64_t va) const {
     if (va < m_layout.imageBase)
-        return CFileLookup{};
+        return Failure(CAddressFailure{AddressError::Unmapped, nullptr});
     return RvaToOffset(va - m_layout.imageBase);
 }
 
 const CImageSection* CExecutableImage::SectionAtRva(uint64_t rva) const {
-    for (const CImageSection& section : m_layout.sections) {
-        if (section.HoldsRva(rva))
-            return &section;
-    }
-    return nullptr;
+    std::optional<size_t> at = m_sectionsByRva.Find(rva);
+    return at ? &m_layout.sections[*at] : nullptr;
 }
 
 const CImageSection* CExecutableImage::SectionAtOffset(uint64_t offset) const {

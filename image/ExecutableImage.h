@@ -3,33 +3,50 @@
 #include "image/ByteSource.h"
 #include "image/ImageError.h"
 #include "image/ImageLayout.h"
+#include "image/RangeIndex.h"
+#include "platform/Result.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-// Where an address lies in the file.
-enum class AddressPlace {
-    InFile,      // at a file offset
+class CExecutableImage;
+
+// Why a file maps nothing, for a message: "an empty file" or "not an executable image
+// (neither PE nor ELF)"; empty for a PE or ELF image.
+std::string NotAnImageReason(const CExecutableImage& image);
+
+// Why an address stands for no byte of the file.
+enum class AddressError {
+    OutsideFile, // at or past the end of the file
     NoFileBytes, // mapped, but the loader fills it with zeros (.bss)
-    Unmapped,    // in no section or segment
+    Unmapped,    // in no section or segment of the image
+    NotAnImage,  // an RVA or VA for a file that is neither PE nor ELF
 };
 
-struct CFileLookup {
-    AddressPlace place = AddressPlace::Unmapped;
-    uint64_t offset = 0; // with InFile
+struct CAddressFailure {
+    AddressError error = AddressError::Unmapped;
+    const CImageSection* section = nullptr; // the section named at the address, if any
+};
+
+// The file offset an address stands for, and the section named there, if any.
+struct CFileLocation {
+    uint64_t offset = 0;
     const CImageSection* section = nullptr;
 };
 
+using CAddressResult = CResult<CFileLocation, CAddressFailure>;
+
 // The headers of a PE32/PE32+ or ELF32/ELF64 file, or of a raw file that is neither:
 // machine, image base, sections, relocations, and conversions between file offsets,
-// RVAs (offsets from the image base) and VAs. A raw file maps nothing.
+// RVAs (offsets from the image base) and VAs. A raw file maps nothing. Every lookup
+// is a binary search over ranges sorted once.
 class CExecutableImage {
 public:
-    // Reads the headers. A file that is neither PE nor ELF is Raw and no error; a PE or
-    // ELF file whose headers lie gives the error, and the image stays Raw.
-    CImageFailure Parse(const CByteSource& source);
+    // Reads the headers. A file that is neither PE nor ELF is Raw and no failure; a PE
+    // or ELF file whose headers lie gives the failure, and the image stays Raw.
+    CImageResult Parse(const CByteSource& source);
 
     ImageFormat Format() const { return m_layout.format; }
     bool IsMapped() const { return m_layout.format != ImageFormat::Raw; }
@@ -44,8 +61,8 @@ public:
 
     std::optional<uint64_t> OffsetToRva(uint64_t offset) const;
     std::optional<uint64_t> OffsetToVa(uint64_t offset) const;
-    CFileLookup RvaToOffset(uint64_t rva) const;
-    CFileLookup VaToOffset(uint64_t va) const;
+    CAddressResult RvaToOffset(uint64_t rva) const;
+    CAddressResult VaToOffset(uint64_t va) const;
 
     // The named section holding the offset or the RVA; nullptr when none does.
     const CImageSection* SectionAtOffset(uint64_t offset) const;
@@ -62,6 +79,12 @@ public:
     const CImageSection* MappingAtRva(uint64_t rva) const;
 
 private:
+    void BuildIndexes();
+
     CImageLayout m_layout;
     uint64_t m_fileSize = 0;
+    CRangeIndex m_mappingsByRva;
+    CRangeIndex m_mappingsByOffset; // all but the PE headers, whose file range may overlap
+    CRangeIndex m_sectionsByRva;
+    std::optional<size_t> m_peHeaders; // the PE headers' place in the mappings
 };

@@ -2,8 +2,6 @@
 
 const char* ImageErrorText(ImageError error) {
     switch (error) {
-    case ImageError::None:
-        return "no error";
     case ImageError::Truncated:
         return "the file ends inside its headers";
     case ImageError::BadHeader:

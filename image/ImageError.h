@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <string>
 
 // Why the headers of a PE or ELF file could not be used.
 enum class ImageError {
-    None,
     Truncated,          // a header or table ends past the end of the file
     BadHeader,          // a field holds a value no loader accepts
     BadCount,           // a count of sections, segments or entries beyond reason
@@ -16,11 +17,17 @@ enum class ImageError {
 // A short English description of the kind of error.
 const char* ImageErrorText(ImageError error);
 
-// An error with the detail of where it was found, e.g. the section's name.
+// An error with the detail of where it was found, e.g. the section's name (printable).
 struct CImageFailure {
-    ImageError error = ImageError::None;
+    ImageError error = ImageError::BadHeader;
     std::string detail;
 
-    explicit operator bool() const { return error != ImageError::None; }
     std::string Message() const;
 };
+
+// Success, or why the headers could not be used.
+using CImageResult = CResult<void, CImageFailure>;
+
+inline Failure<CImageFailure> ImageFailure(ImageError error, std::string detail) {
+    return Failure(CImageFailure{error, std::move(detail)});
+}

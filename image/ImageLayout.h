@@ -18,6 +18,8 @@ struct CImageSection {
     bool executable = false;
     bool writable = false;
     unsigned headerIndex = 0; // its place in the file's section or program header table
+    // The PE headers: file offset equals RVA, and no section table entry describes them.
+    bool peHeaders = false;
 
     bool HoldsOffset(uint64_t offset) const {
         return offset >= fileOffset && offset - fileOffset < fileSize;

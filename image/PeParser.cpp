@@ -1,6 +1,7 @@
 #include "image/PeParser.h"
 
 #include "image/HeaderReader.h"
+#include "image/RangeIndex.h"
 #include "image/SectionChecks.h"
 #include "platform/InputLimits.h"
 
@@ -39,30 +40,36 @@ struct CDataDirectory {
 };
 
 // Where each relocated field lies in the file, merged into disjoint ranges.
-CImageFailure ReadRelocations(const CHeaderReader& in, const CDataDirectory& directory,
-                              CImageLayout& layout) {
+CImageResult ReadRelocations(const CHeaderReader& in, const CDataDirectory& directory,
+                             CImageLayout& layout) {
     if (directory.rva == 0 || directory.size == 0)
         return {};
+    CRangeIndex byRva;
+    for (size_t i = 0; i < layout.mappings.size(); ++i)
+        byRva.Add(layout.mappings[i].rva, layout.mappings[i].fileSize, i);
+    byRva.Seal();
     auto toOffset = [&](uint64_t rva, uint64_t length) -> std::optional<uint64_t> {
-        for (const CImageSection& mapping : layout.mappings) {
-            if (rva >= mapping.rva && rva - mapping.rva < mapping.fileSize &&
-                length <= mapping.fileSize - (rva - mapping.rva))
-                return mapping.fileOffset + (rva - mapping.rva);
-        }
-        return std::nullopt;
+        std::optional<size_t> at = byRva.Find(rva);
+        if (!at)
+            return std::nullopt;
+        const CImageSection& mapping = layout.mappings[*at];
+        if (length > mapping.fileSize - (rva - mapping.rva))
+            return std::nullopt;
+        return mapping.fileOffset + (rva - mapping.rva);
     };
     std::optional<uint64_t> table = toOffset(directory.rva, directory.size);
     if (!table)
-        return {ImageError::BadRelocations, "the table at RVA " + Hex(directory.rva) + "+" +
-                                                Hex(directory.size) + " lies in no file bytes"};
+        return ImageFailure(ImageError::BadRelocations, "the table at RVA " + Hex(directory.rva) +
+                                                            "+" + Hex(directory.size) +
+                                                            " lies in no file bytes");
     std::vector<CRelocation> found;
     uint64_t position = 0;
     while (position + 8 <= directory.size) {
         const uint64_t page = *in.U32(*table + position);
         const uint64_t blockSize = *in.U32(*table + position + 4);
         if (blockSize < 8 || blockSize > directory.size - position)
-            return {ImageError::BadRelocations,
-                    "block at " + Hex(*table + position) + " of size " + Hex(blockSize)};
+            return ImageFailure(ImageError::BadRelocations, "block at " + Hex(*table + position) +
+                                                                " of size " + Hex(blockSize));
         for (uint64_t k = 8; k + 2 <= blockSize; k += 2) {
             const uint64_t entry = *in.U16(*table + position + k);
             unsigned size = 0;
@@ -112,7 +119,7 @@ bool LooksLikePe(const CByteSource& source) {
     return signature && *signature == PE_SIGNATURE;
 }
 
-CImageFailure ParsePe(const CByteSource& source, CImageLayout& layout) {
+CImageResult ParsePe(const CByteSource& source, CImageLayout& layout) {
     CHeaderReader in(source);
     const uint64_t nt = *NtHeadersOffset(in);
     const uint64_t optional = nt + 24;
@@ -121,22 +128,22 @@ CImageFailure ParsePe(const CByteSource& source, CImageLayout& layout) {
     std::optional<uint64_t> optionalSize = in.U16(nt + 20);
     std::optional<uint64_t> magic = in.U16(optional);
     if (!machine || !sectionCount || !optionalSize || !magic)
-        return {ImageError::Truncated, "COFF header at " + Hex(nt + 4)};
+        return ImageFailure(ImageError::Truncated, "COFF header at " + Hex(nt + 4));
     if (*magic != MAGIC_PE32 && *magic != MAGIC_PE32_PLUS)
-        return {ImageError::BadHeader, "optional header magic " + Hex(*magic)};
+        return ImageFailure(ImageError::BadHeader, "optional header magic " + Hex(*magic));
     const bool is64 = *magic == MAGIC_PE32_PLUS;
     const uint64_t directoriesAt = is64 ? 112 : 96;
     if (*optionalSize < directoriesAt)
-        return {ImageError::BadHeader, "optional header size " + Hex(*optionalSize)};
+        return ImageFailure(ImageError::BadHeader, "optional header size " + Hex(*optionalSize));
     if (*sectionCount > MAX_PE_SECTIONS)
-        return {ImageError::BadCount, std::to_string(*sectionCount) + " sections"};
+        return ImageFailure(ImageError::BadCount, std::to_string(*sectionCount) + " sections");
 
     std::optional<uint64_t> imageBase = is64 ? in.U64(optional + 24) : in.U32(optional + 28);
     std::optional<uint64_t> imageSize = in.U32(optional + 56);
     std::optional<uint64_t> headersSize = in.U32(optional + 60);
     std::optional<uint64_t> directoryCount = in.U32(optional + directoriesAt - 4);
     if (!imageBase || !imageSize || !headersSize || !directoryCount)
-        return {ImageError::Truncated, "optional header at " + Hex(optional)};
+        return ImageFailure(ImageError::Truncated, "optional header at " + Hex(optional));
     const uint64_t directoryRoom = (*optionalSize - directoriesAt) / 8;
     CDataDirectory relocations;
     if (*directoryCount > BASE_RELOCATION_DIRECTORY && directoryRoom > BASE_RELOCATION_DIRECTORY) {
@@ -144,7 +151,8 @@ CImageFailure ParsePe(const CByteSource& source, CImageLayout& layout) {
         std::optional<uint64_t> rva = in.U32(at);
         std::optional<uint64_t> size = in.U32(at + 4);
         if (!rva || !size)
-            return {ImageError::Truncated, "data directories at " + Hex(optional + directoriesAt)};
+            return ImageFailure(ImageError::Truncated,
+                                "data directories at " + Hex(optional + directoriesAt));
         relocations = {*rva, *size};
     }
 
@@ -161,14 +169,14 @@ CImageFailure ParsePe(const CByteSource& source, CImageLayout& layout) {
         const uint64_t at = table + i * SECTION_HEADER_SIZE;
         char name[9] = {};
         if (!source.Read(at, name, 8))
-            return {ImageError::Truncated, "section table at " + Hex(table)};
+            return ImageFailure(ImageError::Truncated, "section table at " + Hex(table));
         std::optional<uint64_t> virtualSize = in.U32(at + 8);
         std::optional<uint64_t> rva = in.U32(at + 12);
         std::optional<uint64_t> rawSize = in.U32(at + 16);
         std::optional<uint64_t> rawOffset = in.U32(at + 20);
         std::optional<uint64_t> flags = in.U32(at + 36);
         if (!virtualSize || !rva || !rawSize || !rawOffset || !flags)
-            return {ImageError::Truncated, "section table at " + Hex(table)};
+            return ImageFailure(ImageError::Truncated, "section table at " + Hex(table));
         CImageSection section;
         section.name = name;
         section.rva = *rva;
@@ -181,20 +189,22 @@ CImageFailure ParsePe(const CByteSource& source, CImageLayout& layout) {
         section.headerIndex = static_cast<unsigned>(i);
         layout.sections.push_back(section);
     }
-    if (CImageFailure failure = CheckSections(layout.sections, source.Size(), false))
-        return failure;
+    if (CImageResult checked = CheckSections(layout.sections, source.Size(), false); !checked)
+        return checked;
 
     CImageSection headers;
     headers.name = "(headers)";
     headers.fileSize = std::min(*headersSize, source.Size());
     headers.virtualSize = *headersSize;
+    headers.peHeaders = true;
     layout.mappings.push_back(headers);
     layout.mappings.insert(layout.mappings.end(), layout.sections.begin(), layout.sections.end());
-    if (CImageFailure failure = CheckSections(layout.mappings, source.Size(), true))
-        return failure;
+    if (CImageResult checked = CheckSections(layout.mappings, source.Size(), true); !checked)
+        return checked;
 
+    // The headers belong to the image too, though SizeOfImage may say less.
     layout.imageSize = *imageSize;
-    for (const CImageSection& section : layout.sections)
-        layout.imageSize = std::max(layout.imageSize, section.rva + section.virtualSize);
+    for (const CImageSection& mapping : layout.mappings)
+        layout.imageSize = std::max(layout.imageSize, mapping.rva + mapping.virtualSize);
     return ReadRelocations(in, relocations, layout);
 }

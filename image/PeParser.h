@@ -7,4 +7,4 @@
 // Whether the file starts with "MZ" and its e_lfanew leads to "PE\0\0".
 bool LooksLikePe(const CByteSource& source);
 // Reads the headers, section table and base relocations of a PE32 or PE32+ file.
-CImageFailure ParsePe(const CByteSource& source, CImageLayout& layout);
+CImageResult ParsePe(const CByteSource& source, CImageLayout& layout);

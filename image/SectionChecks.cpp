@@ -1,5 +1,7 @@
 #include "image/SectionChecks.h"
 
+#include "image/SectionName.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -11,20 +13,21 @@ std::string Describe(const CImageSection& section) {
     std::snprintf(text, sizeof text,
                   "file 0x%" PRIX64 "+0x%" PRIX64 ", RVA 0x%" PRIX64 "+0x%" PRIX64,
                   section.fileOffset, section.fileSize, section.rva, section.virtualSize);
-    return section.name + ": " + text;
+    return PrintableSectionName(section.name) + ": " + text;
 }
 
-CImageFailure Fail(ImageError error, const CImageSection& a, const CImageSection* b = nullptr) {
+Failure<CImageFailure> Fail(ImageError error, const CImageSection& a,
+                            const CImageSection* b = nullptr) {
     std::string detail = Describe(a);
     if (b)
         detail += " and " + Describe(*b);
-    return CImageFailure{error, detail};
+    return ImageFailure(error, detail);
 }
 
 } // namespace
 
-CImageFailure CheckSections(std::vector<CImageSection>& sections, uint64_t fileSize,
-                            bool fileRangesMayOverlap) {
+CImageResult CheckSections(std::vector<CImageSection>& sections, uint64_t fileSize,
+                           bool fileRangesMayOverlap) {
     for (const CImageSection& section : sections) {
         if (section.fileSize > 0 &&
             (section.fileOffset > fileSize || section.fileSize > fileSize - section.fileOffset))
@@ -33,12 +36,16 @@ CImageFailure CheckSections(std::vector<CImageSection>& sections, uint64_t fileS
             section.rva > UINT64_MAX - section.virtualSize)
             return Fail(ImageError::BadHeader, section);
     }
-    std::sort(sections.begin(), sections.end(),
-              [](const CImageSection& a, const CImageSection& b) { return a.rva < b.rva; });
-    for (size_t i = 1; i < sections.size(); ++i) {
-        const CImageSection& a = sections[i - 1];
-        if (a.virtualSize > 0 && a.rva + a.virtualSize > sections[i].rva)
-            return Fail(ImageError::SectionsOverlap, a, &sections[i]);
+    std::stable_sort(sections.begin(), sections.end(),
+                     [](const CImageSection& a, const CImageSection& b) { return a.rva < b.rva; });
+    // Each range that takes addresses against the last one before it that did.
+    const CImageSection* previous = nullptr;
+    for (const CImageSection& section : sections) {
+        if (section.virtualSize == 0)
+            continue;
+        if (previous && previous->rva + previous->virtualSize > section.rva)
+            return Fail(ImageError::SectionsOverlap, *previous, &section);
+        previous = &section;
     }
     if (fileRangesMayOverlap)
         return {};

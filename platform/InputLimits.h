@@ -8,12 +8,50 @@
 // costs at most a fixed amount of time and memory before it is refused or cut short.
 
 // Definition files.
-constexpr int MAX_ENTRIES = 1024;         // entries in one definition; more is a bad line
-constexpr size_t MAX_LINE_LENGTH = 1023;  // bytes of one line before its line end
-constexpr size_t MAX_NAME_LENGTH = 255;   // bytes of an entry's name and VALUE text
+constexpr int MAX_ENTRIES = 1024;        // entries in one definition; more is a bad line
+constexpr size_t MAX_LINE_LENGTH = 1023; // bytes of one line before its line end
+constexpr size_t MAX_NAME_LENGTH = 255;  // bytes of an entry's name and VALUE text
 
 // Executable images.
 constexpr uint64_t MAX_PE_SECTIONS = 96; // the Windows loader refuses more
+// Bytes of an ELF program header table: the Linux loader refuses a larger one, so no
+// program that runs has more than 2048 (ELF32) or 1170 (ELF64) program headers.
+constexpr uint64_t MAX_ELF_PROGRAM_HEADER_BYTES = 65536;
+// ELF section headers of a linked image. The loader reads none; linkers merge input
+// sections into a few dozen. Only object files need the extended count past 65535,
+// and their sections are not read here.
+constexpr uint64_t MAX_ELF_SECTION_HEADERS = 65535;
+// Bytes of the ELF section name table: a few hundred in linked images, up to some MiB
+// in objects built with one section per function.
+constexpr uint64_t MAX_ELF_SECTION_NAME_TABLE = 16 * 1024 * 1024;
+// Bytes of an ELF section's name that are kept; longer names are cut.
+constexpr size_t MAX_ELF_SECTION_NAME = 64;
+// Characters of a section name as printed (escapes included), its marker of a cut
+// included: a PE name of 8 bytes always fits whole.
+constexpr size_t MAX_PRINTED_SECTION_NAME = 32;
 
 // make: the longest pattern that may be asked for (--max-length).
 constexpr uint64_t MAX_PATTERN_LENGTH_LIMIT = 4096;
+
+// make and repair. Uniform bytes (a file of zeros, a run of padding) match a pattern
+// almost everywhere, and every check of a candidate place costs up to a pattern's length.
+// The work one pattern made, or one entry repaired, may cost: a unit is a byte compared,
+// a candidate place tried or a cell of an alignment. Real code needs a small part of it.
+constexpr uint64_t SIGNATURE_WORK_BASE = uint64_t{64} << 20;
+constexpr uint64_t SIGNATURE_WORK_PER_FILE_BYTE = 32; // per byte of the builds searched
+// The most places a narrowing copies out of the pair index; a pattern whose rarest byte
+// pair is commoner is left to the scanner, so memory stays a fraction of the file's.
+constexpr uint64_t MAX_NARROWING_CANDIDATES = uint64_t{1} << 22;
+// make: starts tried before the address, and how far back.
+constexpr unsigned MAKE_MAX_BACK_INSTRUCTIONS = 4;
+constexpr uint64_t MAKE_MAX_BACK_BYTES = 64;
+// make: the calls and jumps to the address tried when its own code gives no pattern.
+constexpr size_t MAKE_MAX_REFERENCES = 16;
+// repair: how far around the old place anchors are looked for and instructions aligned
+// (an alignment costs the product of the two lengths).
+constexpr uint64_t REPAIR_ANCHOR_REACH = 1024;
+constexpr uint64_t REPAIR_ALIGN_REACH = 384;
+constexpr uint64_t REPAIR_ALIGN_SLACK = 512;
+// repair: the code that refers to one anchor, and the anchors aligned, per entry.
+constexpr size_t REPAIR_MAX_REFERENCES = 8;
+constexpr size_t REPAIR_MAX_SEEDS = 48;

@@ -12,15 +12,15 @@
 //     if (auto image = LoadImage(...)) Use(*image); else Report(image.Error());
 //
 // A function returns a failure by `return Failure(error);`.
-template <typename E>
-struct Failure {
+template <typename E> struct Failure {
+    // A constructor rather than an aggregate: clang before 16 cannot initialise an
+    // aggregate from parentheses, and `Failure(error)` must build with it.
+    explicit Failure(E failure) : error(std::move(failure)) {}
     E error;
 };
-template <typename E>
-Failure(E) -> Failure<E>;
+template <typename E> Failure(E) -> Failure<E>;
 
-template <typename T, typename E>
-class [[nodiscard]] CResult {
+template <typename T, typename E> class [[nodiscard]] CResult {
 public:
     CResult(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
     CResult(Failure<E> failure) : m_state(std::in_place_index<1>, std::move(failure.error)) {}
@@ -43,8 +43,7 @@ private:
 };
 
 // A result with no value: success, or the failure that says why.
-template <typename E>
-class [[nodiscard]] CResult<void, E> {
+template <typename E> class [[nodiscard]] CResult<void, E> {
 public:
     CResult() = default;
     CResult(Failure<E> failure) : m_error(std::move(failure.error)) {}

@@ -10,7 +10,8 @@ packages=(
   mandoc groff-base bash-completion desktop-file-utils shared-mime-info
   dpkg-dev file
   libzydis-dev libzycore-dev gcc-mingw-w64-x86-64
-  g++-mingw-w64-x86-64-posix wine64
+  g++-mingw-w64-x86-64-posix wine64 wixl python3
+  xvfb xdotool imagemagick fonts-wine
 )
 
 missing=()
@@ -27,3 +28,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# Zydis for the Windows build, compiled there from Debian's source package.
+"$(dirname "$0")/fetch-zydis-source.sh"

@@ -50,7 +50,8 @@ void CCallIndex::Build() const {
 std::vector<uint64_t> CCallIndex::CallsTo(uint64_t target, size_t limit) const {
     std::call_once(m_built, [this] { Build(); });
     std::vector<uint64_t> calls;
-    auto it = std::lower_bound(m_byTarget.begin(), m_byTarget.end(), std::make_pair(target, 0ul));
+    auto it =
+        std::lower_bound(m_byTarget.begin(), m_byTarget.end(), std::make_pair(target, uint64_t{0}));
     for (; it != m_byTarget.end() && it->first == target && calls.size() < limit; ++it)
         calls.push_back(it->second);
     return calls;

@@ -20,9 +20,9 @@ std::optional<uint64_t> ReferencedOffset(const CSignatureFile& file,
         }
         if (!va)
             continue;
-        CFileLookup at = image.VaToOffset(*va);
-        if (at.place == AddressPlace::InFile && !image.IsCodeOffset(at.offset))
-            return at.offset;
+        CAddressResult at = image.VaToOffset(*va);
+        if (at && !image.IsCodeOffset(at->offset))
+            return at->offset;
     }
     return std::nullopt;
 }

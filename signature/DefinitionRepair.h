@@ -48,7 +48,7 @@ struct CRepairResult {
 };
 
 struct CRepairOptions {
-    double minConfidence = 0.7;
+    double minConfidence = 0.76;
     std::optional<CodeArch> arch; // none: the bytes are data, not decoded
 };
 

@@ -1,5 +1,6 @@
 #include "signature/EntryText.h"
 
+#include "image/SectionName.h"
 #include "signature/PatternText.h"
 
 #include <cinttypes>
@@ -13,14 +14,16 @@ std::string Hex(uint64_t value) {
     return text;
 }
 
+// Lines end in CR LF, as in every definition: a lone LF stays inside a line, so entries
+// appended to a definition with LF ends would join the line before them.
 class CEntryWriter {
 public:
-    void Comment(const std::string& line) { m_text += "; " + line + "\n"; }
+    void Comment(const std::string& line) { m_text += "; " + line + "\r\n"; }
     void Entry(const std::string& name, const char* type, const std::string& value,
                unsigned length = 0) {
-        m_text += "[" + name + "]\nTYPE=" + type + "\nVALUE=" + value + "\n";
+        m_text += "[" + name + "]\r\nTYPE=" + type + "\r\nVALUE=" + value + "\r\n";
         if (length)
-            m_text += "LENGTH=" + std::to_string(length) + "\n";
+            m_text += "LENGTH=" + std::to_string(length) + "\r\n";
     }
     std::string Take() { return std::move(m_text); }
 
@@ -36,10 +39,12 @@ std::string SignExtended(const std::string& name, unsigned size) {
 
 std::string Where(const CExecutableImage& image, uint64_t offset) {
     std::string text = "file offset " + Hex(offset);
-    if (std::optional<uint64_t> rva = image.OffsetToRva(offset))
-        text += ", rva:" + Hex(*rva) + ", va:" + Hex(image.ImageBase() + *rva);
+    const std::optional<uint64_t> rva = image.OffsetToRva(offset);
+    const std::optional<uint64_t> va = image.OffsetToVa(offset);
+    if (rva && va)
+        text += ", rva:" + Hex(*rva) + ", va:" + Hex(*va);
     if (const CImageSection* section = image.SectionAtOffset(offset))
-        text += ", section " + section->name;
+        text += ", section " + PrintableSectionName(section->name);
     return text;
 }
 
@@ -58,6 +63,12 @@ public:
     CDeltaNames Delta(const std::string& role, const CImageSection& mapping) {
         CDeltaNames names{m_name + "_" + role + "Offset", m_name + "_" + role + "Address"};
         const uint64_t i = mapping.headerIndex;
+        if (mapping.peHeaders) {
+            // No section table entry: the headers lie at file offset = RVA.
+            m_out.Entry(names.offset, "VALUE", "0");
+            m_out.Entry(names.address, "VALUE", "0");
+            return names;
+        }
         if (m_image.Format() == ImageFormat::Pe) {
             const std::string table = Table();
             m_out.Entry(names.offset, "REFERENCE", table + "+" + Hex(40 * i + 20), 4);
@@ -85,6 +96,15 @@ public:
         m_out.Entry(address, "REFERENCE", table + "+" + Hex(at + (is64 ? 16 : 8)), word);
         m_out.Entry(align, "REFERENCE", table + "+" + Hex(at + (is64 ? 48 : 28)), word);
         return "(" + address + " & ~(" + align + " - 1))";
+    }
+
+    // The PE image base, from the optional header.
+    std::string PeImageBase() {
+        Table();
+        const std::string base = m_name + "_ImageBase";
+        m_out.Entry(base, "REFERENCE", m_name + "_PeHeader+" + Hex(m_image.Is64() ? 0x30 : 0x34),
+                    m_image.Is64() ? 8 : 4);
+        return base;
     }
 
 private:
@@ -150,7 +170,7 @@ std::string FollowEntries(CEntryWriter& out, const CSignature& signature,
         return "the target of the instruction at " + Hex(address) + ", rva:" + Hex(targetRva) +
                ", lies in no section";
     const bool inFile = targetRva - data->rva < data->fileSize;
-    const bool rva = request.rva || !inFile;
+    const bool rva = request.rva || request.va || !inFile;
     if (!rva && data->rva - data->fileOffset == code->rva - code->fileOffset) {
         out.Comment(name + ": the target's file offset (same section delta as the code)");
         out.Entry(name, "VALUE", target);
@@ -160,6 +180,13 @@ std::string FollowEntries(CEntryWriter& out, const CSignature& signature,
     const CDeltaNames codeDelta = headers.Delta("Code", *code);
     // The target's address: its RVA for PE, its VA for ELF.
     const std::string located = target + "-" + codeDelta.offset + "+" + codeDelta.address;
+    if (request.va) {
+        out.Comment(name + ": the target's VA");
+        out.Entry(name, "VALUE",
+                  image.Format() == ImageFormat::Pe ? located + "+" + headers.PeImageBase()
+                                                    : located);
+        return "";
+    }
     if (rva) {
         std::string value = located;
         if (image.Format() == ImageFormat::Elf)
@@ -173,6 +200,32 @@ std::string FollowEntries(CEntryWriter& out, const CSignature& signature,
     out.Entry(name + "_Address", "VALUE", located);
     out.Comment(name + ": the target's file offset");
     out.Entry(name, "VALUE", name + "_Address-" + dataDelta.address + "+" + dataDelta.offset);
+    return "";
+}
+
+// The entries that turn the place's file offset into its RVA or VA, through the section
+// (PE) or segment (ELF) holding it.
+std::string AddressEntries(CEntryWriter& out, const CSignature& signature,
+                           const CExecutableImage& image, const CEntryRequest& request,
+                           const std::string& place) {
+    const std::string& name = request.name;
+    if (!image.IsMapped())
+        return std::string("an ") + (request.va ? "VA" : "RVA") + " needs a PE or ELF file";
+    const CImageSection* mapping = image.MappingAtOffset(signature.address);
+    if (!mapping)
+        return "the address " + Hex(signature.address) + " lies in no section";
+    CHeaderEntries headers(out, name, image);
+    const CDeltaNames delta = headers.Delta("Code", *mapping);
+    // Its RVA for PE, its VA for ELF.
+    const std::string located = place + "-" + delta.offset + "+" + delta.address;
+    const bool pe = image.Format() == ImageFormat::Pe;
+    std::string value = located;
+    if (request.va && pe)
+        value = located + "+" + headers.PeImageBase();
+    else if (!request.va && !pe)
+        value = located + "-" + headers.ElfBase(image.Mappings().front());
+    out.Comment(name + ": its " + (request.va ? "VA" : "RVA"));
+    out.Entry(name, "VALUE", value);
     return "";
 }
 
@@ -192,16 +245,14 @@ bool IsUsableEntryName(const std::string& name) {
 
 CEntryText MakeEntries(const CSignature& signature, const CSignatureFile& file,
                        std::optional<CodeArch> arch, const CEntryRequest& request) {
-    CEntryText result;
     CEntryWriter out;
     const std::string& name = request.name;
     const CExecutableImage& image = *file.image;
     const bool follow = request.follow || signature.throughReference;
     if (request.follow && signature.throughReference) {
-        result.error = "the code at " + Hex(signature.target) +
+        return Failure("the code at " + Hex(signature.target) +
                        " matches elsewhere too and is only found through the call at " +
-                       Hex(signature.address) + "; --follow cannot apply";
-        return result;
+                       Hex(signature.address) + "; --follow cannot apply");
     }
     out.Comment(name + ": " +
                 Where(image, signature.throughReference ? signature.target : signature.address));
@@ -211,8 +262,15 @@ CEntryText MakeEntries(const CSignature& signature, const CSignatureFile& file,
     if (signature.keepsMovingBytes)
         out.Comment("warning: unique only with addresses that move; remake it for a new build");
     std::string found = "unique in this file";
-    if (signature.otherStart)
-        found += " and in the other build (match at " + Hex(*signature.otherStart) + ")";
+    if (signature.otherStarts.size() == 1) {
+        found += " and in the other build (match at " + Hex(signature.otherStarts[0]) + ")";
+    } else if (!signature.otherStarts.empty()) {
+        found += " and in each of the " + std::to_string(signature.otherStarts.size()) +
+                 " other builds (matches at";
+        for (size_t k = 0; k < signature.otherStarts.size(); ++k)
+            found += (k ? ", " : " ") + Hex(signature.otherStarts[k]);
+        found += ")";
+    }
     const char* level = signature.keepsMovingBytes                   ? "none"
                         : signature.level == WildcardLevel::Tight    ? "tight"
                         : signature.level == WildcardLevel::Balanced ? "balanced"
@@ -222,7 +280,8 @@ CEntryText MakeEntries(const CSignature& signature, const CSignatureFile& file,
                 (signature.instructions == 1 ? " instruction" : " instructions") + "; wildcards " +
                 level);
 
-    const std::string instruction = follow ? name + "_Insn" : name;
+    const bool located = !follow && (request.rva || request.va);
+    const std::string instruction = follow || located ? name + "_Insn" : name;
     const std::string pattern = PatternLine(signature.pattern, PatternStyle::Wib);
     if (signature.start == signature.address) {
         out.Entry(instruction, "PATTERN", pattern);
@@ -232,14 +291,16 @@ CEntryText MakeEntries(const CSignature& signature, const CSignatureFile& file,
                   name + "_Match+" + Hex(signature.address - signature.start));
     }
     if (follow) {
-        if (!arch) {
-            result.error = "--follow needs code: give --arch for a file that is not PE or ELF";
-            return result;
-        }
-        result.error = FollowEntries(out, signature, file, *arch, request, instruction);
-        if (!result)
-            return result;
+        if (!arch)
+            return Failure(
+                std::string("--follow needs code: give --arch for a file that is not PE or ELF"));
+        std::string error = FollowEntries(out, signature, file, *arch, request, instruction);
+        if (!error.empty())
+            return Failure(std::move(error));
+    } else if (located) {
+        std::string error = AddressEntries(out, signature, image, request, instruction);
+        if (!error.empty())
+            return Failure(std::move(error));
     }
-    result.text = out.Take();
-    return result;
+    return out.Take();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Result.h"
 #include "signature/SignatureMaker.h"
 
 #include <optional>
@@ -10,16 +11,15 @@ struct CEntryRequest {
     // The value is the target of the instruction at the address: a branch or call
     // target, or the operand of a rip-relative instruction.
     bool follow = false;
-    // With follow: the target's RVA rather than its file offset.
+    // The RVA or the VA of the place (with follow, of the target) rather than its file
+    // offset, read through the file's own headers so that it follows the next build's
+    // layout.
     bool rva = false;
+    bool va = false;
 };
 
-struct CEntryText {
-    std::string text; // definition entries, LF line ends
-    std::string error;
-
-    explicit operator bool() const { return error.empty(); }
-};
+// Definition entries (CR LF line ends), or why none could be written (English).
+using CEntryText = CResult<std::string, std::string>;
 
 // Whether a name can stand as an entry's name inside expressions.
 bool IsUsableEntryName(const std::string& name);

@@ -133,6 +133,22 @@ CCodeToken CTokenDecoder::Decode(const CSignatureFile& file, uint64_t offset) co
     return token;
 }
 
+bool EndsCodeFlow(const CCodeToken& token) {
+    switch (static_cast<ZydisMnemonic>(token.mnemonic)) {
+    case ZYDIS_MNEMONIC_RET:
+    case ZYDIS_MNEMONIC_JMP:
+    case ZYDIS_MNEMONIC_UD2:
+    case ZYDIS_MNEMONIC_HLT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsPadding(const CCodeToken& token) {
+    return token.mnemonic == ZYDIS_MNEMONIC_INT3 || token.mnemonic == ZYDIS_MNEMONIC_NOP;
+}
+
 std::vector<CCodeToken> CTokenDecoder::Forward(const CSignatureFile& file, uint64_t offset,
                                                size_t count) const {
     std::vector<CCodeToken> tokens;

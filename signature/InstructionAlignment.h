@@ -42,6 +42,11 @@ private:
     std::unique_ptr<ZydisDecoder_> m_decoder;
 };
 
+// Whether the instruction ends the code before it: a return, an unconditional jump,
+// ud2 or hlt. And whether it is padding between functions (or before a loop): int3, nop.
+bool EndsCodeFlow(const CCodeToken& token);
+bool IsPadding(const CCodeToken& token);
+
 // The range of executable bytes holding offset: [begin, end); the whole file when the
 // file maps nothing.
 bool CodeRangeAt(const CSignatureFile& file, uint64_t offset, uint64_t& begin, uint64_t& end);

@@ -1,5 +1,7 @@
 #include "signature/SignatureMaker.h"
 
+#include "image/SectionName.h"
+#include "platform/InputLimits.h"
 #include "signature/CallIndex.h"
 #include "signature/MatchNarrowing.h"
 
@@ -9,13 +11,8 @@
 
 namespace {
 
-// How far before the address other starts are tried.
-constexpr unsigned MAX_BACK_INSTRUCTIONS = 4;
-constexpr uint64_t MAX_BACK_BYTES = 64;
 // The least a prefix must hold to say where the code is in the other build.
 constexpr size_t MIN_ANCHOR_FIXED = 6;
-// How many calls and jumps to the address are tried.
-constexpr size_t MAX_REFERENCES = 16;
 
 std::string Hex(uint64_t value) {
     char text[24];
@@ -38,10 +35,13 @@ CPattern PrefixPattern(const CCodeTemplate& code, size_t length) {
 }
 
 // Whether the whole template surely matches in more than one place.
-bool MatchesMoreThanOnce(const CSignatureFile& file, const CCodeTemplate& code) {
-    CMatchNarrowing narrowing(file);
-    const uint64_t count = narrowing.Narrow(code.bytes, code.mask, code.bytes.size());
-    return count != CMatchNarrowing::UNKNOWN && count > 1;
+bool MatchesMoreThanOnce(const CSignatureFile& file, const CCodeTemplate& code,
+                         CWorkBudget* budget) {
+    return CMatchNarrowing(file, budget).MoreThanOnce(code.bytes, code.mask, code.bytes.size());
+}
+
+CMakeResult MakeFailure(MakeError error, std::string detail) {
+    return Failure(CMakeFailure{error, std::move(detail)});
 }
 
 class CMaker {
@@ -64,9 +64,9 @@ public:
     // The start in the other build of the longest prefix of the code that matches there
     // exactly once. The prefix must reach past the instruction at the address and hold
     // a few fixed bytes, or a chance match of a few bytes could stand for it.
-    std::optional<uint64_t> FindInOther(const CCodeTemplate& code, uint64_t reach) const {
-        const CSignatureFile& other = *m_options.also;
-        CMatchNarrowing narrowing(other);
+    std::optional<uint64_t> FindInOther(const CSignatureFile& other, const CCodeTemplate& code,
+                                        uint64_t reach) const {
+        CMatchNarrowing narrowing(other, m_options.budget);
         std::optional<uint64_t> found;
         CPattern longest;
         for (unsigned end : code.ends) {
@@ -124,61 +124,68 @@ public:
     }
 
     CMakeResult TryStart(uint64_t start, uint64_t address) const {
-        CMakeResult result;
         CCodeTemplate code = Template(m_file, start);
-        std::optional<uint64_t> otherStart;
-        if (m_options.also) {
-            otherStart = FindInOther(code, address - start);
-            if (!otherStart) {
-                result.error = MakeError::NotInOtherBuild;
-                result.detail =
-                    "the code at " + Hex(start) + " has no counterpart in the other build";
-                return result;
-            }
-            Merge(code, Template(*m_options.also, *otherStart));
+        const std::vector<const CSignatureFile*>& others = m_options.also;
+        std::vector<uint64_t> otherStarts;
+        for (const CSignatureFile* other : others) {
+            std::optional<uint64_t> otherStart = FindInOther(*other, code, address - start);
+            if (!otherStart)
+                return MakeFailure(MakeError::NotInOtherBuild,
+                                   "the code at " + Hex(start) + " has no counterpart in " +
+                                       (others.size() == 1 ? std::string("the other build")
+                                                           : "one of the other builds"));
+            otherStarts.push_back(*otherStart);
         }
+        for (size_t k = 0; k < others.size(); ++k)
+            Merge(code, Template(*others[k], otherStarts[k]));
         // Every prefix matches wherever the whole stretch does: when that is more than
         // once, no prefix is unique.
-        const bool hopeless =
-            !code.ends.empty() && (MatchesMoreThanOnce(m_file, code) ||
-                                   (m_options.also && MatchesMoreThanOnce(*m_options.also, code)));
+        bool hopeless = !code.ends.empty() && MatchesMoreThanOnce(m_file, code, m_options.budget);
+        for (const CSignatureFile* other : others)
+            hopeless = hopeless || MatchesMoreThanOnce(*other, code, m_options.budget);
         if (hopeless)
             code.ends.clear();
-        CMatchNarrowing here(m_file);
-        std::optional<CMatchNarrowing> there;
-        if (m_options.also)
-            there.emplace(*m_options.also);
+        const char* why = hopeless ? ": the bytes from there occur elsewhere too" : "";
+        CMatchNarrowing here(m_file, m_options.budget);
+        std::vector<CMatchNarrowing> there;
+        for (const CSignatureFile* other : others)
+            there.emplace_back(*other, m_options.budget);
         for (size_t i = 0; i < code.ends.size(); ++i) {
             const unsigned end = code.ends[i];
             CPattern pattern = PrefixPattern(code, end);
-            if (pattern.Length() == 0)
+            if (pattern.Length() == 0 || pattern.Length() < m_options.minLength)
                 continue;
             const uint64_t count = here.Narrow(code.bytes, code.mask, end);
             if (count != CMatchNarrowing::UNKNOWN && count > 1)
                 continue;
-            if (there) {
-                const uint64_t otherCount = there->Narrow(code.bytes, code.mask, end);
-                if (otherCount != CMatchNarrowing::UNKNOWN && otherCount > 1)
-                    continue;
+            bool elsewhere = false;
+            for (CMatchNarrowing& narrowing : there) {
+                const uint64_t otherCount = narrowing.Narrow(code.bytes, code.mask, end);
+                elsewhere = elsewhere || (otherCount != CMatchNarrowing::UNKNOWN && otherCount > 1);
             }
-            if (!IsUniqueAt(m_file, pattern, start))
+            if (elsewhere || !IsUniqueAt(m_file, pattern, start))
                 continue;
-            if (otherStart && !IsUniqueAt(*m_options.also, pattern, *otherStart))
+            bool uniqueInOthers = true;
+            for (size_t k = 0; k < others.size() && uniqueInOthers; ++k)
+                uniqueInOthers = IsUniqueAt(*others[k], pattern, otherStarts[k]);
+            if (!uniqueInOthers)
                 continue;
-            result.signature.pattern = std::move(pattern);
-            result.signature.start = start;
-            result.signature.address = address;
-            result.signature.otherStart = otherStart;
-            result.signature.instructions = static_cast<unsigned>(i + 1);
-            result.signature.level = m_options.level;
-            return result;
+            CSignature signature;
+            signature.pattern = std::move(pattern);
+            signature.start = start;
+            signature.address = address;
+            signature.otherStarts = otherStarts;
+            signature.instructions = static_cast<unsigned>(i + 1);
+            signature.level = m_options.level;
+            return signature;
         }
-        result.error = MakeError::NotUnique;
-        result.detail = "no pattern of at most " + std::to_string(m_options.maxLength) +
-                        " bytes from " + Hex(start) + " matches only there";
-        if (m_options.also)
-            result.detail += " in both builds";
-        return result;
+        std::string detail = "no pattern of at most " + std::to_string(m_options.maxLength) +
+                             " bytes from " + Hex(start) + " matches only there";
+        if (others.size() == 1)
+            detail += " in both builds";
+        else if (others.size() > 1)
+            detail += " in every build";
+        return MakeFailure(MakeError::NotUnique, detail + why);
     }
 
     // Starts before the address, the nearest first. Decoding from any byte soon falls
@@ -188,7 +195,7 @@ public:
     std::vector<uint64_t> StartsBefore(uint64_t address) const {
         if (!m_decoder)
             return {};
-        uint64_t lowest = address - std::min(MAX_BACK_BYTES, address);
+        uint64_t lowest = address - std::min(MAKE_MAX_BACK_BYTES, address);
         if (m_file.image->IsMapped()) {
             const CImageSection* code = m_file.image->MappingAtOffset(address);
             if (!code)
@@ -212,7 +219,7 @@ public:
         }
         const unsigned most = votes.empty() ? 0 : *std::max_element(votes.begin(), votes.end());
         std::vector<uint64_t> starts;
-        for (uint64_t at = address; at > lowest && starts.size() < MAX_BACK_INSTRUCTIONS;) {
+        for (uint64_t at = address; at > lowest && starts.size() < MAKE_MAX_BACK_INSTRUCTIONS;) {
             --at;
             if (votes[at - lowest] > 0 && 2 * votes[at - lowest] >= most)
                 starts.push_back(at);
@@ -228,8 +235,8 @@ private:
 
 std::vector<uint64_t> ReferencesTo(const CSignatureFile& file, uint64_t address) {
     if (file.calls)
-        return file.calls->CallsTo(address, MAX_REFERENCES);
-    return ScanCallsTo(file.data, file.size, *file.image, address, MAX_REFERENCES);
+        return file.calls->CallsTo(address, MAKE_MAX_REFERENCES);
+    return ScanCallsTo(file.data, file.size, *file.image, address, MAKE_MAX_REFERENCES);
 }
 
 CMakeResult MakeFrom(const CMaker& maker, uint64_t address) {
@@ -239,9 +246,46 @@ CMakeResult MakeFrom(const CMaker& maker, uint64_t address) {
     // Earlier starts, and the shortest pattern among them.
     for (uint64_t start : maker.StartsBefore(address)) {
         CMakeResult earlier = maker.TryStart(start, address);
-        if (earlier &&
-            (!result || earlier.signature.pattern.Length() < result.signature.pattern.Length()))
+        if (earlier && (!result || earlier->pattern.Length() < result->pattern.Length()))
             result = std::move(earlier);
+    }
+    return result;
+}
+
+// make's ways in their order, all spending from options.budget.
+CMakeResult MakeWithin(const CSignatureFile& file, uint64_t address, const CMakeOptions& options) {
+    CMaker maker(file, options);
+    CMakeResult result = MakeFrom(maker, address);
+    if (result || !options.arch)
+        return result;
+    // Fewer wildcards: displacements and immediates move less often than code does.
+    if (options.level != WildcardLevel::Tight && !options.exact) {
+        CMakeOptions tight = options;
+        tight.level = WildcardLevel::Tight;
+        CMakeResult tighter = MakeFrom(CMaker(file, tight), address);
+        if (tighter)
+            return tighter;
+    }
+    bool through = false;
+    for (uint64_t reference : ReferencesTo(file, address)) {
+        CMakeResult made = MakeFrom(maker, reference);
+        if (made && (!through || made->pattern.Length() < result->pattern.Length())) {
+            result = std::move(made);
+            result->throughReference = true;
+            result->target = address;
+            through = true;
+        }
+    }
+    if (result || options.exact)
+        return result;
+    // The last resort: the bytes as they are, moving ones too. Unique today, but the
+    // next build will need a new pattern.
+    CMakeOptions exact = options;
+    exact.exact = true;
+    CMakeResult kept = MakeFrom(CMaker(file, exact), address);
+    if (kept) {
+        kept->keepsMovingBytes = true;
+        return kept;
     }
     return result;
 }
@@ -260,53 +304,33 @@ std::optional<CodeArch> ArchOfImage(const CExecutableImage& image) {
     return std::nullopt;
 }
 
-CMakeResult MakeSignature(const CSignatureFile& file, uint64_t address,
-                          const CMakeOptions& options) {
-    CMakeResult result;
-    if (address >= file.size) {
-        result.error = MakeError::OutsideFile;
-        result.detail = "address " + Hex(address) + " lies outside the file";
-        return result;
-    }
-    if (options.arch && file.image->IsMapped() && !file.image->IsCodeOffset(address)) {
+CMakeResult MakeSignature(const CSignatureFile& file, uint64_t address, const CMakeOptions& asked) {
+    if (address >= file.size)
+        return MakeFailure(MakeError::OutsideFile,
+                           "address " + Hex(address) + " lies outside the file");
+    if (asked.arch && file.image->IsMapped() && !file.image->IsCodeOffset(address)) {
         const CImageSection* section = file.image->SectionAtOffset(address);
-        result.error = MakeError::NotCode;
-        result.detail = "address " + Hex(address) + " lies in " +
-                        (section ? "section " + section->name : std::string("no section")) +
-                        ", which holds no code";
-        return result;
+        return MakeFailure(MakeError::NotCode,
+                           "address " + Hex(address) + " lies in " +
+                               (section ? "section " + PrintableSectionName(section->name)
+                                        : std::string("no section")) +
+                               ", which holds no code");
     }
-    CMaker maker(file, options);
-    result = MakeFrom(maker, address);
-    if (result || !options.arch)
-        return result;
-    // Fewer wildcards: displacements and immediates move less often than code does.
-    if (options.level != WildcardLevel::Tight && !options.exact) {
-        CMakeOptions tight = options;
-        tight.level = WildcardLevel::Tight;
-        CMakeResult tighter = MakeFrom(CMaker(file, tight), address);
-        if (tighter)
-            return tighter;
+    // One budget for every way tried below.
+    std::optional<CWorkBudget> own;
+    CMakeOptions options = asked;
+    if (!options.budget) {
+        uint64_t total = file.size;
+        for (const CSignatureFile* other : asked.also)
+            total += other->size;
+        own.emplace(CWorkBudget::ForFiles(total));
+        options.budget = &*own;
     }
-    for (uint64_t reference : ReferencesTo(file, address)) {
-        CMakeResult through = MakeFrom(maker, reference);
-        if (through && (!result.signature.throughReference ||
-                        through.signature.pattern.Length() < result.signature.pattern.Length())) {
-            result = std::move(through);
-            result.signature.throughReference = true;
-            result.signature.target = address;
-        }
-    }
-    if (result || options.exact)
-        return result;
-    // The last resort: the bytes as they are, moving ones too. Unique today, but the
-    // next build will need a new pattern.
-    CMakeOptions exact = options;
-    exact.exact = true;
-    CMakeResult kept = MakeFrom(CMaker(file, exact), address);
-    if (kept) {
-        kept.signature.keepsMovingBytes = true;
-        return kept;
-    }
+    CMakeResult result = MakeWithin(file, address, options);
+    if (!result && options.budget->IsSpent())
+        return MakeFailure(MakeError::WorkLimit,
+                           "no pattern found for " + Hex(address) +
+                               " before the work limit: the bytes around it repeat too often "
+                               "in the file to tell places apart");
     return result;
 }

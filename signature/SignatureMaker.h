@@ -1,30 +1,38 @@
 #pragma once
 
+#include "platform/Result.h"
 #include "scan/Pattern.h"
 #include "signature/CodeTemplate.h"
 #include "signature/InstructionDecoder.h"
 #include "signature/SignatureFile.h"
+#include "signature/WorkBudget.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct CMakeOptions {
     std::optional<CodeArch> arch; // none: the bytes are data, not decoded
     WildcardLevel level = WildcardLevel::Balanced;
     uint64_t maxLength = 64;
-    // Another build the pattern must also find exactly once.
-    const CSignatureFile* also = nullptr;
+    // The shortest pattern wanted, in bytes: shorter prefixes are not taken even when
+    // unique.
+    uint64_t minLength = 0;
+    // Other builds the pattern must also find exactly once, each.
+    std::vector<const CSignatureFile*> also;
     // No wildcards at all, to measure what the wildcards cost.
     bool exact = false;
+    // The work the pattern may cost; none: a budget of its own, by the files' sizes.
+    CWorkBudget* budget = nullptr;
 };
 
 enum class MakeError {
-    None,
     OutsideFile,     // the address is not inside the file
     NotCode,         // the address lies in bytes the image does not map executable
     NotUnique,       // no pattern within the length limit matches only there
     NotInOtherBuild, // the code at the address has no counterpart in the other build
+    WorkLimit,       // the bytes repeat so much that the work budget ran out first
 };
 
 // A pattern that matches once in the file at start, from where address is reached.
@@ -32,7 +40,7 @@ struct CSignature {
     CPattern pattern;
     uint64_t start = 0;
     uint64_t address = 0;
-    std::optional<uint64_t> otherStart; // the match in the other build
+    std::vector<uint64_t> otherStarts; // the match in each other build
     unsigned instructions = 0;
     // The code at the address matches elsewhere too (as the stubs of an import table
     // do), so the pattern finds a call or jump to it instead: address is that
@@ -45,13 +53,12 @@ struct CSignature {
     bool keepsMovingBytes = false;
 };
 
-struct CMakeResult {
-    MakeError error = MakeError::None;
+struct CMakeFailure {
+    MakeError error = MakeError::NotUnique;
     std::string detail; // English, for the front end
-    CSignature signature;
-
-    explicit operator bool() const { return error == MakeError::None; }
 };
+
+using CMakeResult = CResult<CSignature, CMakeFailure>;
 
 // The decoder mode of an image's machine; none for a machine other than x86.
 std::optional<CodeArch> ArchOfImage(const CExecutableImage& image);

@@ -533,7 +533,6 @@ TEST_F(CliTest, EveryCommandTakesTheSameOptionForms) {
             fs::remove(m_dir / "out.wib");
             const ProcessResult r = Cli(form);
             EXPECT_EQ(r.status, 0) << r.err;
-            EXPECT_EQ(r.err, "");
             const std::string file =
                 group.outputFile.empty() ? "" : Read((m_dir / group.outputFile).string());
             if (!group.outputFile.empty()) {
@@ -545,6 +544,7 @@ TEST_F(CliTest, EveryCommandTakesTheSameOptionForms) {
                 continue;
             }
             EXPECT_EQ(r.out, first->out);
+            EXPECT_EQ(r.err, first->err);
             EXPECT_EQ(file, firstFile);
         }
     }

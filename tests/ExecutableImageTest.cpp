@@ -3,6 +3,9 @@
 #include "image/ExecutableImage.h"
 #include "FixturePrograms.h"
 #include "image/Address.h"
+#include "image/SectionName.h"
+#include "platform/InputLimits.h"
+#include "tests/support/ImageBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,121 +21,22 @@ namespace {
 struct CLoaded {
     std::string bytes;
     CExecutableImage image;
-    CImageFailure failure;
+    CImageResult parsed;
 };
 
 void Load(const std::string& bytes, CLoaded& loaded) {
     loaded.bytes = bytes;
     CMemoryByteSource source(reinterpret_cast<const unsigned char*>(loaded.bytes.data()),
                              loaded.bytes.size());
-    loaded.failure = loaded.image.Parse(source);
+    loaded.parsed = loaded.image.Parse(source);
 }
 
 void Put(std::string& bytes, size_t at, uint64_t value, unsigned size) {
-    if (bytes.size() < at + size)
-        bytes.resize(at + size, '\0');
-    for (unsigned i = 0; i < size; ++i)
-        bytes[at + i] = static_cast<char>(value >> (8 * i));
+    PutLittleEndian(bytes, at, value, size);
 }
 
-struct CPeSection {
-    const char* name;
-    uint32_t virtualSize, rva, rawSize, rawOffset, flags;
-};
-
-constexpr uint32_t CODE = 0x60000020;
-constexpr uint32_t DATA = 0xC0000040;
-
-// A PE file with the sections given, the base relocation directory at relocRva, and
-// the file size given; sectionCount overrides the header's count.
-std::string BuildPe(bool is64, const std::vector<CPeSection>& sections, size_t fileSize,
-                    uint32_t relocRva = 0, uint32_t relocSize = 0, int sectionCount = -1) {
-    std::string pe;
-    Put(pe, 0, 0x5A4D, 2);
-    Put(pe, 0x3C, 0x40, 4);
-    Put(pe, 0x40, 0x4550, 4);
-    Put(pe, 0x44, is64 ? 0x8664 : 0x14C, 2);
-    Put(pe, 0x46, sectionCount >= 0 ? sectionCount : sections.size(), 2);
-    const uint32_t optionalSize = is64 ? 240 : 224;
-    Put(pe, 0x54, optionalSize, 2);
-    const size_t optional = 0x58;
-    Put(pe, optional, is64 ? 0x20B : 0x10B, 2);
-    if (is64)
-        Put(pe, optional + 24, 0x140000000, 8);
-    else
-        Put(pe, optional + 28, 0x400000, 4);
-    Put(pe, optional + 56, 0x10000, 4); // SizeOfImage
-    Put(pe, optional + 60, 0x200, 4);   // SizeOfHeaders
-    const size_t directories = optional + (is64 ? 112 : 96);
-    Put(pe, directories - 4, 16, 4);
-    Put(pe, directories + 5 * 8, relocRva, 4);
-    Put(pe, directories + 5 * 8 + 4, relocSize, 4);
-    size_t at = optional + optionalSize;
-    for (const CPeSection& s : sections) {
-        pe.resize(std::max(pe.size(), at + 40), '\0');
-        std::strncpy(&pe[at], s.name, 8);
-        Put(pe, at + 8, s.virtualSize, 4);
-        Put(pe, at + 12, s.rva, 4);
-        Put(pe, at + 16, s.rawSize, 4);
-        Put(pe, at + 20, s.rawOffset, 4);
-        Put(pe, at + 36, s.flags, 4);
-        at += 40;
-    }
-    pe.resize(fileSize, '\0');
-    return pe;
-}
-
-struct CElfSegment {
-    uint32_t flags;
-    uint64_t offset, vaddr, fileSize, memSize;
-};
-
-// An ELF file with no section headers and the loadable segments given.
-std::string BuildElf(bool is64, const std::vector<CElfSegment>& segments, size_t fileSize,
-                     unsigned phentsize = 0, int segmentCount = -1) {
-    std::string elf = std::string("\x7F"
-                                  "ELF",
-                                  4);
-    Put(elf, 4, is64 ? 2 : 1, 1);
-    Put(elf, 5, 1, 1);
-    Put(elf, 6, 1, 1);
-    Put(elf, 16, 2, 2); // ET_EXEC
-    Put(elf, 18, is64 ? 62 : 3, 2);
-    const size_t phoff = is64 ? 64 : 52;
-    const unsigned size = is64 ? 56 : 32;
-    const unsigned count = segmentCount >= 0 ? segmentCount : segments.size();
-    if (is64) {
-        Put(elf, 32, phoff, 8);
-        Put(elf, 54, phentsize ? phentsize : size, 2);
-        Put(elf, 56, count, 2);
-    } else {
-        Put(elf, 28, phoff, 4);
-        Put(elf, 42, phentsize ? phentsize : size, 2);
-        Put(elf, 44, count, 2);
-    }
-    size_t at = phoff;
-    for (const CElfSegment& s : segments) {
-        Put(elf, at, 1, 4); // PT_LOAD
-        if (is64) {
-            Put(elf, at + 4, s.flags, 4);
-            Put(elf, at + 8, s.offset, 8);
-            Put(elf, at + 16, s.vaddr, 8);
-            Put(elf, at + 32, s.fileSize, 8);
-            Put(elf, at + 40, s.memSize, 8);
-            Put(elf, at + 48, 0x1000, 8);
-        } else {
-            Put(elf, at + 4, s.offset, 4);
-            Put(elf, at + 8, s.vaddr, 4);
-            Put(elf, at + 16, s.fileSize, 4);
-            Put(elf, at + 20, s.memSize, 4);
-            Put(elf, at + 24, s.flags, 4);
-            Put(elf, at + 28, 0x1000, 4);
-        }
-        at += size;
-    }
-    elf.resize(fileSize, '\0');
-    return elf;
-}
+constexpr uint32_t CODE = PE_CODE;
+constexpr uint32_t DATA = PE_DATA;
 
 // Hand-built images whose headers tell the truth: conversions in both directions,
 // section names, .bss, addresses in no section.
@@ -164,7 +68,7 @@ TEST(ExecutableImageTest, HandBuiltHeadersMapAddresses) {
         SCOPED_TRACE(c.what);
         CLoaded loaded;
         Load(c.bytes, loaded);
-        ASSERT_FALSE(loaded.failure) << loaded.failure.Message();
+        ASSERT_TRUE(loaded.parsed) << loaded.parsed.Error().Message();
         const CExecutableImage& image = loaded.image;
         EXPECT_EQ(image.Format(), c.format);
         EXPECT_EQ(image.Machine(), c.machine);
@@ -175,12 +79,12 @@ TEST(ExecutableImageTest, HandBuiltHeadersMapAddresses) {
         const uint64_t codeRva = pe ? 0x1010 : 0x410;
         EXPECT_EQ(image.OffsetToRva(codeOffset), codeRva);
         EXPECT_EQ(image.OffsetToVa(codeOffset), c.base + codeRva);
-        CFileLookup back = image.VaToOffset(c.base + codeRva);
-        EXPECT_EQ(back.place, AddressPlace::InFile);
-        EXPECT_EQ(back.offset, codeOffset);
+        CAddressResult back = image.VaToOffset(c.base + codeRva);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->offset, codeOffset);
         EXPECT_TRUE(image.IsCodeOffset(codeOffset));
         const uint64_t dataRva = pe ? 0x3020 : 0x2820;
-        EXPECT_EQ(image.RvaToOffset(dataRva).offset, 0x820u);
+        EXPECT_EQ(image.RvaToOffset(dataRva)->offset, 0x820u);
         EXPECT_EQ(image.OffsetToRva(0x820), dataRva);
         EXPECT_FALSE(image.IsCodeOffset(0x820));
         if (pe) {
@@ -191,9 +95,9 @@ TEST(ExecutableImageTest, HandBuiltHeadersMapAddresses) {
         }
         // Zero-filled memory: pe .bss, the ELF data segment past its file bytes.
         const uint64_t bssRva = pe ? 0x2100 : 0x2980;
-        EXPECT_EQ(image.RvaToOffset(bssRva).place, AddressPlace::NoFileBytes);
-        EXPECT_EQ(image.RvaToOffset(0x9000).place, AddressPlace::Unmapped);
-        EXPECT_EQ(image.VaToOffset(c.base - 1).place, AddressPlace::Unmapped);
+        EXPECT_EQ(image.RvaToOffset(bssRva).Error().error, AddressError::NoFileBytes);
+        EXPECT_EQ(image.RvaToOffset(0x9000).Error().error, AddressError::Unmapped);
+        EXPECT_EQ(image.VaToOffset(c.base - 1).Error().error, AddressError::Unmapped);
         EXPECT_TRUE(image.IsImageVa(c.base + codeRva));
         EXPECT_FALSE(image.IsImageVa(c.base + 0x100000));
     }
@@ -206,7 +110,7 @@ TEST(ExecutableImageTest, OtherFilesAreRawAndMapNothing) {
                                                  3)}) {
         CLoaded loaded;
         Load(bytes, loaded);
-        EXPECT_FALSE(loaded.failure);
+        EXPECT_TRUE(loaded.parsed);
         EXPECT_EQ(loaded.image.Format(), ImageFormat::Raw);
         EXPECT_FALSE(loaded.image.OffsetToRva(0));
     }
@@ -277,8 +181,9 @@ TEST(ExecutableImageTest, LyingHeadersGiveErrors) {
         SCOPED_TRACE(c.what);
         CLoaded loaded;
         Load(c.bytes, loaded);
-        EXPECT_EQ(loaded.failure.error, c.error) << loaded.failure.Message();
-        EXPECT_FALSE(loaded.failure.Message().empty());
+        ASSERT_FALSE(loaded.parsed);
+        EXPECT_EQ(loaded.parsed.Error().error, c.error) << loaded.parsed.Error().Message();
+        EXPECT_FALSE(loaded.parsed.Error().Message().empty());
         EXPECT_EQ(loaded.image.Format(), ImageFormat::Raw);
     }
 }
@@ -296,7 +201,7 @@ TEST(ExecutableImageTest, RelocationsCoverTheirFields) {
     Put(pe, 0x40C, 0x0000, 2);
     CLoaded loaded;
     Load(pe, loaded);
-    ASSERT_FALSE(loaded.failure) << loaded.failure.Message();
+    ASSERT_TRUE(loaded.parsed) << loaded.parsed.Error().Message();
     const CExecutableImage& image = loaded.image;
     struct Case {
         uint64_t offset, length;
@@ -340,35 +245,36 @@ TEST_P(ExecutableImageFixtureTest, AgreesWithTheSymbolTable) {
 
     CLoaded loaded;
     Load(bytes, loaded);
-    ASSERT_FALSE(loaded.failure) << loaded.failure.Message();
+    ASSERT_TRUE(loaded.parsed) << loaded.parsed.Error().Message();
     const CExecutableImage& image = loaded.image;
     EXPECT_EQ(image.Machine(), ImageMachine::X86_64);
 
     const size_t markerOffset = bytes.find("WIB2-FIXTURE-MARKER-7f3a");
     ASSERT_NE(markerOffset, std::string::npos);
-    CFileLookup marker = image.VaToOffset(symbols["wib2_marker"]);
-    EXPECT_EQ(marker.place, AddressPlace::InFile);
-    EXPECT_EQ(marker.offset, markerOffset);
+    CAddressResult marker = image.VaToOffset(symbols["wib2_marker"]);
+    ASSERT_TRUE(marker);
+    EXPECT_EQ(marker->offset, markerOffset);
     EXPECT_EQ(image.OffsetToVa(markerOffset), symbols["wib2_marker"]);
     ASSERT_NE(image.SectionAtOffset(markerOffset), nullptr);
     EXPECT_EQ(image.SectionAtOffset(markerOffset)->name, fixture.dataSection);
     EXPECT_FALSE(image.IsCodeOffset(markerOffset));
 
-    CFileLookup bss = image.VaToOffset(symbols["wib2_bss"] + 100);
-    EXPECT_EQ(bss.place, AddressPlace::NoFileBytes);
-    ASSERT_NE(bss.section, nullptr);
-    EXPECT_EQ(bss.section->name, fixture.bssSection);
+    CAddressResult bss = image.VaToOffset(symbols["wib2_bss"] + 100);
+    ASSERT_FALSE(bss);
+    EXPECT_EQ(bss.Error().error, AddressError::NoFileBytes);
+    ASSERT_NE(bss.Error().section, nullptr);
+    EXPECT_EQ(bss.Error().section->name, fixture.bssSection);
 
-    CFileLookup main = image.VaToOffset(symbols["main"]);
-    ASSERT_EQ(main.place, AddressPlace::InFile);
-    EXPECT_TRUE(image.IsCodeOffset(main.offset));
-    EXPECT_EQ(image.SectionAtOffset(main.offset)->name, ".text");
+    CAddressResult main = image.VaToOffset(symbols["main"]);
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(image.IsCodeOffset(main->offset));
+    EXPECT_EQ(image.SectionAtOffset(main->offset)->name, ".text");
 
     // The pointer table is rewritten by the loader of a PE file that can move.
-    CFileLookup names = image.VaToOffset(symbols["wib2_names"]);
-    ASSERT_EQ(names.place, AddressPlace::InFile);
+    CAddressResult names = image.VaToOffset(symbols["wib2_names"]);
+    ASSERT_TRUE(names);
     if (image.Format() == ImageFormat::Pe) {
-        EXPECT_TRUE(image.IsRelocated(names.offset, 8));
+        EXPECT_TRUE(image.IsRelocated(names->offset, 8));
         EXPECT_FALSE(image.IsRelocated(markerOffset, 16));
     }
     ExpectTruncationsSafe(bytes);
@@ -426,34 +332,209 @@ TEST(AddressTest, ResolvesToFileOffsetsOrSaysWhyNot) {
                 {{".text", 0x200, 0x1000, 0x200, 0x200, CODE}, {".bss", 0x100, 0x2000, 0, 0, DATA}},
                 0x400),
         pe);
-    ASSERT_FALSE(pe.failure);
+    ASSERT_TRUE(pe.parsed);
     CLoaded raw;
     Load(std::string(0x400, 'x'), raw);
     struct Case {
         const CLoaded& file;
         CAddress address;
-        AddressError error;
+        std::optional<AddressError> error; // none: resolved to offset
         uint64_t offset;
     } cases[] = {
-        {pe, {AddressKind::FileOffset, 0x3FF}, AddressError::None, 0x3FF},
+        {pe, {AddressKind::FileOffset, 0x3FF}, std::nullopt, 0x3FF},
         {pe, {AddressKind::FileOffset, 0x400}, AddressError::OutsideFile, 0},
-        {pe, {AddressKind::Rva, 0x1004}, AddressError::None, 0x204},
-        {pe, {AddressKind::Va, 0x140001004}, AddressError::None, 0x204},
+        {pe, {AddressKind::Rva, 0x1004}, std::nullopt, 0x204},
+        {pe, {AddressKind::Va, 0x140001004}, std::nullopt, 0x204},
         {pe, {AddressKind::Rva, 0x2004}, AddressError::NoFileBytes, 0},
         {pe, {AddressKind::Va, 0x140008000}, AddressError::Unmapped, 0},
-        {raw, {AddressKind::FileOffset, 0x10}, AddressError::None, 0x10},
+        {raw, {AddressKind::FileOffset, 0x10}, std::nullopt, 0x10},
         {raw, {AddressKind::Rva, 0x10}, AddressError::NotAnImage, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(FormatAddress(c.address));
-        CResolvedAddress resolved = ResolveAddress(c.address, c.file.image);
-        EXPECT_EQ(resolved.error, c.error);
-        if (c.error == AddressError::None)
-            EXPECT_EQ(resolved.offset, c.offset);
+        CAddressResult resolved = ResolveAddress(c.address, c.file.image);
+        ASSERT_EQ(resolved.HasValue(), !c.error);
+        if (resolved)
+            EXPECT_EQ(resolved->offset, c.offset);
         else
-            EXPECT_FALSE(AddressErrorMessage(resolved.error, c.address, resolved.section).empty());
+            EXPECT_EQ(resolved.Error().error, *c.error);
     }
-    EXPECT_EQ(ResolveAddress({AddressKind::Rva, 0x2004}, pe.image).section, ".bss");
+    CAddressResult bss = ResolveAddress({AddressKind::Rva, 0x2004}, pe.image);
+    ASSERT_FALSE(bss);
+    EXPECT_EQ(AddressErrorMessage(bss.Error(), {AddressKind::Rva, 0x2004}),
+              "address rva:0x2004 lies in .bss, which has no bytes in the file");
+}
+
+} // namespace
+
+namespace {
+
+// An empty section shares no address with any other, whichever way the two sort.
+TEST(ExecutableImageTest, EmptySectionsOverlapNothing) {
+    const CPeSection text = {".text", 0x200, 0x1000, 0x200, 0x200, CODE};
+    const CPeSection emptyAtText = {".empty", 0, 0x1000, 0, 0, DATA};
+    const CPeSection emptyInsideText = {".empty", 0, 0x1100, 0, 0, DATA};
+    const CElfSegment segment = {5, 0, 0x400000, 0x400, 0x400};
+    const CElfSection elfText = {".text", 1, ELF_ALLOC_CODE, 0x400100, 0x100, 0x100};
+    const CElfSection elfEmpty = {".empty", 1, ELF_ALLOC_DATA, 0x400100, 0x100, 0};
+    struct Case {
+        const char* what;
+        std::string bytes;
+        uint64_t textRva, textOffset;
+    } cases[] = {
+        {"PE, empty first", BuildPe(true, {emptyAtText, text}, 0x400), 0x1000, 0x200},
+        {"PE, empty after", BuildPe(true, {text, emptyAtText}, 0x400), 0x1000, 0x200},
+        {"PE, empty inside", BuildPe(true, {text, emptyInsideText}, 0x400), 0x1000, 0x200},
+        {"ELF, empty first", BuildElf(true, {segment}, 0x400, 0, -1, {elfEmpty, elfText}), 0x100,
+         0x100},
+        {"ELF, empty after", BuildElf(true, {segment}, 0x400, 0, -1, {elfText, elfEmpty}), 0x100,
+         0x100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLoaded loaded;
+        Load(c.bytes, loaded);
+        ASSERT_TRUE(loaded.parsed) << loaded.parsed.Error().Message();
+        ASSERT_NE(loaded.image.SectionAtRva(c.textRva), nullptr);
+        EXPECT_EQ(loaded.image.SectionAtRva(c.textRva)->name, ".text");
+        ASSERT_NE(loaded.image.SectionAtOffset(c.textOffset), nullptr);
+        EXPECT_EQ(loaded.image.SectionAtOffset(c.textOffset)->name, ".text");
+    }
+    // An empty section between two that do overlap hides nothing.
+    CLoaded hidden;
+    Load(
+        BuildPe(true, {text, emptyInsideText, {".data", 0x200, 0x1180, 0x200, 0x400, DATA}}, 0x600),
+        hidden);
+    ASSERT_FALSE(hidden.parsed);
+    EXPECT_EQ(hidden.parsed.Error().error, ImageError::SectionsOverlap);
+}
+
+// The PE headers map file offset = RVA, and belong to no section.
+TEST(ExecutableImageTest, PeHeadersAreARangeOfTheirOwn) {
+    CLoaded loaded;
+    Load(BuildPe(true, {{".text", 0x200, 0x1000, 0x200, 0x200, CODE}}, 0x400), loaded);
+    ASSERT_TRUE(loaded.parsed);
+    const CExecutableImage& image = loaded.image;
+    EXPECT_EQ(image.OffsetToRva(0x3C), 0x3Cu);
+    EXPECT_EQ(image.RvaToOffset(0x3C)->offset, 0x3Cu);
+    ASSERT_NE(image.MappingAtRva(0x3C), nullptr);
+    EXPECT_TRUE(image.MappingAtRva(0x3C)->peHeaders);
+    EXPECT_FALSE(image.MappingAtRva(0x1000)->peHeaders);
+    EXPECT_EQ(image.SectionAtOffset(0x3C), nullptr);
+}
+
+// Every table of the ELF headers has a bound that real files keep: the Linux loader's
+// for program headers, one for section headers of linked images.
+TEST(ExecutableImageTest, ElfTablesAreBounded) {
+    struct Case {
+        const char* what;
+        bool is64;
+        int count;
+        bool accepted;
+    } cases[] = {
+        {"ELF32 at the loader's bound", false, 2048, true},
+        {"ELF32 past it", false, 2049, false},
+        {"ELF64 at the loader's bound", true, 1170, true},
+        {"ELF64 past it", true, 1171, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Program headers of type 0 (unused), in a file that holds them all.
+        CLoaded loaded;
+        Load(BuildElf(c.is64, {}, 64 + c.count * (c.is64 ? 56 : 32), 0, c.count), loaded);
+        EXPECT_EQ(loaded.parsed.HasValue(), c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(loaded.parsed.Error().error, ImageError::BadCount);
+        }
+    }
+    // More section headers than the header can count, through the first one's size.
+    std::string many = BuildElf(false, {}, 0x100);
+    const uint64_t count = MAX_ELF_SECTION_HEADERS + 1;
+    Put(many, 32, 0x100, 4); // e_shoff
+    Put(many, 46, 40, 2);    // e_shentsize
+    Put(many, 48, 0, 2);     // e_shnum: see the first header
+    many.resize(0x100 + count * 40, '\0');
+    Put(many, 0x100 + 20, count, 4);
+    CLoaded loaded;
+    Load(many, loaded);
+    ASSERT_FALSE(loaded.parsed);
+    EXPECT_EQ(loaded.parsed.Error().error, ImageError::BadCount);
+}
+
+// Many segments: every lookup finds its own, both ways.
+TEST(ExecutableImageTest, ManySegmentsMapBothWays) {
+    std::vector<CElfSegment> segments;
+    const uint64_t first = 0x10000;
+    for (uint64_t i = 0; i < 2000; ++i)
+        segments.push_back({i % 2 ? 6u : 5u, first + i * 0x10, 0x1000000 + i * 0x1000, 0x10, 0x20});
+    CLoaded loaded;
+    Load(BuildElf(false, segments, first + 2000 * 0x10), loaded);
+    ASSERT_TRUE(loaded.parsed) << loaded.parsed.Error().Message();
+    const CExecutableImage& image = loaded.image;
+    for (uint64_t i = 0; i < 2000; ++i) {
+        SCOPED_TRACE(i);
+        const uint64_t offset = first + i * 0x10 + 3;
+        ASSERT_EQ(image.OffsetToVa(offset), 0x1000000 + i * 0x1000 + 3);
+        ASSERT_EQ(image.VaToOffset(0x1000000 + i * 0x1000 + 3)->offset, offset);
+        ASSERT_EQ(image.VaToOffset(0x1000000 + i * 0x1000 + 0x18).Error().error,
+                  AddressError::NoFileBytes);
+        ASSERT_EQ(image.VaToOffset(0x1000000 + i * 0x1000 + 0x20).Error().error,
+                  AddressError::Unmapped);
+        ASSERT_EQ(image.IsCodeOffset(offset), i % 2 == 0);
+    }
+    EXPECT_FALSE(image.OffsetToRva(first - 1));
+}
+
+// No VA wraps past 2^64: an image that would reach there is refused.
+TEST(ExecutableImageTest, ImagesEndBelowTwoToTheSixtyFour) {
+    const std::vector<CPeSection> text = {{".text", 0x200, 0x1000, 0x200, 0x200, CODE}};
+    // Headers that end past 2^64 where SizeOfImage does not.
+    std::string headersPastTop = BuildPe(true, {}, 0x400, 0, 0, -1, 0xFFFFFFFFFFFFFF00);
+    Put(headersPastTop, 0x58 + 56, 0x100, 4);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool accepted;
+    } cases[] = {
+        {"PE ending at 2^64", BuildPe(true, text, 0x400, 0, 0, -1, 0xFFFFFFFFFFFF0000), true},
+        {"PE ending past 2^64", BuildPe(true, text, 0x400, 0, 0, -1, 0xFFFFFFFFFFFF1000), false},
+        {"PE headers ending past 2^64", headersPastTop, false},
+        {"ELF ending past 2^64", BuildElf(true, {{5, 0, 0xFFFFFFFFFFFFF000, 0x100, 0x2000}}, 0x200),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLoaded loaded;
+        Load(c.bytes, loaded);
+        ASSERT_EQ(loaded.parsed.HasValue(), c.accepted);
+        if (c.accepted)
+            EXPECT_EQ(loaded.image.OffsetToVa(0x3FF), 0xFFFFFFFFFFFF11FFu);
+        else
+            EXPECT_EQ(loaded.parsed.Error().error, ImageError::BadHeader);
+    }
+}
+
+TEST(SectionNameTest, PrintsOnlyPrintableAsciiWithinItsWidth) {
+    struct Case {
+        std::string name, printed;
+    } cases[] = {
+        {".text", ".text"},
+        {"", ""},
+        {"a\nb[X]", "a\\x0Ab[X]"},
+        {"\xFF\xFE", "\\xFF\\xFE"},
+        {"back\\slash", "back\\x5Cslash"},
+        {std::string("\x00\x7F", 2), "\\x00\\x7F"},
+        {std::string(8, '\xFF'), "\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF"},
+        {std::string(32, 'a'), std::string(32, 'a')},
+        {std::string(33, 'a'), std::string(29, 'a') + "..."},
+        {std::string(28, 'a') + "\x01" + "b", std::string(28, 'a') + "..."},
+        {std::string(64, '\n'), "\\x0A\\x0A\\x0A\\x0A\\x0A\\x0A\\x0A..."},
+    };
+    for (const Case& c : cases) {
+        const std::string printed = PrintableSectionName(c.name);
+        EXPECT_EQ(printed, c.printed);
+        EXPECT_LE(printed.size(), MAX_PRINTED_SECTION_NAME);
+    }
 }
 
 } // namespace

@@ -28,9 +28,12 @@ struct CImageFile {
     explicit CImageFile(const std::string& path) : bytes(ReadWholeFile(path)) {
         CMemoryByteSource source(reinterpret_cast<const unsigned char*>(bytes.data()),
                                  bytes.size());
-        image.Parse(source);
+        static_cast<void>(image.Parse(source));
     }
-    uint64_t Offset(uint64_t va) const { return image.VaToOffset(va).offset; }
+    uint64_t Offset(uint64_t va) const {
+        CAddressResult at = image.VaToOffset(va);
+        return at ? at->offset : 0;
+    }
 };
 
 // One line of the JSON report, read by field.
@@ -73,19 +76,19 @@ std::optional<std::string> PatternFor(const CImageFile& file, uint64_t offset) {
     CMakeOptions options;
     options.arch = ArchOfImage(file.image);
     CMakeResult made = MakeSignature(view, offset, options);
-    if (!made || made.signature.start != offset || made.signature.throughReference)
+    if (!made || made->start != offset || made->throughReference)
         return std::nullopt;
     std::string text;
-    for (size_t k = 0; k < made.signature.pattern.Length(); ++k) {
+    for (size_t k = 0; k < made->pattern.Length(); ++k) {
         char byte[4];
-        std::snprintf(byte, sizeof byte, k ? " %02X" : "%02X", made.signature.pattern.bytes[k]);
-        text += made.signature.pattern.mask[k] ? byte : (k ? " ??" : "??");
+        std::snprintf(byte, sizeof byte, k ? " %02X" : "%02X", made->pattern.bytes[k]);
+        text += made->pattern.mask[k] ? byte : (k ? " ??" : "??");
     }
     return text;
 }
 
-const char* const FUNCTIONS[] = {"checksum", "scale",   "mix",         "describe",
-                                 "fill_bss", "average", "count_words", "report"};
+const char* const FUNCTIONS[] = {"checksum", "scale",       "mix",    "describe", "fill_bss",
+                                 "average",  "count_words", "report", "classify", "weigh"};
 
 class RepairTest : public CScratchFolderTest {
 protected:
@@ -223,6 +226,48 @@ TEST_F(RepairTest, BadInputsWriteNothing) {
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(output));
+    }
+}
+
+// Repair is never confidently wrong: on a build a major update later (a constant that
+// adds an instruction at a function's start, a function rewritten) every entry is at
+// its function or not repaired, and on an unrelated program none is repaired. main is
+// left out: every program has one, and MinGW's all begin alike.
+TEST_F(RepairTest, NeverAWrongPlaceOnDistantOrUnrelatedBuilds) {
+    for (const char* kind : {".elf", ".exe"}) {
+        const std::string oldBuild = FixturePath(std::string("sigprog_v1") + kind);
+        if (!Available(oldBuild))
+            continue;
+        for (const char* other : {"sigprog_v3", "otherprog"}) {
+            const std::string newBuild = FixturePath(other + std::string(kind));
+            const bool unrelated = std::string(other) == "otherprog";
+            SCOPED_TRACE(newBuild);
+            std::vector<std::string> names;
+            const std::string definition = PathOf("old.wib");
+            WriteText(definition, Definition(oldBuild, names));
+            ProcessResult run = Cli({"repair", "--json", definition, oldBuild, newBuild});
+            EXPECT_EQ(run.status, 1) << run.out << run.err;
+            const CImageFile newFile(newBuild);
+            const std::map<std::string, uint64_t> symbols = ReadSymbols(newBuild);
+            std::map<std::string, CJsonLine> report = ReadJson(run.out);
+            for (const std::string& name : names) {
+                SCOPED_TRACE(name);
+                const CJsonLine& line = report[name];
+                if (unrelated) {
+                    EXPECT_EQ(line.Field("status"), "not repaired") << line.text;
+                } else if (line.Field("status") != "not repaired") {
+                    EXPECT_EQ(line.Field("new_offset"),
+                              std::to_string(newFile.Offset(symbols.at(name))))
+                        << line.text;
+                }
+            }
+            // The function that gained an instruction at its start is found at its start,
+            // not at its old first instruction, now its second.
+            if (!unrelated)
+                EXPECT_EQ(report["classify"].Field("new_offset"),
+                          std::to_string(newFile.Offset(symbols.at("classify"))))
+                    << report["classify"].text;
+        }
     }
 }
 

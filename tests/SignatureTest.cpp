@@ -36,9 +36,12 @@ struct CImageFile {
     explicit CImageFile(const std::string& path) : bytes(ReadWholeFile(path)) {
         CMemoryByteSource source(reinterpret_cast<const unsigned char*>(bytes.data()),
                                  bytes.size());
-        image.Parse(source);
+        static_cast<void>(image.Parse(source));
     }
-    uint64_t Offset(uint64_t va) const { return image.VaToOffset(va).offset; }
+    uint64_t Offset(uint64_t va) const {
+        CAddressResult at = image.VaToOffset(va);
+        return at ? at->offset : 0;
+    }
 };
 
 // The functions of a fixture: code symbols whose address lies in code.
@@ -47,8 +50,8 @@ std::vector<CFixtureSymbol> Functions(const std::string& path, const CImageFile&
     for (const CFixtureSymbol& symbol : ReadFixtureSymbols(path)) {
         if ((symbol.type != 'T' && symbol.type != 't') || symbol.name[0] == '.')
             continue;
-        CFileLookup at = file.image.VaToOffset(symbol.va);
-        if (at.place == AddressPlace::InFile && file.image.IsCodeOffset(at.offset))
+        CAddressResult at = file.image.VaToOffset(symbol.va);
+        if (at && file.image.IsCodeOffset(at->offset))
             functions.push_back(symbol);
     }
     return functions;
@@ -66,7 +69,7 @@ protected:
     void ExpectEntriesFind(const std::string& entries, const std::vector<std::string>& targets,
                            const std::vector<uint64_t>& expected) {
         const std::string definition = PathOf("made.wib");
-        WriteText(definition, entries + "[FORMAT]\nv=(A:I64X)\n.\n");
+        WriteText(definition, entries + "[FORMAT]\r\nv=(A:I64X)\r\n.\r\n");
         for (size_t k = 0; k < targets.size(); ++k) {
             ProcessResult check = Cli({"--check", definition, targets[k]});
             EXPECT_EQ(check.status, 0) << targets[k] << "\n" << entries << check.out << check.err;
@@ -122,20 +125,20 @@ TEST_F(SignatureTest, EveryFunctionIsFoundOnceAtItsAddress) {
             for (size_t k = 0; k < functions.size(); ++k) {
                 const uint64_t offset = file.Offset(functions[k].va);
                 CMakeResult made = MakeSignature(view, offset, options);
-                ASSERT_TRUE(made) << functions[k].name << ": " << made.detail;
+                ASSERT_TRUE(made) << functions[k].name << ": " << made.Error().detail;
                 CEntryRequest request;
                 request.name = "F" + std::to_string(k);
-                CEntryText text = MakeEntries(made.signature, view, options.arch, request);
-                ASSERT_TRUE(text) << functions[k].name << ": " << text.error;
-                entries += text.text;
-                format += request.name + "=(" + request.name + ":I64X)\n";
+                CEntryText text = MakeEntries(*made, view, options.arch, request);
+                ASSERT_TRUE(text) << functions[k].name << ": " << text.Error();
+                entries += *text;
+                format += request.name + "=(" + request.name + ":I64X)\r\n";
                 char line[64];
                 std::snprintf(line, sizeof line, "%s=%" PRIX64 "\r\n", request.name.c_str(),
                               offset);
                 expected += line;
             }
             const std::string definition = PathOf("all.wib");
-            WriteText(definition, entries + "[FORMAT]\n" + format + ".\n");
+            WriteText(definition, entries + "[FORMAT]\r\n" + format + ".\r\n");
             ProcessResult check = Cli({"--check", definition, path});
             EXPECT_EQ(check.status, 0) << check.out << check.err;
             EXPECT_EQ(check.out.find("\tambiguous"), std::string::npos) << check.out;
@@ -177,6 +180,26 @@ TEST_F(SignatureTest, AlsoMakesPatternsThatSurviveBothBuilds) {
                 made.out, {oldPath, newPath},
                 {oldFile.Offset(oldSymbols[function]), newFile.Offset(newSymbols[function])});
         }
+    }
+}
+
+// --also given twice: the pattern matches once in each of the three builds.
+TEST_F(SignatureTest, AlsoTakesSeveralBuilds) {
+    for (const char* kind : {".elf", ".exe"}) {
+        std::vector<std::string> paths;
+        for (const char* version : {"sigprog_v1", "sigprog_v2", "sigprog_v3"})
+            paths.push_back(FixturePath(version + std::string(kind)));
+        if (!Available(paths[0]))
+            continue;
+        SCOPED_TRACE(kind);
+        std::vector<uint64_t> expected;
+        for (const std::string& path : paths)
+            expected.push_back(CImageFile(path).Offset(ReadSymbols(path)["checksum"]));
+        ProcessResult made = Cli({"make", "--name", "A", "--also", paths[1], "--also", paths[2],
+                                  paths[0], "va:" + Hex(ReadSymbols(paths[0])["checksum"])});
+        ASSERT_EQ(made.status, 0) << made.err;
+        EXPECT_NE(made.out.find("in each of the 2 other builds"), std::string::npos) << made.out;
+        ExpectEntriesFind(made.out, paths, expected);
     }
 }
 
@@ -225,12 +248,12 @@ TEST_F(SignatureTest, FollowGivesTheTargetOfTheInstruction) {
             const uint64_t targetVa = symbols[c.target];
             std::optional<uint64_t> at = FindReference(file, symbols[c.function], targetVa);
             ASSERT_TRUE(at) << "no reference found";
-            CFileLookup target = file.image.VaToOffset(targetVa);
-            const bool rva = c.rva || target.place != AddressPlace::InFile;
+            CAddressResult target = file.image.VaToOffset(targetVa);
+            const bool rva = c.rva || !target;
             std::vector<std::string> options = {"--follow"};
             if (c.rva)
                 options.push_back("--rva");
-            MakeAndCheck(path, Hex(*at), rva ? targetVa - base : target.offset, options);
+            MakeAndCheck(path, Hex(*at), rva ? targetVa - base : target->offset, options);
         }
     }
 }
@@ -353,7 +376,7 @@ TEST_F(SignatureTest, OneLineFormsSayTheSameAsTheEntry) {
         const size_t at = made.out.find(label);
         EXPECT_NE(at, std::string::npos) << label << "\n" << made.out;
         const size_t from = at + label.size();
-        return made.out.substr(from, made.out.find('\n', from) - from);
+        return made.out.substr(from, made.out.find_first_of("\r\n", from) - from);
     };
     CPattern entry;
     ASSERT_TRUE(CompilePattern(lineAfter("VALUE="), entry));
@@ -413,6 +436,16 @@ TEST_F(SignatureTest, BadInputsGiveAMessageAndAStatus) {
         {"bad level", {"--wildcards", "medium", elf, "0x1000"}, 64, "--wildcards"},
         {"bad name", {"--name", "1st", elf, "0x1000"}, 64, "--name"},
         {"no address", {elf}, 64, "needs a target file and an address"},
+        {"leading zero without 0x",
+         {elf, "0000000000001190"},
+         64,
+         "decimal 1190 (0x4A6) or hexadecimal 0x1190 (4496)"},
+        {"leading zero of an RVA", {elf, "rva:01190"}, 64, "write rva:0x1190 or rva:1190"},
+        {"min above max", {"--min-length", "80", elf, "0x1000"}, 64, "--min-length"},
+        {"strict: too few fixed bytes",
+         {"--strict", PathOf("bytes.bin"), "0x10"},
+         1,
+         "only 1 fixed bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -425,6 +458,55 @@ TEST_F(SignatureTest, BadInputsGiveAMessageAndAStatus) {
     }
     // A raw file is plain bytes unless --arch says otherwise.
     MakeAndCheck(PathOf("bytes.bin"), "0x2", 2);
+}
+
+// --rva and --va give the place's RVA or VA, read through the file's own section table
+// or program headers, also without --follow.
+TEST_F(SignatureTest, RvaAndVaComeFromTheFilesHeaders) {
+    for (const char* fixture : {"sigprog_v1.elf", "sigprog_v1_nopie.elf", "sigprog_v1.exe"}) {
+        const std::string path = FixturePath(fixture);
+        if (!Available(path))
+            continue;
+        SCOPED_TRACE(fixture);
+        const CImageFile file(path);
+        const uint64_t va = ReadSymbols(path)["checksum"];
+        MakeAndCheck(path, "va:" + Hex(va), va - file.image.ImageBase(), {"--rva"});
+        MakeAndCheck(path, "va:" + Hex(va), va, {"--va"});
+    }
+}
+
+// What makes a pattern fragile is said on standard error; the pattern is still made.
+TEST_F(SignatureTest, FragilePatternsWarnAndMinLengthLengthensThem) {
+    WriteText(PathOf("bytes.bin"), "ABCDEFGHIJ0123456789ABCDEFGHIJ");
+    ProcessResult made = Cli({"make", "--name", "A", PathOf("bytes.bin"), "0x10"});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.err.find("wib2-cli: warning: A: the pattern has only 1 fixed bytes"),
+              std::string::npos)
+        << made.err;
+    EXPECT_NE(made.out.find("VALUE=36\r\n"), std::string::npos) << made.out;
+
+    const std::string longer =
+        MakeAndCheck(PathOf("bytes.bin"), "0x10", 0x10, {"--min-length", "8"});
+    EXPECT_NE(longer.find("VALUE=36 37 38 39 41 42 43 44\r\n"), std::string::npos) << longer;
+}
+
+// make's entries appended with >> to a definition, which ends its lines in CR LF: a
+// lone LF would stay inside the line before, and the entries would vanish.
+TEST_F(SignatureTest, EntriesAppendedToADefinitionAreRead) {
+    const std::string elf = FixturePath("sigprog_v1.elf");
+    CImageFile file(elf);
+    const uint64_t va = ReadSymbols(elf)["checksum"];
+    ProcessResult made = Cli({"make", "--name", "A", elf, "va:" + Hex(va)});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out.find('\n'), made.out.find("\r\n") + 1) << made.out;
+    const std::string definition = PathOf("mine.wib");
+    WriteText(definition, "; my definition\r\n[FORMAT]\r\nv=(A:I64X)\r\n.\r\n" + made.out);
+    ProcessResult check = Cli({"--check", definition, elf});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    char want[40];
+    std::snprintf(want, sizeof want, "v=%" PRIX64 "\r\n", file.Offset(va));
+    EXPECT_NE(check.out.find(want), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("A\t0x"), std::string::npos) << check.out;
 }
 
 } // namespace

@@ -1,38 +1,23 @@
 #include "ui/PathDrop.h"
 
+#include "ui/presenter/SearchPresenter.h"
+
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 
-namespace {
-
-bool IsDefinitionName(const QString& path) {
-    return path.endsWith(QStringLiteral(".wib"), Qt::CaseInsensitive);
-}
-
-} // namespace
-
-CDroppedPaths RouteDroppedFiles(const QList<QUrl>& urls, DropZone zone) {
-    CDroppedPaths paths;
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile())
-            continue;
-        const QString path = url.toLocalFile();
-        if (path.isEmpty() || QFileInfo(path).isDir())
-            continue;
-        std::optional<QString>& slot = zone == DropZone::DefinitionBox ? paths.definition
-                                       : zone == DropZone::TargetBox   ? paths.target
-                                       : IsDefinitionName(path)        ? paths.definition
-                                                                       : paths.target;
-        if (!slot)
-            slot = path;
-    }
+std::vector<std::string> LocalPathsOf(const QList<QUrl>& urls) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toStdString());
     return paths;
 }
 
-CPathDrop::CPathDrop(QWidget* dialog, QLineEdit* definitionBox, QLineEdit* targetBox)
-    : QObject(dialog), m_definitionBox(definitionBox), m_targetBox(targetBox) {
+CPathDrop::CPathDrop(QWidget* dialog, QLineEdit* definitionBox, QLineEdit* targetBox,
+                     CSearchPresenter& presenter)
+    : QObject(dialog), m_definitionBox(definitionBox), m_targetBox(targetBox),
+      m_presenter(presenter) {
     dialog->setAcceptDrops(true);
     dialog->installEventFilter(this);
     definitionBox->installEventFilter(this);
@@ -48,19 +33,15 @@ DropZone CPathDrop::ZoneOf(const QObject* watched) const {
 }
 
 bool CPathDrop::Accept(QDropEvent* event, DropZone zone) {
-    const CDroppedPaths paths = RouteDroppedFiles(event->mimeData()->urls(), zone);
-    if (!paths.definition && !paths.target) {
+    const std::vector<std::string> paths = LocalPathsOf(event->mimeData()->urls());
+    const bool taken = event->type() == QEvent::Drop ? m_presenter.OnFilesDropped(zone, paths)
+                                                     : !RouteDroppedFiles(paths, zone).Empty();
+    if (!taken) {
         // Refused here; on a box, the dialog around it is asked next.
         event->ignore();
         return false;
     }
     event->acceptProposedAction();
-    if (event->type() == QEvent::Drop) {
-        if (paths.definition)
-            m_definitionBox->setText(*paths.definition);
-        if (paths.target)
-            m_targetBox->setText(*paths.target);
-    }
     return true;
 }
 

@@ -1,33 +1,25 @@
 #pragma once
 
+#include "ui/presenter/PathsFromOutside.h"
+
 #include <QList>
 #include <QObject>
-#include <QString>
 #include <QUrl>
-#include <optional>
 
+class CSearchPresenter;
 class QDropEvent;
 class QLineEdit;
 class QWidget;
 
-// Where a drop lands: on one of the path boxes, or anywhere else on the dialog.
-enum class DropZone { DefinitionBox, TargetBox, Dialog };
+// The local files among dropped URLs, as UTF-8 paths; web addresses are no files.
+std::vector<std::string> LocalPathsOf(const QList<QUrl>& urls);
 
-struct CDroppedPaths {
-    std::optional<QString> definition;
-    std::optional<QString> target;
-};
-
-// The paths that dropped URLs give. Only local files count, folders not. A box takes
-// the first file; the dialog gives the first .wib file to the definition box and the
-// first other file to the target box.
-CDroppedPaths RouteDroppedFiles(const QList<QUrl>& urls, DropZone zone);
-
-// Takes files dropped onto the main dialog and puts their paths into the path boxes.
-// Other drags (text onto a box) are left to the widgets.
+// Takes files dropped onto the main dialog to the presenter, which fills the path
+// boxes. Other drags (text onto a box) are left to the widgets.
 class CPathDrop : public QObject {
 public:
-    CPathDrop(QWidget* dialog, QLineEdit* definitionBox, QLineEdit* targetBox);
+    CPathDrop(QWidget* dialog, QLineEdit* definitionBox, QLineEdit* targetBox,
+              CSearchPresenter& presenter);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,4 +30,5 @@ private:
 
     QLineEdit* m_definitionBox;
     QLineEdit* m_targetBox;
+    CSearchPresenter& m_presenter;
 };

@@ -1,21 +1,15 @@
 #include "ui/SearchDialog.h"
 
-#include "engine/SearchCommand.h"
-#include "platform/ReplaceFileContents.h"
 #include "platform/TextCodec.h"
 #include "ui/AboutDialog.h"
 #include "ui/AppIcon.h"
-#include "ui/CommandGuard.h"
 #include "ui/DialogUnits.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathDrop.h"
-#include "ui/PrivateProfile.h"
 #include "ui/Resources.h"
-#include "ui/SettingsPath.h"
 
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,17 +25,6 @@ QString FromUtf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// Paths cross into the core as platform/ takes them: the bytes the system uses for
-// file names on Linux, UTF-8 on Windows (where encodeName would give the ANSI code
-// page, which cannot spell every name).
-std::string FileSystemBytes(const QString& path) {
-#ifdef Q_OS_WIN
-    return path.toStdString();
-#else
-    return QFile::encodeName(path).toStdString();
-#endif
-}
-
 } // namespace
 
 CSearchDialog::CSearchDialog(QString settingsPath, std::shared_ptr<CFileDialogs> fileDialogs,
@@ -49,8 +32,9 @@ CSearchDialog::CSearchDialog(QString settingsPath, std::shared_ptr<CFileDialogs>
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                           Qt::WindowCloseButtonHint),
-      AppIcon(LoadAppIcon()), m_settingsPath(std::move(settingsPath)),
-      m_fileDialogs(fileDialogs ? std::move(fileDialogs) : std::make_shared<CQtFileDialogs>()) {
+      AppIcon(LoadAppIcon()),
+      m_fileDialogs(fileDialogs ? std::move(fileDialogs) : std::make_shared<CQtFileDialogs>()),
+      m_presenter(*this, settingsPath.toStdString()) {
     setWindowTitle(FromUtf8(TEXT_MAIN_CAPTION));
     setFont(MakeDialogFont(MAIN_DIALOG_POINT_SIZE));
     CreateControls();
@@ -109,7 +93,7 @@ void CSearchDialog::CreateControls() {
     place(m_saveAs, 162, 175, 69, 14);
     m_saveAs->setEnabled(false);
 
-    new CPathDrop(this, m_definitionBox, m_targetBox);
+    new CPathDrop(this, m_definitionBox, m_targetBox, m_presenter);
 
     setTabOrder(m_definitionBox, m_browseDefinition);
     setTabOrder(m_browseDefinition, m_targetBox);
@@ -118,10 +102,11 @@ void CSearchDialog::CreateControls() {
     setTabOrder(m_search, m_result);
     setTabOrder(m_result, m_saveAs);
 
-    connect(m_search, &QPushButton::clicked, this, &CSearchDialog::OnSearch);
-    connect(m_browseDefinition, &QPushButton::clicked, this, &CSearchDialog::OnBrowseDefinition);
-    connect(m_browseTarget, &QPushButton::clicked, this, &CSearchDialog::OnBrowseTarget);
-    connect(m_saveAs, &QPushButton::clicked, this, &CSearchDialog::OnSaveAs);
+    connect(m_search, &QPushButton::clicked, this, [this] { m_presenter.OnSearch(); });
+    connect(m_browseDefinition, &QPushButton::clicked, this,
+            [this] { m_presenter.OnBrowseDefinition(); });
+    connect(m_browseTarget, &QPushButton::clicked, this, [this] { m_presenter.OnBrowseTarget(); });
+    connect(m_saveAs, &QPushButton::clicked, this, [this] { m_presenter.OnSaveAs(); });
 
     resize(units.X(238), units.Y(196));
 }
@@ -160,9 +145,7 @@ void CSearchDialog::OnInitDialog() {
 
     setWindowIcon(AppIcon);
 
-    LoadPaths();
-    m_definitionBox->setText(DefinitionPath);
-    m_targetBox->setText(TargetPath);
+    m_presenter.OnInitDialog();
 
     QPalette palette = m_result->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
@@ -191,97 +174,56 @@ QWidget* CSearchDialog::GetDlgItem(int id) const {
     return nullptr;
 }
 
-// The settings file is a Windows-style INI in CP932, the paths in it too.
-void CSearchDialog::LoadPaths() {
-    const std::string file = FileSystemBytes(m_settingsPath);
-    DefinitionPath = QString::fromStdString(
-        Cp932ToUtf8(GetPrivateProfileString(PROFILE_SECTION, PROFILE_KEY_DEFINITION, "", file)));
-    TargetPath = QString::fromStdString(
-        Cp932ToUtf8(GetPrivateProfileString(PROFILE_SECTION, PROFILE_KEY_TARGET, "", file)));
+std::string CSearchDialog::GetDefinitionText() const {
+    return m_definitionBox->text().toStdString();
 }
 
-void CSearchDialog::SavePaths() {
-    PrepareSettingsFolder(m_settingsPath);
-    const std::string file = FileSystemBytes(m_settingsPath);
-    // A settings file that cannot be written is not worth a message: the search goes on.
-    WritePrivateProfileString(PROFILE_SECTION, PROFILE_KEY_DEFINITION,
-                              Utf8ToCp932(DefinitionPath.toStdString()), file);
-    WritePrivateProfileString(PROFILE_SECTION, PROFILE_KEY_TARGET,
-                              Utf8ToCp932(TargetPath.toStdString()), file);
+std::string CSearchDialog::GetTargetText() const {
+    return m_targetBox->text().toStdString();
 }
 
-void CSearchDialog::SetResultText(std::string cp932Text) {
+void CSearchDialog::SetDefinitionText(const std::string& text) {
+    m_definitionBox->setText(QString::fromStdString(text));
+}
+
+void CSearchDialog::SetTargetText(const std::string& text) {
+    m_targetBox->setText(QString::fromStdString(text));
+}
+
+void CSearchDialog::SetResultText(const std::string& cp932Text) {
     m_result->setPlainText(QString::fromStdString(Cp932ToUtf8(cp932Text)));
-    m_resultBytes = std::move(cp932Text);
 }
 
-void CSearchDialog::OnSearch() {
-    RunCommand(this, [this] {
-        QPushButton* saveAs = m_saveAs;
-        const QString definition = m_definitionBox->text();
-        const QString target = m_targetBox->text();
-        // Emptied before any check: only a search that succeeds leaves text here.
-        SetResultText(std::string());
-
-        SearchRequest request;
-        request.definitionPath = FileSystemBytes(definition);
-        request.targetPath = FileSystemBytes(target);
-        request.onFilesOpened = [&] {
-            DefinitionPath = definition;
-            TargetPath = target;
-            SavePaths();
-        };
-        SearchOutcome outcome = RunSearchCommand(request);
-        switch (outcome.status) {
-        case SearchStatus::Ok:
-            SetResultText(std::move(outcome.resultText));
-            saveAs->setEnabled(true);
-            break;
-        case SearchStatus::BadDefinition:
-        case SearchStatus::RunFailed:
-            ShowMessage(this, OutcomeMessage(outcome, UserLanguage()));
-            saveAs->setEnabled(false);
-            break;
-        case SearchStatus::PathNotFound:
-        case SearchStatus::OpenFailed:
-            // Stopped before anything was read: Save As stays as it was.
-            ShowMessage(this, OutcomeMessage(outcome, UserLanguage()));
-            break;
-        }
-    });
+void CSearchDialog::EnableSaveAs(bool enabled) {
+    m_saveAs->setEnabled(enabled);
 }
 
-void CSearchDialog::OnSaveAs() {
-    RunCommand(this, [this] {
-        const CFileDialogRequest request{FromUtf8(TEXT_OUTPUT_DEFAULT_EXT),
-                                         FromUtf8(TEXT_OUTPUT_INITIAL_NAME),
-                                         FromUtf8(TEXT_OUTPUT_FILTER)};
-        const std::optional<QString> path = m_fileDialogs->GetSaveFileName(this, request);
-        if (!path)
-            return;
-        if (ReplaceFileContents(FileSystemBytes(*path), m_resultBytes))
-            ShowMessage(this, std::string(MSG_SAVE_FAILED) + "\r\n\"" +
-                                  Utf8ToCp932(path->toStdString()) + "\"");
-    });
+void CSearchDialog::ShowMessage(const std::string& cp932Text) {
+    ::ShowMessage(this, cp932Text);
 }
 
-void CSearchDialog::Browse(QLineEdit* box, const char* defaultExtension, const char* initialName,
-                           const char* filter) {
-    RunCommand(this, [&] {
-        const CFileDialogRequest request{FromUtf8(defaultExtension), FromUtf8(initialName),
-                                         FromUtf8(filter)};
-        if (const std::optional<QString> path = m_fileDialogs->GetOpenFileName(this, request))
-            box->setText(*path);
-    });
+namespace {
+
+CFileDialogRequest ToQt(const CFileRequest& request) {
+    return {QString::fromStdString(request.defaultExtension),
+            QString::fromStdString(request.initialFileName),
+            QString::fromStdString(request.filter)};
 }
 
-void CSearchDialog::OnBrowseDefinition() {
-    Browse(m_definitionBox, TEXT_DEFINITION_DEFAULT_EXT, TEXT_DEFINITION_INITIAL_NAME,
-           TEXT_DEFINITION_FILTER);
+std::optional<std::string> ToUtf8(const std::optional<QString>& path) {
+    if (!path)
+        return std::nullopt;
+    return path->toStdString();
 }
 
-void CSearchDialog::OnBrowseTarget() {
-    Browse(m_targetBox, TEXT_TARGET_DEFAULT_EXT, TEXT_TARGET_INITIAL_NAME, TEXT_TARGET_FILTER);
+} // namespace
+
+std::optional<std::string> CSearchDialog::AskOpenPath(const CFileRequest& request) {
+    return ToUtf8(m_fileDialogs->GetOpenFileName(this, ToQt(request)));
+}
+
+std::optional<std::string> CSearchDialog::AskSavePath(const CFileRequest& request) {
+    return ToUtf8(m_fileDialogs->GetSaveFileName(this, ToQt(request)));
 }
 
 void CSearchDialog::OnSysCommand(int id) {

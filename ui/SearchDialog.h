@@ -1,10 +1,14 @@
 #pragma once
 
+#include "ui/presenter/SearchPresenter.h"
+#include "ui/presenter/SearchView.h"
+
 #include <QDialog>
 #include <QIcon>
 #include <QRect>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CFileDialogs;
@@ -15,8 +19,9 @@ class QPlainTextEdit;
 class QPushButton;
 
 // The main dialog: two path boxes with browse buttons, Search, the result box and
-// Save As.
-class CSearchDialog : public QDialog {
+// Save As. It draws and forwards the user's actions to its presenter, which decides
+// what they do.
+class CSearchDialog : public QDialog, public ISearchView {
     Q_OBJECT
 public:
     // settingsPath: the settings file (DefaultSettingsPath() for the program).
@@ -29,19 +34,23 @@ public:
     // The control of that id (see ControlId), nullptr for an unknown id.
     QWidget* GetDlgItem(int id) const;
     QMenu* GetWindowMenu() const { return m_windowMenu; }
-    const QString& GetSettingsPath() const { return m_settingsPath; }
     // The bytes behind the result box's text, as Save As writes them.
-    const std::string& GetResultBytes() const { return m_resultBytes; }
+    const std::string& GetResultBytes() const { return m_presenter.GetResultBytes(); }
+    CSearchPresenter& Presenter() { return m_presenter; }
     // The window's rectangle when it was first sized; null before.
     QRect GetInitialWindowRect() const { return InitialWindowRect; }
 
-    void LoadPaths();
-    void SavePaths();
+    // ISearchView
+    std::string GetDefinitionText() const override;
+    std::string GetTargetText() const override;
+    void SetDefinitionText(const std::string& text) override;
+    void SetTargetText(const std::string& text) override;
+    void SetResultText(const std::string& cp932Text) override;
+    void EnableSaveAs(bool enabled) override;
+    void ShowMessage(const std::string& cp932Text) override;
+    std::optional<std::string> AskOpenPath(const CFileRequest& request) override;
+    std::optional<std::string> AskSavePath(const CFileRequest& request) override;
 
-    void OnSearch();
-    void OnSaveAs();
-    void OnBrowseDefinition();
-    void OnBrowseTarget();
     // A window-menu command (IDM_ABOUTBOX or one of the SC_ commands).
     void OnSysCommand(int id);
     // Opens the window menu at a global position.
@@ -54,18 +63,12 @@ protected:
 private:
     void CreateControls();
     void OnInitDialog();
-    void SetResultText(std::string cp932Text);
-    void Browse(QLineEdit* box, const char* defaultExtension, const char* initialName,
-                const char* filter);
 
     QIcon AppIcon;
-    QString DefinitionPath;
-    QString TargetPath;
     QRect InitialWindowRect;
 
-    QString m_settingsPath;
     std::shared_ptr<CFileDialogs> m_fileDialogs;
-    std::string m_resultBytes;
+    CSearchPresenter m_presenter;
     // The client area after the last resize that moved the controls.
     QRect PreviousClientRect;
     bool m_firstSize = true;

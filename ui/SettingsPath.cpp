@@ -1,15 +1,13 @@
 #include "ui/SettingsPath.h"
 
+#include "ui/presenter/SettingsLocation.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 QString SettingsPathBeside(const QString& modulePath) {
-    const QString name = QFileInfo(modulePath).fileName();
-    if (name.size() >= 4 && name[name.size() - 4] == QLatin1Char('.'))
-        return modulePath.left(modulePath.size() - 3) + QStringLiteral("ini");
-    return modulePath + QStringLiteral(".ini");
+    return QString::fromStdString(SettingsPathBeside(modulePath.toStdString()));
 }
 
 QString UserSettingsPath() {
@@ -21,7 +19,8 @@ QString UserSettingsPath() {
 
 QString ChooseSettingsPath(const QString& besidePath, bool besideExists, bool folderWritable,
                            const QString& userPath) {
-    return besideExists || folderWritable ? besidePath : userPath;
+    return QString::fromStdString(ChooseSettingsPath(besidePath.toStdString(), besideExists,
+                                                     folderWritable, userPath.toStdString()));
 }
 
 QString DefaultSettingsPath() {
@@ -32,8 +31,4 @@ QString DefaultSettingsPath() {
     const bool exists = QFileInfo::exists(beside);
     const bool writable = QFileInfo(QFileInfo(beside).absolutePath()).isWritable();
     return ChooseSettingsPath(beside, exists, writable, UserSettingsPath());
-}
-
-void PrepareSettingsFolder(const QString& settingsPath) {
-    QDir().mkpath(QFileInfo(settingsPath).absolutePath());
 }

@@ -3,10 +3,10 @@
 #include "GuiTestSupport.h"
 
 #include "ui/PathDrop.h"
-#include "ui/PrivateProfile.h"
 #include "ui/Resources.h"
 #include "ui/SearchDialog.h"
 #include "ui/StartPaths.h"
+#include "ui/presenter/PrivateProfile.h"
 
 #include <QDropEvent>
 #include <QLabel>

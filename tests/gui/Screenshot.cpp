@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     dialog.show();
     qobject_cast<QLineEdit*>(dialog.GetDlgItem(IDC_DEFINITION_PATH))->setText(definition);
     qobject_cast<QLineEdit*>(dialog.GetDlgItem(IDC_TARGET_PATH))->setText(target);
-    dialog.OnSearch();
+    dialog.Presenter().OnSearch();
     QApplication::processEvents();
     if (!dialog.GetDlgItem(IDC_SAVE_AS)->isEnabled() || !dialog.grab().save(output)) {
         std::fputs("gui_screenshot: no screenshot\n", stderr);

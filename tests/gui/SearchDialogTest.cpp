@@ -6,9 +6,9 @@
 #include "platform/File.h"
 #include "ui/AboutDialog.h"
 #include "ui/DialogUnits.h"
-#include "ui/PrivateProfile.h"
 #include "ui/Resources.h"
 #include "ui/SearchDialog.h"
+#include "ui/presenter/PrivateProfile.h"
 
 #include <QContextMenuEvent>
 #include <QFontInfo>

@@ -1,5 +1,5 @@
 #include "tests/support/ScratchFolder.h"
-#include "ui/PrivateProfile.h"
+#include "ui/presenter/PrivateProfile.h"
 
 #include <gtest/gtest.h>
 

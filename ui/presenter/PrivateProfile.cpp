@@ -1,4 +1,4 @@
-#include "ui/PrivateProfile.h"
+#include "ui/presenter/PrivateProfile.h"
 
 #include "platform/File.h"
 #include "platform/PathExists.h"

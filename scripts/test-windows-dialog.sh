@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# Drives wib2.exe under wine on a virtual X display, with real key presses as a user
+# would: started with two paths, Search, then Save As through the common dialog to a
+# path typed into it. The saved file must hold exactly the bytes that the Linux
+# wib2-cli prints for the same files, and the settings file beside the program the
+# two paths. Every wait is bounded; a private wine prefix and display are removed
+# afterwards.
+#   test-windows-dialog.sh WIB2_EXE LINUX_WIB2_CLI [SCREENSHOT.png]
+set -euo pipefail
+
+exe=$(realpath "$1")
+cli=$(realpath "$2")
+screenshot=${3:+$(realpath -m "$3")}
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+
+wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/wib2-dialog-test.XXXXXX")
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -d "$work/prefix" ] && WINEPREFIX="$work/prefix" timeout 30 "$wineserver" -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# On failure, what the display showed goes to $WIB2_DIALOG_TEST_FAILSHOT, when set.
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "${WIB2_DIALOG_TEST_FAILSHOT:-}" ] && [ -n "${DISPLAY:-}" ]; then
+    timeout 20 import -window root "$WIB2_DIALOG_TEST_FAILSHOT" || true
+  fi
+  exit 1
+}
+
+# until SECONDS WHAT COMMAND...: runs COMMAND every half second until it succeeds.
+until_ok() {
+  local seconds=$1 what=$2
+  shift 2
+  local end=$((SECONDS + seconds))
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || fail "timed out after ${seconds}s waiting for $what"
+    sleep 0.5
+  done
+}
+
+# The visible top-level windows of the display, one id a line.
+windows() { xdotool search --onlyvisible --name '.' 2>/dev/null || true; }
+# Sets $found to the first visible window named exactly $1.
+window_named() { found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) && [ -n "$found" ]; }
+# Sets $found to a visible window other than $1 (a dialog opened over it).
+other_window() {
+  found=""
+  local w
+  for w in $(windows); do
+    [ "$w" != "$1" ] && [ "$(xdotool getwindowname "$w" 2>/dev/null)" != "Default IME" ] && found=$w
+  done
+  [ -n "$found" ]
+}
+gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1 || ! windows | grep -qx "$1"; }
+exists() { [ -s "$1" ]; }
+exited() { ! kill -0 "$1" 2>/dev/null; }
+# A Windows path for wine, through its drive Z:, which is the root of the file system.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# The display: Xvfb picks a free number and writes it to the descriptor given.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+until_ok 20 "Xvfb" exists "$work/display"
+export DISPLAY=":$(head -1 "$work/display")"
+
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# UTF-8 file names, whatever the caller's locale.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+started=$SECONDS
+timeout 300 "$wine" wineboot -i >"$work/wine.log" 2>&1 || fail "wineboot did not finish"
+# Wine has no MS UI Gothic: the Japanese Gothic of the system stands in for it. Wine
+# draws the window frames itself, as there is no window manager.
+timeout 60 "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' \
+  /d IPAPGothic /f >>"$work/wine.log" 2>&1
+timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >>"$work/wine.log" 2>&1
+# The caption buttons' symbols, from Debian's fonts-wine, where this wine does not look.
+for font in /usr/share/wine/fonts/marlett.ttf; do
+  [ -f "$font" ] && cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+done
+echo "wine prefix ready in $((SECONDS - started))s"
+
+# A portable copy in a folder of its own, and files in a folder of a Japanese name.
+mkdir -p "$work/app" "$work/日本語" "$work/out"
+cp "$exe" "$work/app/wib2.exe"
+cp "$source_dir/examples/pe-info.wib" "$work/日本語/定義.wib"
+cp "$exe" "$work/日本語/対象.exe"
+definition=$(windows_path "$work/日本語/定義.wib")
+target=$(windows_path "$work/日本語/対象.exe")
+"$cli" "$work/日本語/定義.wib" "$work/日本語/対象.exe" >"$work/expected.txt"
+[ -s "$work/expected.txt" ] || fail "wib2-cli gave no result"
+
+(cd "$work/out" && exec timeout 300 "$wine" "$work/app/wib2.exe" "$definition" "$target") \
+  >>"$work/wine.log" 2>&1 &
+app_pid=$!
+until_ok 60 "the dialog" window_named wib2
+dialog=$found
+sleep 1
+# A click on the dialog's empty background, left of Search, gives it the keyboard;
+# the focus stays in the definition box.
+xdotool mousemove --window "$dialog" 20 150 click 1
+sleep 0.5
+
+# Enter runs Search, the default button; the focus is in the definition box.
+xdotool key Return
+sleep 2
+if [ -n "$screenshot" ]; then
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$screenshot"
+  echo "screenshot: $screenshot"
+fi
+
+# Alt+A is Save As; the common Save dialog opens over the dialog.
+xdotool key alt+a
+until_ok 30 "the Save dialog" other_window "$dialog"
+save_dialog=$found
+sleep 1
+saved="$work/out/saved.txt"
+# The file name field has the focus, its text selected: typing replaces it.
+xdotool type --delay 30 "$(windows_path "$saved")"
+xdotool key Return
+until_ok 30 "the saved file" exists "$saved"
+until_ok 30 "the Save dialog to close" gone "$save_dialog"
+cmp "$work/expected.txt" "$saved" || fail "the saved file differs from the wib2-cli result"
+
+# The settings file beside the program remembers both paths, in CP932.
+printf '[wib]\r\nPATH_DEFINE=%s\r\nPATH_TARGET=%s\r\n' "$definition" "$target" |
+  iconv -f UTF-8 -t CP932 >"$work/expected.ini"
+cmp "$work/expected.ini" "$work/app/wib2.ini" || fail "the settings file is not as expected"
+
+# A definition path that names nothing: Alt+D selects the definition box, the typed
+# path replaces its text, Enter searches, and a message box says so; the settings
+# file keeps the paths of the search that opened its files.
+xdotool key alt+d
+xdotool type --delay 30 'Z:\no\such.wib'
+xdotool key Return
+until_ok 30 "the message box" other_window "$dialog"
+message_box=$found
+xdotool key Return
+until_ok 30 "the message box to close" gone "$message_box"
+cmp "$work/expected.ini" "$work/app/wib2.ini" || fail "a failed search changed the settings file"
+
+# The window menu (Alt+Space) ends with the about item: Up goes round from the first
+# item to it. (Its mnemonic A would pick wine's own "About Wine" item first.)
+xdotool key alt+space
+sleep 1
+xdotool key Up Return
+until_ok 30 "the about box" window_named "バージョン情報 wib2"
+about=$found
+if [ -n "$screenshot" ]; then
+  eval "$(xdotool getwindowgeometry --shell "$about")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "${screenshot%.png}-about.png"
+fi
+xdotool key Return
+until_ok 30 "the about box to close" gone "$about"
+
+# Escape closes the dialog, and with it the program.
+xdotool key Escape
+until_ok 30 "the program to end" exited "$app_pid"
+app_pid=""
+echo "PASS: wib2.exe searched, saved $(stat -c %s "$saved") bytes equal to wib2-cli's," \
+  "remembered both paths, reported a missing one and showed its about box"

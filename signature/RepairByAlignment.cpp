@@ -1,0 +1,73 @@
+#include "platform/InputLimits.h"
+#include "signature/internal/RepairStrategies.h"
+
+#include <algorithm>
+#include <map>
+
+// Unchanged code near the old place, found again in the new build.
+void TryNeighbours(CRepairContext& context, std::vector<CSeed>& seeds) {
+    const CSignatureFile& oldFile = context.oldFile;
+    const uint64_t place = context.oldOffset;
+    std::vector<CCodeToken> around = context.tokens->Range(
+        oldFile, place - std::min(place, REPAIR_ANCHOR_REACH), place + REPAIR_ANCHOR_REACH, place);
+    constexpr size_t STEP = 6;
+    for (size_t k = 0; k < around.size() && !context.budget.IsSpent(); k += STEP) {
+        if (std::optional<uint64_t> at =
+                FindCode(context, around[k].offset, WildcardLevel::Loose, 48))
+            seeds.push_back({around[k].offset, *at, RepairMethod::Alignment});
+    }
+    // The same place in the code section, for code with no anchor at all.
+    const CImageSection* oldCode = oldFile.image->MappingAtOffset(place);
+    if (oldCode && context.newFile.image->IsMapped()) {
+        for (const CImageSection& mapping : context.newFile.image->Mappings()) {
+            if (!mapping.executable)
+                continue;
+            const uint64_t at = mapping.fileOffset + (place - oldCode->fileOffset);
+            if (mapping.HoldsOffset(at))
+                seeds.push_back({place, at, RepairMethod::Alignment});
+            break;
+        }
+    }
+}
+
+// Aligns the old code around the place with the new code around the seed and maps the
+// place across.
+void AlignSeed(CRepairContext& context, CRepairScorer& scorer, const CSeed& seed, bool exact) {
+    const uint64_t place = context.oldOffset;
+    const int64_t shift =
+        static_cast<int64_t>(seed.newAnchor) - static_cast<int64_t>(seed.oldAnchor);
+    const int64_t predicted = static_cast<int64_t>(place) + shift;
+    if (predicted < 0)
+        return;
+    const uint64_t from = place - std::min(place, REPAIR_ALIGN_REACH);
+    std::vector<CCodeToken> oldCode =
+        context.tokens->Range(context.oldFile, from, place + REPAIR_ALIGN_REACH, place);
+    const uint64_t center = static_cast<uint64_t>(predicted);
+    const uint64_t reach = REPAIR_ALIGN_REACH + REPAIR_ALIGN_SLACK;
+    std::vector<CCodeToken> newCode = context.tokens->Range(
+        context.newFile, center - std::min(center, reach), center + reach, seed.newAnchor);
+    auto at = std::find_if(oldCode.begin(), oldCode.end(),
+                           [&](const CCodeToken& t) { return t.offset == place; });
+    if (at == oldCode.end() ||
+        !context.budget.Spend(static_cast<uint64_t>(oldCode.size()) * newCode.size()))
+        return;
+    std::vector<int> mapping = AlignSequences(oldCode, newCode);
+    const int j = mapping[static_cast<size_t>(at - oldCode.begin())];
+    if (j >= 0)
+        scorer.Add(newCode[static_cast<size_t>(j)].offset, seed.method, exact);
+}
+
+// Each seed's shift once, up to the limit.
+void AlignSeeds(CRepairContext& context, CRepairScorer& scorer, const std::vector<CSeed>& seeds) {
+    std::map<int64_t, bool> tried;
+    size_t aligned = 0;
+    for (const CSeed& seed : seeds) {
+        const int64_t shift =
+            static_cast<int64_t>(seed.newAnchor) - static_cast<int64_t>(seed.oldAnchor);
+        if (tried[shift] || aligned == REPAIR_MAX_SEEDS)
+            continue;
+        tried[shift] = true;
+        ++aligned;
+        AlignSeed(context, scorer, seed, false);
+    }
+}

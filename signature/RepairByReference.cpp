@@ -1,0 +1,105 @@
+#include "platform/InputLimits.h"
+#include "signature/CallIndex.h"
+#include "signature/internal/RepairStrategies.h"
+
+#include <map>
+
+namespace {
+
+// The target of a rel32 call or jump at offset.
+int64_t RelativeTarget(const unsigned char* data, uint64_t offset) {
+    const int32_t rel =
+        static_cast<int32_t>(data[offset + 1] | data[offset + 2] << 8 | data[offset + 3] << 16 |
+                             static_cast<uint32_t>(data[offset + 4]) << 24);
+    return static_cast<int64_t>(offset) + 5 + rel;
+}
+
+} // namespace
+
+// The data the old code around the place uses, found again in the new build, and the
+// instructions there that use it.
+void TryDataAnchors(CRepairContext& context, std::vector<CSeed>& seeds) {
+    const CSignatureFile& oldFile = context.oldFile;
+    const uint64_t place = context.oldOffset;
+    std::vector<CCodeToken> around = context.tokens->Range(
+        oldFile, place - std::min(place, REPAIR_ANCHOR_REACH), place + REPAIR_ANCHOR_REACH, place);
+    std::map<uint64_t, bool> seen;
+    for (const CCodeToken& token : around) {
+        if (context.budget.IsSpent())
+            return;
+        CDecodedInstruction instruction = context.decoder->Decode(
+            oldFile.data + token.offset, static_cast<size_t>(oldFile.size - token.offset));
+        std::optional<uint64_t> target = ReferencedOffset(oldFile, instruction, token.offset);
+        if (!target || seen[*target])
+            continue;
+        seen[*target] = true;
+        // A string up to its end, or else the bytes of a table.
+        uint64_t length = 0;
+        while (*target + length < oldFile.size && length < 64 &&
+               oldFile.data[*target + length] >= 0x20 && oldFile.data[*target + length] < 0x7F)
+            ++length;
+        length = length >= 4 ? length + 1 : 32;
+        length = std::min(length, oldFile.size - *target);
+        CPattern data;
+        data.bytes.assign(oldFile.data + *target, oldFile.data + *target + length);
+        data.mask.assign(length, 1);
+        uint64_t first = 0;
+        if (CountMatches(oldFile, data, first, &context.budget) != 1)
+            continue;
+        std::optional<uint64_t> newTarget = UniqueMatch(context.newFile, data, &context.budget);
+        if (!newTarget)
+            continue;
+        for (uint64_t user : context.newReferences->ReferencesTo(*newTarget, REPAIR_MAX_REFERENCES))
+            seeds.push_back({token.offset, user, RepairMethod::DataAnchor});
+    }
+}
+
+// The calls to the old place, found again in the new build, give its new place; the
+// functions the old code calls, found again, give the calls to them.
+void TryCalls(CRepairContext& context, CRepairScorer& scorer, std::vector<CSeed>& seeds) {
+    const CSignatureFile& oldFile = context.oldFile;
+    const CSignatureFile& newFile = context.newFile;
+    const uint64_t place = context.oldOffset;
+    for (uint64_t call :
+         ScanCallsTo(oldFile.data, oldFile.size, *oldFile.image, place, REPAIR_MAX_REFERENCES)) {
+        std::optional<uint64_t> at;
+        for (uint64_t start : InstructionStarts(context, call, 3)) {
+            if (start >= call)
+                continue;
+            if (std::optional<uint64_t> found =
+                    FindCode(context, start, WildcardLevel::Loose, 64)) {
+                at = *found + (call - start);
+                break;
+            }
+        }
+        if (!at || *at + 5 > newFile.size ||
+            (newFile.data[*at] != 0xE8 && newFile.data[*at] != 0xE9))
+            continue;
+        const int64_t target = RelativeTarget(newFile.data, *at);
+        if (target >= 0)
+            scorer.Add(static_cast<uint64_t>(target), RepairMethod::CallTarget, true);
+    }
+    std::vector<CCodeToken> around = context.tokens->Range(
+        oldFile, place - std::min(place, REPAIR_ALIGN_REACH), place + REPAIR_ALIGN_REACH, place);
+    for (const CCodeToken& token : around) {
+        if (context.budget.IsSpent())
+            return;
+        if (token.length != 5 || oldFile.data[token.offset] != 0xE8)
+            continue;
+        const int64_t callee = RelativeTarget(oldFile.data, token.offset);
+        if (callee < 0 || !context.IsCode(oldFile, static_cast<uint64_t>(callee)))
+            continue;
+        std::optional<uint64_t> newCallee =
+            FindCode(context, static_cast<uint64_t>(callee), WildcardLevel::Loose, 64);
+        if (!newCallee)
+            continue;
+        std::vector<uint64_t> calls =
+            newFile.calls ? newFile.calls->CallsTo(*newCallee, REPAIR_MAX_REFERENCES + 1)
+                          : ScanCallsTo(newFile.data, newFile.size, *newFile.image, *newCallee,
+                                        REPAIR_MAX_REFERENCES + 1);
+        if (calls.size() > REPAIR_MAX_REFERENCES)
+            continue;
+        for (uint64_t call : calls)
+            seeds.push_back({token.offset, call, RepairMethod::CallTarget});
+    }
+}

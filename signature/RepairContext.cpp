@@ -1,0 +1,150 @@
+#include "signature/internal/RepairContext.h"
+
+#include "signature/CallIndex.h"
+#include "signature/MatchNarrowing.h"
+
+#include <algorithm>
+
+CRepairContext::CRepairContext(const CSignatureFile& oldBuild, const CSignatureFile& newBuild,
+                               const CRepairOptions& repairOptions)
+    : oldFile(oldBuild), newFile(newBuild), options(repairOptions),
+      budget(CWorkBudget::ForFiles(oldBuild.size + newBuild.size)) {
+    if (options.arch) {
+        tokens.emplace(*options.arch);
+        decoder.emplace(*options.arch);
+        newReferences.emplace(newBuild, *options.arch);
+    }
+}
+
+bool CRepairContext::IsCode(const CSignatureFile& file, uint64_t offset) const {
+    uint64_t begin = 0, end = 0;
+    return tokens && CodeRangeAt(file, offset, begin, end);
+}
+
+bool CRepairContext::IsFunctionStart(const CSignatureFile& file, uint64_t offset) const {
+    uint64_t begin = 0, end = 0;
+    if (!tokens || !CodeRangeAt(file, offset, begin, end))
+        return false;
+    if (offset == begin)
+        return true;
+    const bool called = file.calls
+                            ? !file.calls->CallsTo(offset, 1).empty()
+                            : !ScanCallsTo(file.data, file.size, *file.image, offset, 1).empty();
+    if (called)
+        return true;
+    // Padding that follows the end of the code before it; without padding, an end of
+    // code and an aligned start. Padding after code that falls through aligns a loop,
+    // and code after a return inside a function is seldom aligned.
+    constexpr size_t LOOK_BACK = 8;
+    constexpr uint64_t ALIGNMENT = 16;
+    std::vector<CCodeToken> before = tokens->Backward(file, offset, LOOK_BACK);
+    uint64_t next = offset;
+    size_t padding = 0;
+    for (auto it = before.rbegin(); it != before.rend(); ++it) {
+        if (it->offset + it->length != next)
+            return false;
+        if (!IsPadding(*it))
+            return EndsCodeFlow(*it) && (padding > 0 || offset % ALIGNMENT == 0);
+        ++padding;
+        next = it->offset;
+    }
+    return padding > 0; // a long run of padding
+}
+
+std::optional<uint64_t> CRepairContext::AsOldKindOfPlace(uint64_t candidate) const {
+    if (!oldIsFunctionStart || IsFunctionStart(newFile, candidate))
+        return candidate;
+    constexpr size_t LOOK_BACK = 4; // instructions
+    std::vector<CCodeToken> before = tokens->Backward(newFile, candidate, LOOK_BACK);
+    for (auto it = before.rbegin(); it != before.rend(); ++it) {
+        if (IsFunctionStart(newFile, it->offset))
+            return it->offset;
+    }
+    return std::nullopt;
+}
+
+void CRepairContext::SetOldPlace(uint64_t offset) {
+    oldOffset = offset;
+    oldIsCode = IsCode(oldFile, offset);
+    oldIsFunctionStart = oldIsCode && IsFunctionStart(oldFile, offset);
+    oldContext = oldIsCode ? ContextAt(*tokens, oldFile, offset) : CCodeContext{};
+    budget = CWorkBudget::ForFiles(oldFile.size + newFile.size);
+}
+
+size_t FixedBytes(const CPattern& pattern) {
+    return static_cast<size_t>(std::count(pattern.mask.begin(), pattern.mask.end(), 1));
+}
+
+unsigned CountMatches(const CSignatureFile& file, const CPattern& pattern, uint64_t& first,
+                      CWorkBudget* budget) {
+    return CMatchNarrowing(file, budget)
+        .CountToTwo(pattern.bytes, pattern.mask, pattern.Length(), first);
+}
+
+std::optional<uint64_t> UniqueMatch(const CSignatureFile& file, const CPattern& pattern,
+                                    CWorkBudget* budget) {
+    uint64_t first = 0;
+    if (CountMatches(file, pattern, first, budget) != 1)
+        return std::nullopt;
+    return first;
+}
+
+std::vector<uint64_t> InstructionStarts(const CRepairContext& context, uint64_t around,
+                                        size_t count) {
+    std::vector<uint64_t> starts;
+    std::vector<CCodeToken> before = context.tokens->Backward(context.oldFile, around, count);
+    std::vector<CCodeToken> after = context.tokens->Forward(context.oldFile, around, count + 1);
+    for (size_t k = 0; k < count; ++k) {
+        if (k + 1 < after.size())
+            starts.push_back(after[k + 1].offset);
+        if (k < before.size())
+            starts.push_back(before[before.size() - 1 - k].offset);
+    }
+    return starts;
+}
+
+namespace {
+
+CPattern TemplatePrefix(const CCodeTemplate& code, size_t length) {
+    CPattern pattern;
+    pattern.bytes.assign(code.bytes.begin(), code.bytes.begin() + length);
+    pattern.mask.assign(code.mask.begin(), code.mask.begin() + length);
+    for (size_t k = 0; k < length; ++k) {
+        if (!pattern.mask[k])
+            pattern.bytes[k] = 0;
+    }
+    return pattern;
+}
+
+} // namespace
+
+std::optional<uint64_t> FindCode(CRepairContext& context, uint64_t oldStart, WildcardLevel level,
+                                 uint64_t maxLength) {
+    CWorkBudget* budget = &context.budget;
+    if (!budget->Spend(maxLength))
+        return std::nullopt;
+    const CSignatureFile& oldFile = context.oldFile;
+    CCodeTemplate code = BuildCodeTemplate(oldFile.data, oldFile.size, oldStart, maxLength,
+                                           &*context.decoder, *oldFile.image, level);
+    // Every prefix matches wherever the whole template does: when that is more than
+    // once, no prefix is unique.
+    CMatchNarrowing narrowing(oldFile, budget);
+    if (code.ends.empty() || narrowing.MoreThanOnce(code.bytes, code.mask, code.ends.back()))
+        return std::nullopt;
+    for (unsigned end : code.ends) {
+        CPattern pattern = TemplatePrefix(code, end);
+        if (FixedBytes(pattern) < REPAIR_MIN_FIXED + 2)
+            continue;
+        uint64_t count = narrowing.Narrow(code.bytes, code.mask, end);
+        if (count == CMatchNarrowing::UNKNOWN) {
+            uint64_t first = 0;
+            count = CountMatches(oldFile, pattern, first, budget);
+        }
+        if (count == 0)
+            return std::nullopt;
+        if (count > 1)
+            continue;
+        return UniqueMatch(context.newFile, pattern, budget);
+    }
+    return std::nullopt;
+}

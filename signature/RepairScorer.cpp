@@ -1,0 +1,90 @@
+#include "signature/internal/RepairScorer.h"
+
+#include <algorithm>
+
+namespace {
+
+// The share of equal bytes around two places, for files that are not decoded.
+double ByteSimilarity(const CSignatureFile& a, uint64_t p, const CSignatureFile& b, uint64_t q) {
+    constexpr uint64_t REACH = 32;
+    unsigned same = 0, total = 0;
+    for (uint64_t k = 0; k < 2 * REACH; ++k) {
+        const int64_t d = static_cast<int64_t>(k) - static_cast<int64_t>(REACH);
+        const int64_t x = static_cast<int64_t>(p) + d, y = static_cast<int64_t>(q) + d;
+        if (x < 0 || y < 0 || static_cast<uint64_t>(x) >= a.size ||
+            static_cast<uint64_t>(y) >= b.size)
+            continue;
+        ++total;
+        same += a.data[x] == b.data[y];
+    }
+    return total ? static_cast<double>(same) / total : 0;
+}
+
+} // namespace
+
+bool CRepairScorer::Repeats(const CSignatureFile& file, uint64_t offset) {
+    constexpr uint64_t BEFORE = 16, AFTER = 48, PERIOD = 16, LEAST = 32;
+    const uint64_t from = offset - std::min(offset, BEFORE);
+    if (from + LEAST + PERIOD > file.size)
+        return false;
+    const uint64_t length = std::min(BEFORE + AFTER, file.size - PERIOD - from);
+    const unsigned char* window = file.data + from;
+    for (uint64_t period = 1; period <= PERIOD; ++period) {
+        if (std::equal(window, window + length, window + period))
+            return true;
+    }
+    return false;
+}
+
+double CRepairScorer::Similarity(uint64_t candidate) const {
+    const CRepairContext& c = m_context;
+    if (!c.oldIsCode || !c.IsCode(c.newFile, candidate))
+        return ByteSimilarity(c.oldFile, c.oldOffset, c.newFile, candidate);
+    return ContextSimilarity(c.oldContext, ContextAt(*c.tokens, c.newFile, candidate));
+}
+
+void CRepairScorer::Add(uint64_t at, RepairMethod method, bool exact) {
+    if (at >= m_context.newFile.size)
+        return;
+    // A function start stays a function start, never an instruction inside one.
+    const std::optional<uint64_t> place = m_context.AsOldKindOfPlace(at);
+    if (!place)
+        return;
+    const uint64_t candidate = *place;
+    auto found = m_candidates.find(candidate);
+    if (found != m_candidates.end()) {
+        if (method < found->second.method)
+            found->second.method = method;
+        return;
+    }
+    const double similarity = Similarity(candidate);
+    m_candidates[candidate] = {exact ? 0.3 + 0.7 * similarity : similarity, method};
+}
+
+std::optional<uint64_t> CRepairScorer::Best(double& confidence, RepairMethod& method) const {
+    std::optional<uint64_t> best;
+    double top = -1, rival = 0;
+    for (const auto& [offset, scored] : m_candidates) {
+        if (scored.score > top) {
+            rival = std::max(rival, top);
+            top = scored.score;
+            best = offset;
+            method = scored.method;
+        } else {
+            rival = std::max(rival, scored.score);
+        }
+    }
+    if (!best)
+        return best;
+    if (Repeats(m_context.oldFile, m_context.oldOffset) || Repeats(m_context.newFile, *best))
+        rival = top;
+    const double margin = top - rival;
+    confidence = top * std::min(1.0, 0.5 + 0.5 * margin / RIVAL_MARGIN);
+    return best;
+}
+
+bool CRepairScorer::Sure() const {
+    double confidence = 0;
+    RepairMethod method = RepairMethod::None;
+    return Best(confidence, method) && confidence >= SURE;
+}

@@ -1,0 +1,50 @@
+#include "signature/RepairedDefinition.h"
+
+#include "platform/InputLimits.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+size_t LongestLine(std::string_view text) {
+    size_t longest = 0;
+    for (size_t pos = 0; pos <= text.size();) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        longest = std::max(longest, end - pos);
+        pos = end + 1;
+    }
+    return longest;
+}
+
+} // namespace
+
+std::string RewriteRepairedDefinition(std::string_view text,
+                                      const std::vector<CRepairRequest>& requests,
+                                      std::vector<CRepairResult>& results, std::string& missing,
+                                      const CValueRewriter& rewrite) {
+    // The old definition reads, so only a rewritten line can pass the limit: each new
+    // VALUE is tried alone.
+    std::map<std::string, std::string> values;
+    for (size_t k = 0; k < results.size(); ++k) {
+        CRepairResult& result = results[k];
+        if (result.status != RepairStatus::Repaired)
+            continue;
+        std::string alone;
+        const std::string rewritten = rewrite(text, {{result.name, result.pattern}}, alone);
+        if (alone.empty() && LongestLine(rewritten) > MAX_LINE_LENGTH) {
+            result.status = RepairStatus::NotRepaired;
+            result.detail = "the new pattern makes the VALUE line longer than " +
+                            std::to_string(MAX_LINE_LENGTH) + " bytes, which no definition reads";
+            result.newOffset.reset();
+            result.uniqueInBoth = false;
+            if (k < requests.size())
+                result.pattern = requests[k].patternText;
+            continue;
+        }
+        values[result.name] = result.pattern;
+    }
+    return rewrite(text, values, missing);
+}

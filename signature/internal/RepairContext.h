@@ -1,0 +1,64 @@
+#pragma once
+
+#include "scan/Pattern.h"
+#include "signature/CodeTemplate.h"
+#include "signature/DataReferences.h"
+#include "signature/DefinitionRepair.h"
+#include "signature/InstructionAlignment.h"
+#include "signature/InstructionDecoder.h"
+#include "signature/SignatureFile.h"
+#include "signature/WorkBudget.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// What every way of repairing an entry works from: the two builds and their decoders
+// (for the whole run), the entry's old place and the work budget that every way of
+// repairing that entry draws on.
+struct CRepairContext {
+    CRepairContext(const CSignatureFile& oldBuild, const CSignatureFile& newBuild,
+                   const CRepairOptions& repairOptions);
+
+    // Whether the offset lies in code that is decoded.
+    bool IsCode(const CSignatureFile& file, uint64_t offset) const;
+    // Whether a function may start at the offset: the start of the code, a call target,
+    // or after a return or jump and the padding (int3, nop) after it, if any.
+    bool IsFunctionStart(const CSignatureFile& file, uint64_t offset) const;
+    // Where a place in the new build stands for the old place: itself, or, when the old
+    // place starts a function and this one does not, the start of its function a few
+    // instructions before; none when there is no such start.
+    std::optional<uint64_t> AsOldKindOfPlace(uint64_t candidate) const;
+    // Starts the work on one entry at its old place, with a full budget.
+    void SetOldPlace(uint64_t offset);
+
+    const CSignatureFile& oldFile;
+    const CSignatureFile& newFile;
+    const CRepairOptions& options;
+    CWorkBudget budget;
+    std::optional<CTokenDecoder> tokens; // when the builds are code
+    std::optional<CInstructionDecoder> decoder;
+    std::optional<CDataReferenceIndex> newReferences;
+    uint64_t oldOffset = 0;
+    bool oldIsCode = false;
+    bool oldIsFunctionStart = false;
+    CCodeContext oldContext; // the code around the old place, when it is code
+};
+
+// Fewer fixed bytes than this find places by chance.
+constexpr size_t REPAIR_MIN_FIXED = 6;
+
+size_t FixedBytes(const CPattern& pattern);
+// How often the pattern matches in the file, counting to two (two also when the budget
+// runs out); first is the first match.
+unsigned CountMatches(const CSignatureFile& file, const CPattern& pattern, uint64_t& first,
+                      CWorkBudget* budget);
+std::optional<uint64_t> UniqueMatch(const CSignatureFile& file, const CPattern& pattern,
+                                    CWorkBudget* budget);
+// The instruction starts around a place in the old code, nearest first.
+std::vector<uint64_t> InstructionStarts(const CRepairContext& context, uint64_t around,
+                                        size_t count);
+// Where the old code from oldStart is in the new build: the shortest prefix of its
+// template that is unique in the old build and also in the new one.
+std::optional<uint64_t> FindCode(CRepairContext& context, uint64_t oldStart, WildcardLevel level,
+                                 uint64_t maxLength);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "signature/DefinitionRepair.h"
+#include "signature/internal/RepairContext.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+// The places found for one entry, each scored by how alike the code there is to the
+// code at the old place; the best one and how sure it is.
+class CRepairScorer {
+public:
+    explicit CRepairScorer(const CRepairContext& context) : m_context(context) {}
+
+    // A candidate place. A unique pattern behind it (exact) counts on top of the
+    // likeness of the code; a place found twice keeps its cheapest method. When the old
+    // place starts a function, the candidate is taken to the start of its function, or
+    // dropped when it has none nearby.
+    void Add(uint64_t candidate, RepairMethod method, bool exact);
+    // The best place and its confidence: its score, less when another comes close. Code
+    // that repeats around the old place or around the best one (uniform bytes, runs of
+    // one instruction) has a rival as good one instruction away: half the score.
+    std::optional<uint64_t> Best(double& confidence, RepairMethod& method) const;
+    // Whether the best place is sure enough to skip the costlier methods.
+    bool Sure() const;
+    size_t Count() const { return m_candidates.size(); }
+
+    // A candidate this good ends the search before the costlier methods.
+    static constexpr double SURE = 0.9;
+    // Within this score of the best, another place makes the best one doubtful.
+    static constexpr double RIVAL_MARGIN = 0.2;
+
+    // Whether the bytes around the offset repeat with a short period.
+    static bool Repeats(const CSignatureFile& file, uint64_t offset);
+
+private:
+    struct CScored {
+        double score = 0;
+        RepairMethod method = RepairMethod::None;
+    };
+    double Similarity(uint64_t candidate) const;
+
+    const CRepairContext& m_context;
+    std::map<uint64_t, CScored> m_candidates;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "signature/DefinitionRepair.h"
+#include "signature/internal/RepairContext.h"
+#include "signature/internal/RepairScorer.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The ways of finding an entry's place in the new build, cheapest first. Each adds the
+// places it finds to the scorer (or anchors for an alignment to the seeds) and stops
+// when the context's work budget is spent.
+
+// An instruction of the old code and the instruction of the new code it corresponds to.
+struct CSeed {
+    uint64_t oldAnchor = 0;
+    uint64_t newAnchor = 0;
+    RepairMethod method = RepairMethod::Alignment;
+};
+
+// By the old pattern (RepairByPattern.cpp): the pattern itself, searched as the engine
+// does, when it is still unique (returns its match), and parts of it that still
+// identify the old place.
+std::optional<uint64_t> TryUnchanged(CRepairContext& context, CRepairScorer& scorer,
+                                     const CRepairRequest& request, const CPattern& pattern);
+void TryShortened(CRepairContext& context, CRepairScorer& scorer, const CPattern& pattern);
+
+// By the old code (RepairByCode.cpp): from the place and nearby instructions, with
+// tight and with loose wildcards.
+void TryShifted(CRepairContext& context, CRepairScorer& scorer);
+
+// By what the code refers to (RepairByReference.cpp): the data it uses, the calls to it
+// and the functions it calls.
+void TryDataAnchors(CRepairContext& context, std::vector<CSeed>& seeds);
+void TryCalls(CRepairContext& context, CRepairScorer& scorer, std::vector<CSeed>& seeds);
+
+// By alignment (RepairByAlignment.cpp): unchanged code nearby as anchors, and the
+// instructions around the old place aligned with those around each anchor.
+void TryNeighbours(CRepairContext& context, std::vector<CSeed>& seeds);
+void AlignSeed(CRepairContext& context, CRepairScorer& scorer, const CSeed& seed, bool exact);
+void AlignSeeds(CRepairContext& context, CRepairScorer& scorer, const std::vector<CSeed>& seeds);

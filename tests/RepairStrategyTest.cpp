@@ -1,0 +1,299 @@
+// The ways repair finds a place, the narrowing that make and repair count matches with,
+// and the work budget they share, on byte buffers made here: each way on its own, and
+// uniform bytes, which match everywhere, at a bounded cost.
+#include "definition/ValueLineRewrite.h"
+#include "image/ExecutableImage.h"
+#include "platform/InputLimits.h"
+#include "signature/MatchNarrowing.h"
+#include "signature/PairIndex.h"
+#include "signature/RepairedDefinition.h"
+#include "signature/SignatureMaker.h"
+#include "signature/internal/RepairStrategies.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// Bytes that repeat nowhere: a fixed pseudo-random stream per seed.
+Bytes Noise(size_t size, uint32_t seed) {
+    Bytes bytes(size);
+    uint32_t state = seed * 2654435761u + 1;
+    for (unsigned char& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<unsigned char>(state >> 24);
+    }
+    return bytes;
+}
+
+void Put(Bytes& into, size_t at, const Bytes& bytes) {
+    std::copy(bytes.begin(), bytes.end(), into.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// A buffer as make and repair see a file that maps nothing: every byte may be code.
+struct CBuffer {
+    Bytes bytes;
+    CExecutableImage image;
+    std::unique_ptr<CPairIndex> index;
+    CSignatureFile view;
+
+    explicit CBuffer(Bytes content) : bytes(std::move(content)) {
+        index = std::make_unique<CPairIndex>(bytes.data(), bytes.size());
+        view = {bytes.data(), bytes.size(), &image, index.get()};
+    }
+};
+
+CPattern Exact(const Bytes& bytes) {
+    CPattern pattern;
+    pattern.bytes = bytes;
+    pattern.mask.assign(bytes.size(), 1);
+    return pattern;
+}
+
+// x86-64 code of a small function: push rbp; mov rbp, rsp; sub rsp, 0x20;
+// mov [rbp-4], edi; mov eax, [rbp-4]; imul eax, eax; add eax, 7; mov ecx, 0x1234;
+// xor edx, edx; div ecx; mov eax, edx; leave; ret.
+const Bytes FUNCTION = {0x55, 0x48, 0x89, 0xE5, 0x48, 0x83, 0xEC, 0x20, 0x89, 0x7D, 0xFC,
+                        0x8B, 0x45, 0xFC, 0x0F, 0xAF, 0xC0, 0x83, 0xC0, 0x07, 0xB9, 0x34,
+                        0x12, 0x00, 0x00, 0x31, 0xD2, 0xF7, 0xF1, 0x89, 0xD0, 0xC9, 0xC3};
+constexpr size_t ADD_EAX = 17; // the add eax, 7 inside FUNCTION
+
+struct CRepairRun {
+    CBuffer oldBuild, newBuild;
+    CRepairOptions options;
+    CRepairContext context;
+    CRepairScorer scorer;
+
+    CRepairRun(Bytes oldBytes, Bytes newBytes, std::optional<CodeArch> arch, uint64_t place)
+        : oldBuild(std::move(oldBytes)), newBuild(std::move(newBytes)), options{0.7, arch},
+          context(oldBuild.view, newBuild.view, options), scorer(context) {
+        context.SetOldPlace(place);
+    }
+    std::optional<uint64_t> Best() const {
+        double confidence = 0;
+        RepairMethod method = RepairMethod::None;
+        return scorer.Best(confidence, method);
+    }
+    double Confidence() const {
+        double confidence = 0;
+        RepairMethod method = RepairMethod::None;
+        scorer.Best(confidence, method);
+        return confidence;
+    }
+    uint64_t WorkDone() const {
+        return CWorkBudget::ForFiles(oldBuild.bytes.size() + newBuild.bytes.size()).Left() -
+               context.budget.Left();
+    }
+};
+
+TEST(RepairStrategyTest, TheOldPatternIsKeptOnlyWhereItIsStillUnique) {
+    const Bytes marker = Noise(16, 99);
+    Bytes oldBytes = Noise(4096, 1), moved = Noise(4096, 2);
+    Put(oldBytes, 1000, marker);
+    Put(moved, 2000, marker);
+    Bytes twice = moved;
+    Put(twice, 3000, marker);
+    const CRepairRequest request{"E", "", 0, true, 1000};
+    {
+        CRepairRun run(oldBytes, moved, std::nullopt, 1000);
+        EXPECT_EQ(TryUnchanged(run.context, run.scorer, request, Exact(marker)), 2000u);
+        EXPECT_EQ(run.Best(), 2000u);
+    }
+    {
+        CRepairRun run(oldBytes, twice, std::nullopt, 1000);
+        EXPECT_FALSE(TryUnchanged(run.context, run.scorer, request, Exact(marker)));
+        EXPECT_EQ(run.scorer.Count(), 0u);
+    }
+}
+
+TEST(RepairStrategyTest, APartOfTheOldPatternFindsThePlaceWhenItsEndChanged) {
+    const Bytes marker = Noise(24, 99);
+    Bytes oldBytes = Noise(4096, 1), newBytes = Noise(4096, 2);
+    Put(oldBytes, 1000, marker);
+    Bytes changed = marker;
+    for (size_t k = 18; k < 24; ++k)
+        changed[k] ^= 0x5A;
+    Put(newBytes, 2100, changed);
+    CRepairRun run(oldBytes, newBytes, std::nullopt, 1000);
+    TryShortened(run.context, run.scorer, Exact(marker));
+    EXPECT_EQ(run.Best(), 2100u);
+}
+
+TEST(RepairStrategyTest, ChangedImmediateIsFoundWithLooseWildcards) {
+    Bytes oldBytes = Noise(4096, 1), newBytes = Noise(4096, 2);
+    Put(oldBytes, 1500, FUNCTION);
+    Bytes changed = FUNCTION;
+    changed[ADD_EAX + 2] = 0x09; // add eax, 9
+    Put(newBytes, 700, changed);
+    CRepairRun run(oldBytes, newBytes, CodeArch::X64, 1500 + ADD_EAX);
+    TryShifted(run.context, run.scorer);
+    EXPECT_EQ(run.Best(), 700 + ADD_EAX);
+}
+
+TEST(RepairStrategyTest, TheCallToAChangedFunctionGivesItsNewPlace) {
+    // A caller, unchanged, calls the function; the function itself is rewritten. The
+    // caller follows the padding after another function's ret.
+    const Bytes caller = {0xC3, 0xCC, 0xCC, 0xCC, 0xCC, 0x48, 0x89, 0xDF, 0x48, 0x8D, 0x74, 0x24,
+                          0x10, 0xBA, 0x40, 0x00, 0x00, 0x00, 0x41, 0xB8, 0x77, 0x66, 0x00, 0x00};
+    auto build = [&](uint32_t seed, size_t function, const Bytes& body, size_t call) {
+        Bytes bytes = Noise(8192, seed);
+        Put(bytes, function, body);
+        Put(bytes, call, caller);
+        const uint64_t at = call + caller.size();
+        const int32_t rel = static_cast<int32_t>(function) - static_cast<int32_t>(at + 5);
+        Put(bytes, at,
+            {0xE8, static_cast<unsigned char>(rel), static_cast<unsigned char>(rel >> 8),
+             static_cast<unsigned char>(rel >> 16), static_cast<unsigned char>(rel >> 24)});
+        return bytes;
+    };
+    CRepairRun run(build(1, 1200, FUNCTION, 5000), build(2, 3300, Noise(40, 7), 6100),
+                   CodeArch::X64, 1200);
+    std::vector<CSeed> seeds;
+    TryCalls(run.context, run.scorer, seeds);
+    EXPECT_EQ(run.Best(), 3300u);
+}
+
+TEST(RepairStrategyTest, ARivalWithinTheMarginMakesTheBestPlaceUncertain) {
+    const Bytes marker = Noise(64, 99);
+    Bytes oldBytes = Noise(4096, 1), newBytes = Noise(4096, 2);
+    Put(oldBytes, 1000, marker);
+    Put(newBytes, 500, marker);
+    Put(newBytes, 2500, marker);
+    CRepairRun alone(oldBytes, newBytes, std::nullopt, 1032);
+    alone.scorer.Add(532, RepairMethod::Shortened, true);
+    CRepairRun rivals(oldBytes, newBytes, std::nullopt, 1032);
+    rivals.scorer.Add(532, RepairMethod::Shortened, true);
+    rivals.scorer.Add(2532, RepairMethod::Shortened, true);
+    EXPECT_GE(alone.Confidence(), 0.7);
+    EXPECT_LT(rivals.Confidence(), 0.7);
+    EXPECT_DOUBLE_EQ(rivals.Confidence(), alone.Confidence() / 2);
+}
+
+// The old place starts a function (after a ret and int3 padding): a place found inside a function
+// stands for the start of that function, and one deep inside none is dropped.
+TEST(RepairStrategyTest, AFunctionStartStaysAFunctionStart) {
+    Bytes padding(16, 0xCC);
+    padding[0] = 0xC3;
+    const Bytes movabs = {0x48, 0xB8, 0x55, 0x44, 0x33, 0x22, 0x11, 0x00, 0x00, 0x00};
+    Bytes oldBytes = Noise(4096, 1), newBytes = Noise(4096, 2);
+    Put(oldBytes, 1000, padding);
+    Put(oldBytes, 1016, FUNCTION);
+    Put(newBytes, 2000, padding);
+    Put(newBytes, 2016, movabs);
+    Put(newBytes, 2026, FUNCTION);
+    CRepairRun run(oldBytes, newBytes, CodeArch::X64, 1016);
+    ASSERT_TRUE(run.context.oldIsFunctionStart);
+    run.scorer.Add(2026, RepairMethod::Unchanged, true); // the old first instruction
+    EXPECT_EQ(run.Best(), 2016u);
+    run.scorer.Add(2026 + ADD_EAX + 3 + 5 + 2 + 2, RepairMethod::Alignment, false); // mov eax, edx
+    EXPECT_EQ(run.scorer.Count(), 1u);
+}
+
+TEST(RepairStrategyTest, CodeThatRepeatsIsNeverCertain) {
+    CRepairRun run(Bytes(8192, 0), Bytes(8192, 0), CodeArch::X64, 4096);
+    run.scorer.Add(4000, RepairMethod::Alignment, false);
+    EXPECT_LE(run.Confidence(), 0.5);
+    EXPECT_TRUE(CRepairScorer::Repeats(run.newBuild.view, 0));
+    EXPECT_FALSE(CRepairScorer::Repeats(CBuffer(Noise(4096, 3)).view, 0));
+}
+
+// Uniform bytes: every pattern of zeros matches everywhere. Counting every place and
+// comparing each on the whole pattern cost seconds per entry; the strategies must see
+// that no part is unique after a few comparisons.
+TEST(RepairStrategyTest, UniformBytesCostLittleWork) {
+    const size_t size = 256 * 1024;
+    const uint64_t place = 100000;
+    CRepairRun run(Bytes(size, 0), Bytes(size, 0), CodeArch::X64, place);
+    const CRepairRequest request{"Z", "", 0, true, place};
+    EXPECT_FALSE(TryUnchanged(run.context, run.scorer, request, Exact(Bytes(16, 0))));
+    TryShortened(run.context, run.scorer, Exact(Bytes(500, 0)));
+    TryShifted(run.context, run.scorer);
+    std::vector<CSeed> seeds;
+    TryNeighbours(run.context, seeds);
+    EXPECT_EQ(run.scorer.Count(), 0u);
+    EXPECT_LT(run.WorkDone(), uint64_t{4} << 20);
+    EXPECT_FALSE(run.context.budget.IsSpent());
+}
+
+TEST(MatchNarrowingTest, UniformBytesEndAtTheSecondMatchOrWhenTheBudgetIsSpent) {
+    CBuffer zeros(Bytes(1 << 20, 0));
+    const Bytes pattern(4096, 0), mask(4096, 1);
+    CWorkBudget budget(1 << 20);
+    EXPECT_TRUE(CMatchNarrowing(zeros.view, &budget).MoreThanOnce(pattern, mask, 4096));
+    EXPECT_GT(budget.Left(), (1u << 20) - 3 * 4096u);
+
+    // Narrowing every place on every byte would compare 4 GiB: the budget ends it.
+    CMatchNarrowing narrowing(zeros.view, &budget);
+    EXPECT_EQ(narrowing.Narrow(pattern, mask, 4096), CMatchNarrowing::SPENT);
+    EXPECT_TRUE(budget.IsSpent());
+    EXPECT_EQ(narrowing.Narrow(pattern, mask, 4096), CMatchNarrowing::SPENT);
+}
+
+TEST(MatchNarrowingTest, APairCommonerThanTheLimitIsLeftToTheScanner) {
+    CBuffer zeros(Bytes(MAX_NARROWING_CANDIDATES + 16, 0));
+    const Bytes pattern(8, 0), mask(8, 1);
+    CMatchNarrowing narrowing(zeros.view);
+    EXPECT_EQ(narrowing.Narrow(pattern, mask, 8), CMatchNarrowing::UNKNOWN);
+    EXPECT_TRUE(narrowing.Candidates().empty());
+}
+
+TEST(MakeWorkTest, UniformCodeEndsWithoutAPatternAndWithinItsBudget) {
+    CBuffer zeros(Bytes(1 << 20, 0));
+    CMakeOptions options;
+    options.arch = CodeArch::X64;
+    options.maxLength = MAX_PATTERN_LENGTH_LIMIT;
+    CWorkBudget budget(uint64_t{16} << 20);
+    options.budget = &budget;
+    CMakeResult made = MakeSignature(zeros.view, 4096, options);
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.Error().error, MakeError::NotUnique);
+    EXPECT_FALSE(budget.IsSpent());
+
+    CWorkBudget tiny(1000);
+    options.budget = &tiny;
+    CMakeResult spent = MakeSignature(zeros.view, 4096, options);
+    ASSERT_FALSE(spent);
+    EXPECT_EQ(spent.Error().error, MakeError::WorkLimit);
+    EXPECT_NE(spent.Error().detail.find("work limit"), std::string::npos);
+}
+
+// A repaired entry is written only when its VALUE line still reads back.
+TEST(RepairedDefinitionTest, AValueLineThatWouldPassTheLineLimitIsRefused) {
+    const std::string comment(400, 'c');
+    const std::string text = "[Short]\r\nTYPE=PATTERN\r\nVALUE=AA BB ; " + comment +
+                             "\r\n[Long]\r\nTYPE=PATTERN\r\nVALUE=CC DD ; " + comment +
+                             "\r\n[FORMAT]\r\n.\r\n";
+    std::string longPattern;
+    for (int k = 0; k < 256; ++k)
+        longPattern += k ? " 90" : "90";
+    std::vector<CRepairRequest> requests = {{"Short", "AA BB", 0, true, 0},
+                                            {"Long", "CC DD", 0, true, 0}};
+    std::vector<CRepairResult> results(2);
+    for (size_t k = 0; k < 2; ++k) {
+        results[k].name = requests[k].name;
+        results[k].status = RepairStatus::Repaired;
+        results[k].newOffset = 16;
+    }
+    results[0].pattern = "11 22 33";
+    results[1].pattern = longPattern;
+    std::string missing;
+    const std::string written =
+        RewriteRepairedDefinition(text, requests, results, missing, ReplaceEntryValues);
+    EXPECT_TRUE(missing.empty());
+    EXPECT_NE(written.find("VALUE=11 22 33 ; "), std::string::npos);
+    EXPECT_NE(written.find("VALUE=CC DD ; "), std::string::npos);
+    EXPECT_EQ(results[0].status, RepairStatus::Repaired);
+    EXPECT_EQ(results[1].status, RepairStatus::NotRepaired);
+    EXPECT_EQ(results[1].pattern, "CC DD");
+    EXPECT_FALSE(results[1].newOffset);
+    EXPECT_NE(results[1].detail.find("1023"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+#include "ui/presenter/SearchPresenter.h"
+
+#include "engine/SearchCommand.h"
+#include "platform/ReplaceFileContents.h"
+#include "platform/TextCodec.h"
+#include "ui/Texts.h"
+#include "ui/presenter/CommandGuard.h"
+#include "ui/presenter/PrivateProfile.h"
+#include "ui/presenter/Utf8Path.h"
+
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+CSearchPresenter::CSearchPresenter(ISearchView& view, std::string settingsPath)
+    : m_view(view), m_settingsPath(std::move(settingsPath)) {}
+
+bool CSearchPresenter::Guarded(const std::function<void()>& command) {
+    return RunCommand([this](const std::string& text) { m_view.ShowMessage(text); }, command);
+}
+
+void CSearchPresenter::OnInitDialog() {
+    LoadPaths();
+    m_view.SetDefinitionText(DefinitionPath);
+    m_view.SetTargetText(TargetPath);
+    m_view.EnableSaveAs(false);
+}
+
+void CSearchPresenter::ApplyStartPaths(const CStartPaths& paths) {
+    if (paths.definition)
+        m_view.SetDefinitionText(*paths.definition);
+    if (paths.target)
+        m_view.SetTargetText(*paths.target);
+}
+
+// The settings file is a Windows-style INI in CP932, the paths in it too.
+void CSearchPresenter::LoadPaths() {
+    DefinitionPath = Cp932ToUtf8(
+        GetPrivateProfileString(PROFILE_SECTION, PROFILE_KEY_DEFINITION, "", m_settingsPath));
+    TargetPath = Cp932ToUtf8(
+        GetPrivateProfileString(PROFILE_SECTION, PROFILE_KEY_TARGET, "", m_settingsPath));
+}
+
+void CSearchPresenter::SavePaths() {
+    // The per-user folder may not exist yet.
+    std::error_code ignored;
+    std::filesystem::create_directories(PathFromUtf8(m_settingsPath).parent_path(), ignored);
+    // A settings file that cannot be written is not worth a message: the search goes on.
+    WritePrivateProfileString(PROFILE_SECTION, PROFILE_KEY_DEFINITION, Utf8ToCp932(DefinitionPath),
+                              m_settingsPath);
+    WritePrivateProfileString(PROFILE_SECTION, PROFILE_KEY_TARGET, Utf8ToCp932(TargetPath),
+                              m_settingsPath);
+}
+
+void CSearchPresenter::SetResult(std::string cp932Text) {
+    m_view.SetResultText(cp932Text);
+    m_resultBytes = std::move(cp932Text);
+}
+
+void CSearchPresenter::OnSearch() {
+    Guarded([this] {
+        const std::string definition = m_view.GetDefinitionText();
+        const std::string target = m_view.GetTargetText();
+        // Emptied before any check: only a search that succeeds leaves text here.
+        SetResult(std::string());
+
+        SearchRequest request;
+        request.definitionPath = definition;
+        request.targetPath = target;
+        request.onFilesOpened = [&] {
+            DefinitionPath = definition;
+            TargetPath = target;
+            SavePaths();
+        };
+        SearchOutcome outcome = RunSearchCommand(request);
+        switch (outcome.status) {
+        case SearchStatus::Ok:
+            SetResult(std::move(outcome.resultText));
+            m_view.EnableSaveAs(true);
+            break;
+        case SearchStatus::BadDefinition:
+        case SearchStatus::RunFailed:
+            m_view.ShowMessage(OutcomeMessage(outcome, UserLanguage()));
+            m_view.EnableSaveAs(false);
+            break;
+        case SearchStatus::PathNotFound:
+        case SearchStatus::OpenFailed:
+            // Stopped before anything was read: Save As stays as it was.
+            m_view.ShowMessage(OutcomeMessage(outcome, UserLanguage()));
+            break;
+        }
+    });
+}
+
+void CSearchPresenter::OnSaveAs() {
+    Guarded([this] {
+        const CFileRequest request{TEXT_OUTPUT_DEFAULT_EXT, TEXT_OUTPUT_INITIAL_NAME,
+                                   TEXT_OUTPUT_FILTER};
+        const std::optional<std::string> path = m_view.AskSavePath(request);
+        if (!path)
+            return;
+        // The bytes the search produced, not the box's text read back: nothing of the
+        // toolkit's line ends or code pages reaches the file.
+        if (ReplaceFileContents(*path, m_resultBytes))
+            m_view.ShowMessage(std::string(MSG_SAVE_FAILED) + "\r\n\"" + Utf8ToCp932(*path) + "\"");
+    });
+}
+
+void CSearchPresenter::Browse(bool definition) {
+    Guarded([&] {
+        const CFileRequest request =
+            definition ? CFileRequest{TEXT_DEFINITION_DEFAULT_EXT, TEXT_DEFINITION_INITIAL_NAME,
+                                      TEXT_DEFINITION_FILTER}
+                       : CFileRequest{TEXT_TARGET_DEFAULT_EXT, TEXT_TARGET_INITIAL_NAME,
+                                      TEXT_TARGET_FILTER};
+        // Only the box changes: the path is remembered once a search opens it.
+        if (const std::optional<std::string> path = m_view.AskOpenPath(request)) {
+            if (definition)
+                m_view.SetDefinitionText(*path);
+            else
+                m_view.SetTargetText(*path);
+        }
+    });
+}
+
+void CSearchPresenter::OnBrowseDefinition() {
+    Browse(true);
+}
+
+void CSearchPresenter::OnBrowseTarget() {
+    Browse(false);
+}
+
+bool CSearchPresenter::OnFilesDropped(DropZone zone, const std::vector<std::string>& paths) {
+    const CDroppedPaths routed = RouteDroppedFiles(paths, zone);
+    if (routed.definition)
+        m_view.SetDefinitionText(*routed.definition);
+    if (routed.target)
+        m_view.SetTargetText(*routed.target);
+    return !routed.Empty();
+}

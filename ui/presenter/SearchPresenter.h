@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ui/presenter/PathsFromOutside.h"
+#include "ui/presenter/SearchView.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// What the main dialog does, whatever draws it: which paths Search takes, what the
+// settings file remembers and when, which message reports which failure, what Save As
+// writes, and how paths from outside fill the boxes. The view forwards each user
+// action to the matching On method and draws what it is told.
+class CSearchPresenter {
+public:
+    // settingsPath: the settings file, UTF-8.
+    CSearchPresenter(ISearchView& view, std::string settingsPath);
+
+    // Fills the boxes with the remembered paths; Save As starts disabled.
+    void OnInitDialog();
+    // Puts the paths of the command line that were given into their boxes, over the
+    // remembered ones. Starts no search.
+    void ApplyStartPaths(const CStartPaths& paths);
+
+    void OnSearch();
+    void OnSaveAs();
+    void OnBrowseDefinition();
+    void OnBrowseTarget();
+    // Files dropped on a zone of the dialog. Returns false when none of them was taken.
+    bool OnFilesDropped(DropZone zone, const std::vector<std::string>& paths);
+
+    // The settings file: read into and written from the remembered paths.
+    void LoadPaths();
+    void SavePaths();
+
+    const std::string& GetSettingsPath() const { return m_settingsPath; }
+    const std::string& GetDefinitionPath() const { return DefinitionPath; }
+    const std::string& GetTargetPath() const { return TargetPath; }
+    // The result as Save As writes it: the bytes the search produced, CP932.
+    const std::string& GetResultBytes() const { return m_resultBytes; }
+
+private:
+    void SetResult(std::string cp932Text);
+    void Browse(bool definition);
+    bool Guarded(const std::function<void()>& command);
+
+    ISearchView& m_view;
+    std::string m_settingsPath;
+    std::string DefinitionPath;
+    std::string TargetPath;
+    std::string m_resultBytes;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// What an Open or Save dialog is opened with. UTF-8; the filter is in the
+// "label|pattern|...||" form, which each view turns into its toolkit's own.
+struct CFileRequest {
+    std::string defaultExtension; // given even when empty
+    std::string initialFileName;
+    std::string filter;
+};
+
+// The main dialog as the presenter sees it: boxes to read and fill, a result to show,
+// messages and file dialogs. Each toolkit's dialog implements it and only draws.
+// Paths and box texts are UTF-8; the result and the messages are CP932 bytes, turned
+// into the toolkit's text by the view.
+class ISearchView {
+public:
+    virtual ~ISearchView() = default;
+
+    virtual std::string GetDefinitionText() const = 0;
+    virtual std::string GetTargetText() const = 0;
+    virtual void SetDefinitionText(const std::string& text) = 0;
+    virtual void SetTargetText(const std::string& text) = 0;
+
+    // Replaces the whole text of the result box.
+    virtual void SetResultText(const std::string& cp932Text) = 0;
+    virtual void EnableSaveAs(bool enabled) = 0;
+
+    // A message box with the OK button only, modal; returns when closed.
+    virtual void ShowMessage(const std::string& cp932Text) = 0;
+
+    // The chosen full path, or nothing when the user cancelled.
+    virtual std::optional<std::string> AskOpenPath(const CFileRequest& request) = 0;
+    virtual std::optional<std::string> AskSavePath(const CFileRequest& request) = 0;
+};

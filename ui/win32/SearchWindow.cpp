@@ -1,0 +1,316 @@
+#include "ui/win32/SearchWindow.h"
+
+#include "ui/ResourceIds.h"
+#include "ui/win32/AboutBox.h"
+#include "ui/win32/ProgramFiles.h"
+#include "ui/win32/WideText.h"
+
+#include <commdlg.h>
+#include <richedit.h>
+#include <shellapi.h>
+
+#include <cwchar>
+#include <vector>
+
+namespace {
+
+// The dialog being created: its first messages come before WM_INITDIALOG can say
+// which object it belongs to.
+thread_local CSearchWindow* s_creating = nullptr;
+
+RECT ClientRectOf(HWND window, HWND parent) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+int Width(const RECT& rect) {
+    return rect.right - rect.left;
+}
+
+int Height(const RECT& rect) {
+    return rect.bottom - rect.top;
+}
+
+// Large enough for the long paths that the file dialogs may give.
+constexpr size_t PATH_BUFFER = 32768;
+
+} // namespace
+
+CSearchWindow::CSearchWindow(HINSTANCE instance, std::string settingsPath, CStartPaths startPaths)
+    : m_instance(instance), m_startPaths(std::move(startPaths)),
+      m_presenter(*this, std::move(settingsPath)) {
+    AppIcon =
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    m_smallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME),
+                                                IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                GetSystemMetrics(SM_CYSMICON), 0));
+}
+
+CSearchWindow::~CSearchWindow() {
+    if (AppIcon != nullptr)
+        DestroyIcon(AppIcon);
+    if (m_smallIcon != nullptr)
+        DestroyIcon(m_smallIcon);
+}
+
+void CSearchWindow::DoModal() {
+    s_creating = this;
+    DialogBoxParamW(m_instance, MAKEINTRESOURCEW(IDD_SEARCH_DIALOG), nullptr, DialogProc, 0);
+    s_creating = nullptr;
+    m_window = nullptr;
+}
+
+INT_PTR CALLBACK CSearchWindow::DialogProc(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
+    auto* self = reinterpret_cast<CSearchWindow*>(GetWindowLongPtrW(window, DWLP_USER));
+    if (self == nullptr && s_creating != nullptr) {
+        self = s_creating;
+        self->m_window = window;
+        SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
+    }
+    return self != nullptr ? self->HandleMessage(message, wParam, lParam) : FALSE;
+}
+
+INT_PTR CSearchWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        return OnInitDialog();
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED) {
+            OnCommand(LOWORD(wParam));
+            return TRUE;
+        }
+        return FALSE;
+    case WM_SYSCOMMAND:
+        return OnSysCommand(UINT(wParam)) ? TRUE : FALSE;
+    case WM_PAINT:
+        return OnPaint() ? TRUE : FALSE;
+    case WM_QUERYDRAGICON:
+        return reinterpret_cast<INT_PTR>(AppIcon);
+    case WM_SIZE:
+        OnSize(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
+        return FALSE;
+    case WM_GETMINMAXINFO:
+        OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
+        return FALSE;
+    case WM_DROPFILES:
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CSearchWindow::OnInitDialog() {
+    if (HMENU menu = GetSystemMenu(m_window, FALSE)) {
+        const wchar_t* text = nullptr;
+        // Length 0 asks for a pointer into the resource itself.
+        const int length =
+            LoadStringW(m_instance, IDS_ABOUTBOX, reinterpret_cast<LPWSTR>(&text), 0);
+        if (length > 0) {
+            const std::wstring item(text, size_t(length));
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, item.c_str());
+        }
+    }
+    SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(AppIcon));
+    SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
+
+    m_presenter.OnInitDialog();
+    m_presenter.ApplyStartPaths(m_startPaths);
+
+    const HWND result = GetDlgItem(m_window, IDC_RESULT);
+    SendMessageW(result, EM_SETBKGNDCOLOR, 0, LPARAM(GetSysColor(COLOR_BTNFACE)));
+    // Results of any length; the box's own limit is 32 K characters.
+    SendMessageW(result, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+    // The dialog's font, which has the Japanese characters.
+    SendMessageW(result, WM_SETFONT, SendMessageW(m_window, WM_GETFONT, 0, 0), FALSE);
+
+    DragAcceptFiles(m_window, TRUE);
+    CentreDialog(m_window);
+    // The focus goes to the first control that takes it, the definition box.
+    return TRUE;
+}
+
+void CSearchWindow::OnCommand(int id) {
+    switch (id) {
+    case IDC_SEARCH:
+        m_presenter.OnSearch();
+        break;
+    case IDC_BROWSE_DEFINITION:
+        m_presenter.OnBrowseDefinition();
+        break;
+    case IDC_BROWSE_TARGET:
+        m_presenter.OnBrowseTarget();
+        break;
+    case IDC_SAVE_AS:
+        m_presenter.OnSaveAs();
+        break;
+    case IDCANCEL:
+        // The close box, the window menu's Close and Escape.
+        EndDialog(m_window, IDCANCEL);
+        break;
+    }
+}
+
+bool CSearchWindow::OnSysCommand(UINT command) {
+    if ((command & 0xFFF0) != IDM_ABOUTBOX)
+        return false;
+    ShowAboutBox(m_instance, m_window);
+    return true;
+}
+
+bool CSearchWindow::OnPaint() {
+    if (!IsIconic(m_window))
+        return false;
+    PAINTSTRUCT paint{};
+    const HDC dc = BeginPaint(m_window, &paint);
+    SendMessageW(m_window, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    RECT client{};
+    GetClientRect(m_window, &client);
+    const int x = (Width(client) - GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (Height(client) - GetSystemMetrics(SM_CYICON) + 1) / 2;
+    DrawIcon(dc, x, y, AppIcon);
+    EndPaint(m_window, &paint);
+    return true;
+}
+
+void CSearchWindow::OnSize(UINT type, int cx, int cy) {
+    if (m_firstSize) {
+        GetClientRect(m_window, &PreviousClientRect);
+        GetWindowRect(m_window, &InitialWindowRect);
+        m_firstSize = false;
+    }
+    const HWND result = GetDlgItem(m_window, IDC_RESULT);
+    const HWND saveAs = GetDlgItem(m_window, IDC_SAVE_AS);
+    if (result == nullptr || saveAs == nullptr || type == SIZE_MINIMIZED)
+        return;
+    // The result box grows with the window; Save As keeps its distance to the
+    // bottom-right corner; everything else stays.
+    const int dx = cx - Width(PreviousClientRect);
+    const int dy = cy - Height(PreviousClientRect);
+    const RECT box = ClientRectOf(result, m_window);
+    MoveWindow(result, box.left, box.top, Width(box) + dx, Height(box) + dy, TRUE);
+    const RECT button = ClientRectOf(saveAs, m_window);
+    MoveWindow(saveAs, button.left + dx, button.top + dy, Width(button), Height(button), TRUE);
+    GetClientRect(m_window, &PreviousClientRect);
+}
+
+void CSearchWindow::OnGetMinMaxInfo(MINMAXINFO* info) const {
+    // Before the first size notification the template's own size stands.
+    if (m_firstSize)
+        return;
+    info->ptMinTrackSize.x = Width(InitialWindowRect);
+    info->ptMinTrackSize.y = Height(InitialWindowRect);
+}
+
+void CSearchWindow::OnDropFiles(HDROP drop) {
+    POINT point{};
+    DragQueryPoint(drop, &point);
+    DropZone zone = DropZone::Dialog;
+    if (HWND child = ChildWindowFromPointEx(m_window, point, CWP_SKIPINVISIBLE)) {
+        const int id = GetDlgCtrlID(child);
+        if (id == IDC_DEFINITION_PATH)
+            zone = DropZone::DefinitionBox;
+        else if (id == IDC_TARGET_PATH)
+            zone = DropZone::TargetBox;
+    }
+    std::vector<std::string> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring path(length + 1, L'\0');
+        DragQueryFileW(drop, i, path.data(), length + 1);
+        path.resize(length);
+        paths.push_back(Utf8FromWide(path));
+    }
+    DragFinish(drop);
+    m_presenter.OnFilesDropped(zone, paths);
+}
+
+std::string CSearchWindow::BoxText(int id) const {
+    const HWND box = GetDlgItem(m_window, id);
+    const int length = GetWindowTextLengthW(box);
+    std::wstring text(size_t(length) + 1, L'\0');
+    const int copied = GetWindowTextW(box, text.data(), length + 1);
+    text.resize(size_t(copied > 0 ? copied : 0));
+    return Utf8FromWide(text);
+}
+
+void CSearchWindow::SetBoxText(int id, const std::string& utf8) {
+    SetDlgItemTextW(m_window, id, WideFromUtf8(utf8).c_str());
+}
+
+std::string CSearchWindow::GetDefinitionText() const {
+    return BoxText(IDC_DEFINITION_PATH);
+}
+
+std::string CSearchWindow::GetTargetText() const {
+    return BoxText(IDC_TARGET_PATH);
+}
+
+void CSearchWindow::SetDefinitionText(const std::string& text) {
+    SetBoxText(IDC_DEFINITION_PATH, text);
+}
+
+void CSearchWindow::SetTargetText(const std::string& text) {
+    SetBoxText(IDC_TARGET_PATH, text);
+}
+
+void CSearchWindow::SetResultText(const std::string& cp932Text) {
+    const HWND result = GetDlgItem(m_window, IDC_RESULT);
+    const std::wstring text = WideFromCp932(cp932Text);
+    // As UTF-16, whatever the system's ANSI code page.
+    SETTEXTEX how{ST_DEFAULT, 1200};
+    if (SendMessageW(result, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&how),
+                     reinterpret_cast<LPARAM>(text.c_str())) == 0)
+        SetWindowTextW(result, text.c_str());
+    // From its first line, as a new text is read.
+    SendMessageW(result, EM_SETSEL, 0, 0);
+    SendMessageW(result, EM_SCROLLCARET, 0, 0);
+}
+
+void CSearchWindow::EnableSaveAs(bool enabled) {
+    EnableWindow(GetDlgItem(m_window, IDC_SAVE_AS), enabled);
+}
+
+void CSearchWindow::ShowMessage(const std::string& cp932Text) {
+    // No icon asked for: the exclamation mark, as for every message of the program.
+    MessageBoxW(m_window, WideFromCp932(cp932Text).c_str(), ApplicationTitle().c_str(),
+                MB_OK | MB_ICONEXCLAMATION);
+}
+
+std::optional<std::string> CSearchWindow::AskPath(const CFileRequest& request, bool save) {
+    std::wstring file = WideFromUtf8(request.initialFileName);
+    file.resize(PATH_BUFFER, L'\0');
+    const std::wstring filter = FileDialogFilter(request.filter);
+    // The dialogs take the extension without its dot; an empty one is still given.
+    std::wstring extension = WideFromUtf8(request.defaultExtension);
+    if (!extension.empty() && extension[0] == L'.')
+        extension.erase(0, 1);
+
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
+    dialog.hwndOwner = m_window;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = DWORD(file.size());
+    dialog.lpstrDefExt = extension.c_str();
+    dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING |
+                   (save ? 0 : OFN_PATHMUSTEXIST);
+    if (!(save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog)))
+        return std::nullopt;
+    file.resize(std::wcslen(file.c_str()));
+    return Utf8FromWide(file);
+}
+
+std::optional<std::string> CSearchWindow::AskOpenPath(const CFileRequest& request) {
+    return AskPath(request, false);
+}
+
+std::optional<std::string> CSearchWindow::AskSavePath(const CFileRequest& request) {
+    return AskPath(request, true);
+}

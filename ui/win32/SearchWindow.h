@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ui/presenter/SearchPresenter.h"
+#include "ui/presenter/SearchView.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+// The main dialog as a Windows dialog box (template IDD_SEARCH_DIALOG): it draws,
+// keeps its layout and forwards the user's actions to its presenter.
+class CSearchWindow final : public ISearchView {
+public:
+    CSearchWindow(HINSTANCE instance, std::string settingsPath, CStartPaths startPaths);
+    ~CSearchWindow() override;
+    CSearchWindow(const CSearchWindow&) = delete;
+    CSearchWindow& operator=(const CSearchWindow&) = delete;
+
+    // Runs the dialog modally until it closes.
+    void DoModal();
+
+    // ISearchView
+    std::string GetDefinitionText() const override;
+    std::string GetTargetText() const override;
+    void SetDefinitionText(const std::string& text) override;
+    void SetTargetText(const std::string& text) override;
+    void SetResultText(const std::string& cp932Text) override;
+    void EnableSaveAs(bool enabled) override;
+    void ShowMessage(const std::string& cp932Text) override;
+    std::optional<std::string> AskOpenPath(const CFileRequest& request) override;
+    std::optional<std::string> AskSavePath(const CFileRequest& request) override;
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    BOOL OnInitDialog();
+    void OnCommand(int id);
+    bool OnSysCommand(UINT command);
+    bool OnPaint();
+    void OnSize(UINT type, int cx, int cy);
+    void OnGetMinMaxInfo(MINMAXINFO* info) const;
+    void OnDropFiles(HDROP drop);
+
+    std::string BoxText(int id) const;
+    void SetBoxText(int id, const std::string& utf8);
+    std::optional<std::string> AskPath(const CFileRequest& request, bool save);
+
+    HINSTANCE m_instance;
+    HWND m_window = nullptr;
+    HICON AppIcon = nullptr;
+    HICON m_smallIcon = nullptr;
+    RECT InitialWindowRect{};
+    // The client area after the last size notification that moved the controls.
+    RECT PreviousClientRect{};
+    bool m_firstSize = true;
+    CStartPaths m_startPaths;
+    CSearchPresenter m_presenter;
+};
