@@ -104,6 +104,9 @@ constexpr CMessageText CATALOG[] = {
      "\x8f\x88\x97\x9d\x82\xf0\x91\xb1\x82\xaf\x82\xe7\x82\xea\x82\xdc\x82"
      "\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42",
      "The command could not go on."},
+    // キャンセル (the button that stops a running search)
+    {MessageId::CancelButton, "cancel-button", "\x83\x4c\x83\x83\x83\x93\x83\x5a\x83\x8b",
+     "Cancel"},
 };
 
 } // namespace

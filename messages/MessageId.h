@@ -22,4 +22,5 @@ enum class MessageId : int {
     FileError,
     OutOfMemory,
     CommandFailed,
+    CancelButton,
 };

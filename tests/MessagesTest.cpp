@@ -52,6 +52,7 @@ const Expected EXPECTED[] = {
     {MessageId::FileError, "ファイルの操作に失敗しました。", "A file operation failed."},
     {MessageId::OutOfMemory, "メモリが不足しています。", "There is not enough memory."},
     {MessageId::CommandFailed, "処理を続けられませんでした。", "The command could not go on."},
+    {MessageId::CancelButton, "キャンセル", "Cancel"},
 };
 
 TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {

@@ -206,20 +206,22 @@ TEST_P(SearchCases, SearchShowsTheResultOrTheMessageAndRemembersOpenedPaths) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, SearchCases,
-    testing::Values(
-        SearchCase{"Good", "good", "target", "", "good", true, true},
-        SearchCase{"EmptyDefinitionBox", "none", "target", Japanese(MessageId::DefinitionNotFound), "", true,
-                   false},
-        SearchCase{"MissingDefinition", "missing", "target", Japanese(MessageId::DefinitionNotFound), "", true,
-                   false},
-        SearchCase{"EmptyTargetBox", "good", "none", Japanese(MessageId::TargetNotFound), "", true, false},
-        SearchCase{"DefinitionIsAFolder", "folder", "target", Japanese(MessageId::DefinitionNotOpened), "", true,
-                   false},
-        SearchCase{"TargetIsAFolder", "good", "folder", Japanese(MessageId::TargetNotOpened), "", true, false},
-        SearchCase{"BadDefinitionLine", "bad", "target", "*", "", false, true},
-        SearchCase{"PatternNotFound", "notfound", "target", "*", "", false, true},
-        SearchCase{"EmptyDefinitionFile", "empty", "target", "", "", true, true},
-        SearchCase{"DefinitionReadUpToItsNul", "nul", "target", "", "good", true, true}),
+    testing::Values(SearchCase{"Good", "good", "target", "", "good", true, true},
+                    SearchCase{"EmptyDefinitionBox", "none", "target",
+                               Japanese(MessageId::DefinitionNotFound), "", true, false},
+                    SearchCase{"MissingDefinition", "missing", "target",
+                               Japanese(MessageId::DefinitionNotFound), "", true, false},
+                    SearchCase{"EmptyTargetBox", "good", "none",
+                               Japanese(MessageId::TargetNotFound), "", true, false},
+                    SearchCase{"DefinitionIsAFolder", "folder", "target",
+                               Japanese(MessageId::DefinitionNotOpened), "", true, false},
+                    SearchCase{"TargetIsAFolder", "good", "folder",
+                               Japanese(MessageId::TargetNotOpened), "", true, false},
+                    SearchCase{"BadDefinitionLine", "bad", "target", "*", "", false, true},
+                    SearchCase{"PatternNotFound", "notfound", "target", "*", "", false, true},
+                    SearchCase{"EmptyDefinitionFile", "empty", "target", "", "", true, true},
+                    SearchCase{"DefinitionReadUpToItsNul", "nul", "target", "", "good", true,
+                               true}),
     [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SearchPresenterTest, APathFailureAfterASuccessEmptiesTheBoxButKeepsSaveAs) {

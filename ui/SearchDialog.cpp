@@ -1,5 +1,6 @@
 #include "ui/SearchDialog.h"
 
+#include "messages/MessageCatalog.h"
 #include "platform/TextCodec.h"
 #include "ui/AboutDialog.h"
 #include "ui/AppIcon.h"
@@ -9,12 +10,15 @@
 #include "ui/PathDrop.h"
 #include "ui/Resources.h"
 
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaObject>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShortcut>
@@ -41,7 +45,9 @@ CSearchDialog::CSearchDialog(QString settingsPath, std::shared_ptr<CFileDialogs>
     OnInitDialog();
 }
 
-CSearchDialog::~CSearchDialog() = default;
+CSearchDialog::~CSearchDialog() {
+    AbandonSearch();
+}
 
 void CSearchDialog::CreateControls() {
     const CDialogUnits units(font());
@@ -93,6 +99,19 @@ void CSearchDialog::CreateControls() {
     place(m_saveAs, 162, 175, 69, 14);
     m_saveAs->setEnabled(false);
 
+    // Shown only while a search runs: the bytes of the target read, and Cancel.
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    place(m_progress, 7, 175, 100, 14);
+    m_progress->hide();
+    m_cancel = new QPushButton(
+        QString::fromStdString(Cp932ToUtf8(MessageText(MessageId::CancelButton, UserLanguage()))),
+        this);
+    place(m_cancel, 110, 175, 48, 14);
+    m_cancel->hide();
+    connect(m_cancel, &QPushButton::clicked, this, [this] { CancelSearch(); });
+
     new CPathDrop(this, m_definitionBox, m_targetBox, m_presenter);
 
     setTabOrder(m_definitionBox, m_browseDefinition);
@@ -102,7 +121,7 @@ void CSearchDialog::CreateControls() {
     setTabOrder(m_search, m_result);
     setTabOrder(m_result, m_saveAs);
 
-    connect(m_search, &QPushButton::clicked, this, [this] { m_presenter.OnSearch(); });
+    connect(m_search, &QPushButton::clicked, this, [this] { StartSearch(); });
     connect(m_browseDefinition, &QPushButton::clicked, this,
             [this] { m_presenter.OnBrowseDefinition(); });
     connect(m_browseTarget, &QPushButton::clicked, this, [this] { m_presenter.OnBrowseTarget(); });
@@ -297,5 +316,85 @@ void CSearchDialog::resizeEvent(QResizeEvent* event) {
     const QRect result = m_result->geometry();
     m_result->setGeometry(result.x(), result.y(), result.width() + dx, result.height() + dy);
     m_saveAs->move(m_saveAs->pos() + QPoint(dx, dy));
+    m_progress->move(m_progress->pos() + QPoint(0, dy));
+    m_cancel->move(m_cancel->pos() + QPoint(0, dy));
     PreviousClientRect = rect();
+}
+
+void CSearchDialog::StartSearch() {
+    if (IsSearching())
+        return;
+    SearchRequest request = m_presenter.BeginSearch();
+    m_shownPermille = -1;
+    // Called on the search's threads: only a changed value crosses to this one.
+    m_control = std::make_unique<CSearchControl>([this](uint64_t done, uint64_t total) {
+        const int permille = static_cast<int>(done * 1000 / total);
+        if (m_shownPermille.exchange(permille) != permille)
+            QMetaObject::invokeMethod(
+                this, [this, permille] { m_progress->setValue(permille); }, Qt::QueuedConnection);
+    });
+    request.control = m_control.get();
+    SetSearching(true);
+    m_worker = std::thread([this, request = std::move(request)] {
+        SearchOutcome outcome;
+        std::exception_ptr failure;
+        try {
+            outcome = RunSearchCommand(request);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Dropped by Qt if the dialog is gone; it waits for this thread before it goes.
+        QMetaObject::invokeMethod(
+            this,
+            [this, outcome = std::move(outcome), failure] { OnSearchEnded(outcome, failure); },
+            Qt::QueuedConnection);
+    });
+}
+
+void CSearchDialog::CancelSearch() {
+    if (m_control)
+        m_control->Cancel();
+}
+
+void CSearchDialog::OnSearchEnded(const SearchOutcome& outcome, std::exception_ptr failure) {
+    if (!IsSearching())
+        return; // abandoned: the window is closing
+    m_worker.join();
+    m_control.reset();
+    SetSearching(false);
+    if (failure)
+        m_presenter.FinishSearch(failure);
+    else
+        m_presenter.FinishSearch(outcome);
+}
+
+void CSearchDialog::AbandonSearch() {
+    if (!IsSearching())
+        return;
+    m_control->Cancel();
+    m_worker.join();
+    m_control.reset();
+    SetSearching(false);
+}
+
+void CSearchDialog::SetSearching(bool searching) {
+    m_search->setEnabled(!searching);
+    m_progress->setValue(0);
+    m_progress->setVisible(searching);
+    m_cancel->setVisible(searching);
+    if (searching)
+        m_cancel->setFocus();
+}
+
+void CSearchDialog::closeEvent(QCloseEvent* event) {
+    AbandonSearch();
+    QDialog::closeEvent(event);
+}
+
+void CSearchDialog::reject() {
+    if (IsSearching()) {
+        CancelSearch();
+        return;
+    }
+    QDialog::reject();
 }

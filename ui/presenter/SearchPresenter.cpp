@@ -57,38 +57,55 @@ void CSearchPresenter::SetResult(std::string cp932Text) {
     m_resultBytes = std::move(cp932Text);
 }
 
+SearchRequest CSearchPresenter::BeginSearch() {
+    SearchRequest request;
+    request.definitionPath = m_view.GetDefinitionText();
+    request.targetPath = m_view.GetTargetText();
+    request.onFilesOpened = [this, definition = request.definitionPath,
+                             target = request.targetPath] {
+        DefinitionPath = definition;
+        TargetPath = target;
+        SavePaths();
+    };
+    return request;
+}
+
+void CSearchPresenter::FinishSearch(const SearchOutcome& outcome) {
+    if (outcome.status == SearchStatus::RunFailed && outcome.error == SearchError::Cancelled)
+        return;
+    // Emptied whatever the end: only a search that succeeds leaves text here.
+    SetResult(std::string());
+    switch (outcome.status) {
+    case SearchStatus::Ok:
+        SetResult(outcome.resultText);
+        m_view.EnableSaveAs(true);
+        break;
+    case SearchStatus::BadDefinition:
+    case SearchStatus::RunFailed:
+        m_view.ShowMessage(OutcomeMessage(outcome, UserLanguage()));
+        m_view.EnableSaveAs(false);
+        break;
+    case SearchStatus::PathNotFound:
+    case SearchStatus::OpenFailed:
+        // Stopped before anything was read: Save As stays as it was.
+        m_view.ShowMessage(OutcomeMessage(outcome, UserLanguage()));
+        break;
+    }
+}
+
+void CSearchPresenter::FinishSearch(std::exception_ptr failure) {
+    Guarded([&] {
+        SetResult(std::string());
+        std::rethrow_exception(failure);
+    });
+}
+
 void CSearchPresenter::OnSearch() {
     Guarded([this] {
-        const std::string definition = m_view.GetDefinitionText();
-        const std::string target = m_view.GetTargetText();
+        const SearchRequest request = BeginSearch();
         // Emptied before any check: only a search that succeeds leaves text here.
         SetResult(std::string());
-
-        SearchRequest request;
-        request.definitionPath = definition;
-        request.targetPath = target;
-        request.onFilesOpened = [&] {
-            DefinitionPath = definition;
-            TargetPath = target;
-            SavePaths();
-        };
-        SearchOutcome outcome = RunSearchCommand(request);
-        switch (outcome.status) {
-        case SearchStatus::Ok:
-            SetResult(std::move(outcome.resultText));
-            m_view.EnableSaveAs(true);
-            break;
-        case SearchStatus::BadDefinition:
-        case SearchStatus::RunFailed:
-            m_view.ShowMessage(OutcomeMessage(outcome, UserLanguage()));
-            m_view.EnableSaveAs(false);
-            break;
-        case SearchStatus::PathNotFound:
-        case SearchStatus::OpenFailed:
-            // Stopped before anything was read: Save As stays as it was.
-            m_view.ShowMessage(OutcomeMessage(outcome, UserLanguage()));
-            break;
-        }
+        FinishSearch(RunSearchCommand(request));
     });
 }
 

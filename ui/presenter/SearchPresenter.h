@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/SearchCommand.h"
 #include "ui/presenter/PathsFromOutside.h"
 #include "ui/presenter/SearchView.h"
+
+#include <exception>
 
 #include <functional>
 #include <string>
@@ -22,7 +25,16 @@ public:
     // remembered ones. Starts no search.
     void ApplyStartPaths(const CStartPaths& paths);
 
+    // The whole search, on the calling thread.
     void OnSearch();
+    // The search in two halves, for a view that runs it off its user-interface thread:
+    // BeginSearch takes the boxes and gives the request (whose files-opened step
+    // remembers the paths, on the searching thread); FinishSearch, back on the
+    // user-interface thread, shows how it ended, or the message of the failure that
+    // escaped it. A cancelled search leaves the result box and Save As as they were.
+    SearchRequest BeginSearch();
+    void FinishSearch(const SearchOutcome& outcome);
+    void FinishSearch(std::exception_ptr failure);
     void OnSaveAs();
     void OnBrowseDefinition();
     void OnBrowseTarget();
