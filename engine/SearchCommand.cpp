@@ -5,6 +5,7 @@
 #include "messages/MessageCatalog.h"
 #include "platform/File.h"
 #include "platform/PathExists.h"
+#include "platform/TextCodec.h"
 
 #include <memory>
 
@@ -90,7 +91,8 @@ std::string OutcomeMessage(const SearchOutcome& outcome, Language language) {
         return {};
     case SearchStatus::PathNotFound:
     case SearchStatus::OpenFailed:
-        return FormatMessage(outcome.messageId, language, {outcome.path});
+        // Paths are UTF-8; the message is CP932 until it is shown.
+        return FormatMessage(outcome.messageId, language, {Utf8ToCp932(outcome.path)});
     case SearchStatus::BadDefinition:
         return outcome.badLine.Message(language);
     case SearchStatus::RunFailed:

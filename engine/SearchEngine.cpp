@@ -3,6 +3,7 @@
 #include "definition/TextRules.h"
 #include "engine/internal/SearchRun.h"
 #include "messages/MessageCatalog.h"
+#include "platform/TextCodec.h"
 
 #include <algorithm>
 
@@ -17,7 +18,8 @@ std::string CSearchFailure::Text(Language language) const {
     const std::optional<MessageId> id = SearchErrorMessageId(code);
     if (!id)
         return {};
-    std::string concerns = detail;
+    // Entry names are CP932 already; the work file's path is UTF-8.
+    std::string concerns = code == SearchError::WorkFileNotCreated ? Utf8ToCp932(detail) : detail;
     if (code == SearchError::BadFormat)
         concerns = FormatMessage(detail.empty() ? MessageId::FormatLine : MessageId::FormatLineName,
                                  language, {std::to_string(formatLine), detail});

@@ -107,6 +107,63 @@ constexpr CMessageText CATALOG[] = {
     // キャンセル (the button that stops a running search)
     {MessageId::CancelButton, "cancel-button", "\x83\x4c\x83\x83\x83\x93\x83\x5a\x83\x8b",
      "Cancel"},
+    // 定義ファイル(&D)
+    {MessageId::DefinitionLabel, "definition-label", "\x92\xe8\x8b`\x83t\x83@\x83\x43\x83\x8b(&D)",
+     "&Definition file"},
+    // 検索対象(&T)
+    {MessageId::TargetLabel, "target-label", "\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb(&T)",
+     "&Target file"},
+    // 参照...
+    {MessageId::BrowseButton, "browse-button", "\x8eQ\x8f\xc6...", "Browse..."},
+    // 検索(&S)
+    {MessageId::SearchButton, "search-button", "\x8c\x9f\x8d\xf5(&S)", "&Search"},
+    // 名前を付けて保存(&A)
+    {MessageId::SaveAsButton, "save-as-button",
+     "\x96\xbc\x91O\x82\xf0\x95t\x82\xaf\x82\xc4\x95\xdb\x91\xb6(&A)", "Save &As..."},
+    // バージョン情報 wib2
+    {MessageId::AboutCaption, "about-caption",
+     "\x83o\x81[\x83W\x83\x87\x83\x93\x8f\xee\x95\xf1 wib2", "About wib2"},
+    // バージョン情報 wib2(&A)...
+    {MessageId::AboutMenuItem, "about-menu-item",
+     "\x83o\x81[\x83W\x83\x87\x83\x93\x8f\xee\x95\xf1 wib2(&A)...", "&About wib2..."},
+    // 元のサイズに戻す(&R)
+    {MessageId::MenuRestore, "menu-restore",
+     "\x8c\xb3\x82\xcc\x83T\x83\x43\x83Y\x82\xc9\x96\xdf\x82\xb7(&R)", "&Restore"},
+    // 最小化(&N)
+    {MessageId::MenuMinimize, "menu-minimize", "\x8d\xc5\x8f\xac\x89\xbb(&N)", "Mi&nimize"},
+    // 最大化(&X)
+    {MessageId::MenuMaximize, "menu-maximize", "\x8d\xc5\x91\xe5\x89\xbb(&X)", "Ma&ximize"},
+    // 閉じる(&C)\tAlt+F4
+    {MessageId::MenuClose, "menu-close", "\x95\xc2\x82\xb6\x82\xe9(&C)\tAlt+F4", "&Close\tAlt+F4"},
+    // 検索定義ファイル
+    {MessageId::DefinitionInitialName, "definition-initial-name",
+     "\x8c\x9f\x8d\xf5\x92\xe8\x8b`\x83t\x83@\x83\x43\x83\x8b", "definition"},
+    // wibﾌｧｲﾙ (*.wib)|*.wib||
+    {MessageId::DefinitionFilter, "definition-filter", "wib\xcc\xa7\xb2\xd9 (*.wib)|*.wib||",
+     "wib files (*.wib)|*.wib||"},
+    // 検索対象ファイル
+    {MessageId::TargetInitialName, "target-initial-name",
+     "\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb\x83t\x83@\x83\x43\x83\x8b", "target"},
+    // 実行ﾌｧｲﾙ (*.exe;*.dll;*.ocx)|*.exe;*.dll;*.ocx|すべてのﾌｧｲﾙ (*.*)|*.*||
+    {MessageId::TargetFilter, "target-filter",
+     "\x8e\xc0\x8ds\xcc\xa7\xb2\xd9 "
+     "(*.exe;*.dll;*.ocx)|*.exe;*.dll;*.ocx|\x82\xb7\x82\xd7\x82\xc4\x82\xcc\xcc\xa7\xb2\xd9 "
+     "(*.*)|*.*||",
+     "Programs (*.exe;*.dll;*.ocx)|*.exe;*.dll;*.ocx|All files (*.*)|*.*||"},
+    // 出力ファイル
+    {MessageId::OutputInitialName, "output-initial-name", "\x8fo\x97\xcd\x83t\x83@\x83\x43\x83\x8b",
+     "output"},
+    // ﾃｷｽﾄﾌｧｲﾙ (*.txt)|*.txt|設定ﾌｧｲﾙ (*.ini)|*.ini|すべてのﾌｧｲﾙ (*.*)|*.*||
+    {MessageId::OutputFilter, "output-filter",
+     "\xc3\xb7\xbd\xc4\xcc\xa7\xb2\xd9 (*.txt)|*.txt|\x90\xdd\x92\xe8\xcc\xa7\xb2\xd9 "
+     "(*.ini)|*.ini|\x82\xb7\x82\xd7\x82\xc4\x82\xcc\xcc\xa7\xb2\xd9 (*.*)|*.*||",
+     "Text files (*.txt)|*.txt|Settings files (*.ini)|*.ini|All files (*.*)|*.*||"},
+    // パスが存在しません。\nパスが正しいかどうか確認してください。
+    {MessageId::PathMustExist, "path-must-exist",
+     "\x83p\x83X\x82\xaa\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82\xb9\x82\xf1\x81\x42\n\x83p\x83X\x82"
+     "\xaa\x90\xb3\x82\xb5\x82\xa2\x82\xa9\x82\xc7\x82\xa4\x82\xa9\x8am\x94\x46\x82\xb5\x82\xc4\x82"
+     "\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42",
+     "The path does not exist.\nCheck that the path is right."},
 };
 
 } // namespace

@@ -53,6 +53,29 @@ const Expected EXPECTED[] = {
     {MessageId::OutOfMemory, "メモリが不足しています。", "There is not enough memory."},
     {MessageId::CommandFailed, "処理を続けられませんでした。", "The command could not go on."},
     {MessageId::CancelButton, "キャンセル", "Cancel"},
+    {MessageId::DefinitionLabel, "定義ファイル(&D)", "&Definition file"},
+    {MessageId::TargetLabel, "検索対象(&T)", "&Target file"},
+    {MessageId::BrowseButton, "参照...", "Browse..."},
+    {MessageId::SearchButton, "検索(&S)", "&Search"},
+    {MessageId::SaveAsButton, "名前を付けて保存(&A)", "Save &As..."},
+    {MessageId::AboutCaption, "バージョン情報 wib2", "About wib2"},
+    {MessageId::AboutMenuItem, "バージョン情報 wib2(&A)...", "&About wib2..."},
+    {MessageId::MenuRestore, "元のサイズに戻す(&R)", "&Restore"},
+    {MessageId::MenuMinimize, "最小化(&N)", "Mi&nimize"},
+    {MessageId::MenuMaximize, "最大化(&X)", "Ma&ximize"},
+    {MessageId::MenuClose, "閉じる(&C)\tAlt+F4", "&Close\tAlt+F4"},
+    {MessageId::DefinitionInitialName, "検索定義ファイル", "definition"},
+    {MessageId::DefinitionFilter, "wibﾌｧｲﾙ (*.wib)|*.wib||", "wib files (*.wib)|*.wib||"},
+    {MessageId::TargetInitialName, "検索対象ファイル", "target"},
+    {MessageId::TargetFilter,
+     "実行ﾌｧｲﾙ (*.exe;*.dll;*.ocx)|*.exe;*.dll;*.ocx|すべてのﾌｧｲﾙ (*.*)|*.*||",
+     "Programs (*.exe;*.dll;*.ocx)|*.exe;*.dll;*.ocx|All files (*.*)|*.*||"},
+    {MessageId::OutputInitialName, "出力ファイル", "output"},
+    {MessageId::OutputFilter,
+     "ﾃｷｽﾄﾌｧｲﾙ (*.txt)|*.txt|設定ﾌｧｲﾙ (*.ini)|*.ini|すべてのﾌｧｲﾙ (*.*)|*.*||",
+     "Text files (*.txt)|*.txt|Settings files (*.ini)|*.ini|All files (*.*)|*.*||"},
+    {MessageId::PathMustExist, "パスが存在しません。\nパスが正しいかどうか確認してください。",
+     "The path does not exist.\nCheck that the path is right."},
 };
 
 TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {
@@ -75,9 +98,8 @@ TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {
         EXPECT_EQ(MessageCode(row.id), row.code);
         // English texts are plain ASCII, so they are the same bytes in CP932.
         for (char c : row.english)
-            EXPECT_GE(static_cast<unsigned char>(c), 0x0A) << row.code;
-        for (char c : row.english)
-            EXPECT_LT(static_cast<unsigned char>(c), 0x80) << row.code;
+            EXPECT_TRUE(c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c < 0x7F))
+                << row.code;
     }
 }
 

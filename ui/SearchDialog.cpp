@@ -9,6 +9,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/PathDrop.h"
 #include "ui/Resources.h"
+#include "ui/UiText.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -54,8 +55,8 @@ void CSearchDialog::CreateControls() {
     auto place = [&](QWidget* control, int x, int y, int width, int height) {
         control->setGeometry(units.MapDialogRect(x, y, width, height));
     };
-    auto button = [&](const char* text, int id) {
-        auto* control = new QPushButton(FromUtf8(text), this);
+    auto button = [&](MessageId text, int id) {
+        auto* control = new QPushButton(UiText(text), this);
         control->setProperty("controlId", id);
         return control;
     };
@@ -66,23 +67,23 @@ void CSearchDialog::CreateControls() {
     };
 
     // Created in tab order.
-    auto* definitionLabel = new QLabel(FromUtf8(TEXT_DEFINITION_LABEL), this);
+    auto* definitionLabel = new QLabel(UiText(MessageId::DefinitionLabel), this);
     place(definitionLabel, 7, 19, 46, 8);
     m_definitionBox = pathBox(IDC_DEFINITION_PATH);
     place(m_definitionBox, 56, 16, 121, 14);
     definitionLabel->setBuddy(m_definitionBox);
-    m_browseDefinition = button(TEXT_BROWSE, IDC_BROWSE_DEFINITION);
+    m_browseDefinition = button(MessageId::BrowseButton, IDC_BROWSE_DEFINITION);
     place(m_browseDefinition, 181, 16, 50, 14);
 
-    auto* targetLabel = new QLabel(FromUtf8(TEXT_TARGET_LABEL), this);
+    auto* targetLabel = new QLabel(UiText(MessageId::TargetLabel), this);
     place(targetLabel, 7, 42, 40, 8);
     m_targetBox = pathBox(IDC_TARGET_PATH);
     place(m_targetBox, 56, 39, 121, 14);
     targetLabel->setBuddy(m_targetBox);
-    m_browseTarget = button(TEXT_BROWSE, IDC_BROWSE_TARGET);
+    m_browseTarget = button(MessageId::BrowseButton, IDC_BROWSE_TARGET);
     place(m_browseTarget, 181, 39, 50, 14);
 
-    m_search = button(TEXT_SEARCH, IDC_SEARCH);
+    m_search = button(MessageId::SearchButton, IDC_SEARCH);
     place(m_search, 181, 63, 50, 14);
     m_search->setDefault(true);
 
@@ -95,7 +96,7 @@ void CSearchDialog::CreateControls() {
     m_result->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_result->setTabChangesFocus(true);
 
-    m_saveAs = button(TEXT_SAVE_AS, IDC_SAVE_AS);
+    m_saveAs = button(MessageId::SaveAsButton, IDC_SAVE_AS);
     place(m_saveAs, 162, 175, 69, 14);
     m_saveAs->setEnabled(false);
 
@@ -105,9 +106,7 @@ void CSearchDialog::CreateControls() {
     m_progress->setTextVisible(false);
     place(m_progress, 7, 175, 100, 14);
     m_progress->hide();
-    m_cancel = new QPushButton(
-        QString::fromStdString(Cp932ToUtf8(MessageText(MessageId::CancelButton, UserLanguage()))),
-        this);
+    m_cancel = new QPushButton(UiText(MessageId::CancelButton), this);
     place(m_cancel, 110, 175, 48, 14);
     m_cancel->hide();
     connect(m_cancel, &QPushButton::clicked, this, [this] { CancelSearch(); });
@@ -135,23 +134,23 @@ void CSearchDialog::OnInitDialog() {
     // stands in for it, with the about item after a separator at its end.
     m_windowMenu = new QMenu(this);
     struct Item {
-        const char* text;
+        std::optional<MessageId> text; // none: a separator
         int command;
     };
-    const Item items[] = {{TEXT_MENU_RESTORE, SC_RESTORE},
-                          {TEXT_MENU_MINIMIZE, SC_MINIMIZE},
-                          {TEXT_MENU_MAXIMIZE, SC_MAXIMIZE},
-                          {nullptr, 0},
-                          {TEXT_MENU_CLOSE, SC_CLOSE}};
+    const Item items[] = {{MessageId::MenuRestore, SC_RESTORE},
+                          {MessageId::MenuMinimize, SC_MINIMIZE},
+                          {MessageId::MenuMaximize, SC_MAXIMIZE},
+                          {std::nullopt, 0},
+                          {MessageId::MenuClose, SC_CLOSE}};
     for (const Item& item : items) {
-        if (item.text == nullptr) {
+        if (!item.text) {
             m_windowMenu->addSeparator();
             continue;
         }
-        QAction* action = m_windowMenu->addAction(FromUtf8(item.text));
+        QAction* action = m_windowMenu->addAction(UiText(*item.text));
         action->setData(item.command);
     }
-    const QString aboutText = FromUtf8(TEXT_ABOUT_MENU_ITEM);
+    const QString aboutText = UiText(MessageId::AboutMenuItem);
     if (!aboutText.isEmpty()) {
         m_windowMenu->addSeparator();
         m_windowMenu->addAction(aboutText)->setData(int(IDM_ABOUTBOX));

@@ -571,6 +571,31 @@ private slots:
         QCOMPARE(m_messages->Texts(), QStringList());
     }
 
+    // Under an English locale the dialog and its messages are English (a path in a
+    // message keeps its characters); the result text is the same.
+    void speaksEnglishUnderAnEnglishLocale() {
+        const QByteArray saved = qgetenv("LANGUAGE");
+        qputenv("LANGUAGE", "C");
+        const auto restore = qScopeGuard([&] { qputenv("LANGUAGE", saved); });
+        m_dialog = MakeDialog();
+        QCOMPARE(Button(IDC_SEARCH)->text(), QStringLiteral("&Search"));
+        QCOMPARE(Button(IDC_SAVE_AS)->text(), QStringLiteral("Save &As..."));
+        QCOMPARE(Button(IDC_BROWSE_TARGET)->text(), QStringLiteral("Browse..."));
+        QCOMPARE(m_dialog->GetCancelButton()->text(), QStringLiteral("Cancel"));
+        QStringList menu;
+        for (QAction* action : m_dialog->GetWindowMenu()->actions())
+            if (!action->isSeparator())
+                menu << action->text();
+        QCOMPARE(menu, QStringList({"&Restore", "Mi&nimize", "Ma&ximize", "&Close\tAlt+F4",
+                                    "&About wib2..."}));
+        const QString missing = Prepare(QStringLiteral("missing"));
+        Search(missing, Prepare(QStringLiteral("target")));
+        QCOMPARE(m_messages->Texts(), QStringList{"No definition file was found at \"" + missing +
+                                                  "\". Give its path."});
+        Search(Prepare(QStringLiteral("good")), Prepare(QStringLiteral("target")));
+        QCOMPARE(ResultBox()->toPlainText(), GOOD_RESULT);
+    }
+
     void saveAsCancelledWritesNothing() {
         Search(Prepare(QStringLiteral("good")), Prepare(QStringLiteral("target")));
         m_files->answers = {std::nullopt};

@@ -1,5 +1,6 @@
 #include "ui/presenter/CommandGuard.h"
 
+#include "messages/MessageCatalog.h"
 #include "platform/File.h"
 #include "platform/TextCodec.h"
 #include "ui/Texts.h"
@@ -13,11 +14,13 @@ bool RunCommand(const std::function<void(const std::string&)>& showMessage,
         command();
         return true;
     } catch (const CFileException& e) {
-        showMessage(std::string(MSG_FILE_ERROR) + "\r\n" + Utf8ToCp932(e.what()));
+        showMessage(std::string(MessageText(MessageId::FileError, UserLanguage())) + "\r\n" +
+                    Utf8ToCp932(e.what()));
     } catch (const std::bad_alloc&) {
-        showMessage(MSG_OUT_OF_MEMORY);
+        showMessage(std::string(MessageText(MessageId::OutOfMemory, UserLanguage())));
     } catch (const std::exception& e) {
-        showMessage(std::string(MSG_COMMAND_FAILED) + "\r\n" + Utf8ToCp932(e.what()));
+        showMessage(std::string(MessageText(MessageId::CommandFailed, UserLanguage())) + "\r\n" +
+                    Utf8ToCp932(e.what()));
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "ui/presenter/SearchPresenter.h"
 
 #include "engine/SearchCommand.h"
+#include "messages/MessageCatalog.h"
 #include "platform/ReplaceFileContents.h"
 #include "platform/TextCodec.h"
 #include "ui/Texts.h"
@@ -11,6 +12,15 @@
 #include <filesystem>
 #include <functional>
 #include <system_error>
+
+namespace {
+
+// A text of the catalog in the user's language, UTF-8 as the view takes it.
+std::string Text(MessageId id) {
+    return Cp932ToUtf8(MessageText(id, UserLanguage()));
+}
+
+} // namespace
 
 CSearchPresenter::CSearchPresenter(ISearchView& view, std::string settingsPath)
     : m_view(view), m_settingsPath(std::move(settingsPath)) {}
@@ -111,25 +121,27 @@ void CSearchPresenter::OnSearch() {
 
 void CSearchPresenter::OnSaveAs() {
     Guarded([this] {
-        const CFileRequest request{TEXT_OUTPUT_DEFAULT_EXT, TEXT_OUTPUT_INITIAL_NAME,
-                                   TEXT_OUTPUT_FILTER};
+        const CFileRequest request{TEXT_OUTPUT_DEFAULT_EXT, Text(MessageId::OutputInitialName),
+                                   Text(MessageId::OutputFilter)};
         const std::optional<std::string> path = m_view.AskSavePath(request);
         if (!path)
             return;
         // The bytes the search produced, not the box's text read back: nothing of the
         // toolkit's line ends or code pages reaches the file.
         if (ReplaceFileContents(*path, m_resultBytes))
-            m_view.ShowMessage(std::string(MSG_SAVE_FAILED) + "\r\n\"" + Utf8ToCp932(*path) + "\"");
+            m_view.ShowMessage(std::string(MessageText(MessageId::SaveFailed, UserLanguage())) +
+                               "\r\n\"" + Utf8ToCp932(*path) + "\"");
     });
 }
 
 void CSearchPresenter::Browse(bool definition) {
     Guarded([&] {
         const CFileRequest request =
-            definition ? CFileRequest{TEXT_DEFINITION_DEFAULT_EXT, TEXT_DEFINITION_INITIAL_NAME,
-                                      TEXT_DEFINITION_FILTER}
-                       : CFileRequest{TEXT_TARGET_DEFAULT_EXT, TEXT_TARGET_INITIAL_NAME,
-                                      TEXT_TARGET_FILTER};
+            definition
+                ? CFileRequest{TEXT_DEFINITION_DEFAULT_EXT, Text(MessageId::DefinitionInitialName),
+                               Text(MessageId::DefinitionFilter)}
+                : CFileRequest{TEXT_TARGET_DEFAULT_EXT, Text(MessageId::TargetInitialName),
+                               Text(MessageId::TargetFilter)};
         // Only the box changes: the path is remembered once a search opens it.
         if (const std::optional<std::string> path = m_view.AskOpenPath(request)) {
             if (definition)
