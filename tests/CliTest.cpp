@@ -53,6 +53,15 @@ protected:
         args.insert(args.begin(), WIB2_CLI_PATH);
         return RunProcess(args, m_dir.string());
     }
+    // Whether the CLI speaks Japanese here: on Linux the tests run as a Japanese user;
+    // on Windows the system's interface language decides, which a test cannot set.
+    bool SpeaksJapanese() {
+#ifdef _WIN32
+        return Cli({(m_dir / "none.wib").string(), "none.bin"}).err.rfind("No ", 0) != 0;
+#else
+        return true;
+#endif
+    }
     // The same, for a user whose locale is lang (as LANG, the others cleared).
     ProcessResult CliIn(const std::string& lang, std::vector<std::string> args) {
         args.insert(args.begin(), WIB2_CLI_PATH);
@@ -112,20 +121,21 @@ TEST_F(CliTest, ReportsEachFailureWithItsMessageAndStatus) {
          "フォーマットの指定が不正です。\n[FORMAT]2行目:nothing\n",
          "The [FORMAT] template is not valid.\n[FORMAT] line 2: no entry is named nothing\n"},
     };
+    const bool japanese = SpeaksJapanese();
     for (const Case& c : cases) {
         std::string definition =
             c.definition.empty() ? (m_dir / "none.wib").string() : Write("d.wib", c.definition);
         std::string target = c.target ? Write("t.bin", TARGET) : (m_dir / "none.bin").string();
-        auto r = Cli({definition, target});
-        EXPECT_EQ(r.status, c.status) << c.label;
-        EXPECT_EQ(r.out, "") << c.label;
-        EXPECT_EQ(r.err, c.japanese) << c.label;
-#ifndef _WIN32
-        // The language comes from the environment; the status never changes with it.
         std::string english = c.english;
         for (auto [mark, path] : {std::pair{"%D", &definition}, {"%T", &target}})
             if (size_t at = english.find(mark); at != std::string::npos)
                 english.replace(at, 2, *path);
+        auto r = Cli({definition, target});
+        EXPECT_EQ(r.status, c.status) << c.label;
+        EXPECT_EQ(r.out, "") << c.label;
+        EXPECT_EQ(r.err, japanese ? c.japanese : english) << c.label;
+#ifndef _WIN32
+        // The language comes from the environment; the status never changes with it.
         for (const char* lang : {"C", "en_US.UTF-8", ""}) {
             r = CliIn(lang, {definition, target});
             EXPECT_EQ(r.status, c.status) << c.label << " " << lang;
@@ -148,12 +158,16 @@ TEST_F(CliTest, ResultTextDoesNotChangeWithTheLanguage) {
 }
 
 TEST_F(CliTest, RefusesFoldersWithTheOpenMessage) {
-    auto r = Cli({m_dir.string(), Write("t.bin", TARGET)});
+    const bool japanese = SpeaksJapanese();
+    const std::string folder = m_dir.string();
+    auto r = Cli({folder, Write("t.bin", TARGET)});
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "定義ファイルを開けませんでした。\n");
-    r = Cli({Write("d.wib", GOOD_DEFINITION), m_dir.string()});
+    EXPECT_EQ(r.err, japanese ? "定義ファイルを開けませんでした。\n"
+                              : "The definition file \"" + folder + "\" could not be opened.\n");
+    r = Cli({Write("d.wib", GOOD_DEFINITION), folder});
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "検索対象を開けませんでした。\n");
+    EXPECT_EQ(r.err, japanese ? "検索対象を開けませんでした。\n"
+                              : "The target file \"" + folder + "\" could not be opened.\n");
 }
 
 TEST_F(CliTest, UsageErrors) {
@@ -238,9 +252,12 @@ TEST_F(CliTest, JsonReportsEveryTargetOnOneLine) {
     EXPECT_NE(first.find("\"result\":\"word=12345678\\r\\nsize=12\\r\\n\""), std::string::npos);
     EXPECT_NE(first.find("\"md5\":\""), std::string::npos);
     EXPECT_NE(second.find("\"status\":\"path-not-found\""), std::string::npos);
-    EXPECT_NE(second.find("\"error\":\"検索対象が見つかりませんでした。パスを指定してください。\","
-                          "\"code\":\"target-not-found\""),
-              std::string::npos)
+    EXPECT_NE(
+        second.find(SpeaksJapanese()
+                        ? "\"error\":\"検索対象が見つかりませんでした。パスを指定してください。\","
+                          "\"code\":\"target-not-found\""
+                        : "\"code\":\"target-not-found\""),
+        std::string::npos)
         << second;
     EXPECT_EQ(second.back(), '\n');
 #ifndef _WIN32

@@ -95,7 +95,8 @@ protected:
         // The work file goes to the current folder.
         m_savedWorkingFolder = std::filesystem::current_path();
         std::filesystem::current_path(m_root);
-        m_presenter = std::make_unique<CSearchPresenter>(m_view, m_settings);
+        // The texts checked here are the Japanese ones, whatever the system speaks.
+        m_presenter = std::make_unique<CSearchPresenter>(m_view, m_settings, Language::Japanese);
     }
     void TearDown() override {
         std::filesystem::current_path(m_savedWorkingFolder);

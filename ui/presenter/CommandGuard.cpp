@@ -9,17 +9,17 @@
 #include <new>
 
 bool RunCommand(const std::function<void(const std::string&)>& showMessage,
-                const std::function<void()>& command) {
+                const std::function<void()>& command, Language language) {
     try {
         command();
         return true;
     } catch (const CFileException& e) {
-        showMessage(std::string(MessageText(MessageId::FileError, UserLanguage())) + "\r\n" +
+        showMessage(std::string(MessageText(MessageId::FileError, language)) + "\r\n" +
                     Utf8ToCp932(e.what()));
     } catch (const std::bad_alloc&) {
-        showMessage(std::string(MessageText(MessageId::OutOfMemory, UserLanguage())));
+        showMessage(std::string(MessageText(MessageId::OutOfMemory, language)));
     } catch (const std::exception& e) {
-        showMessage(std::string(MessageText(MessageId::CommandFailed, UserLanguage())) + "\r\n" +
+        showMessage(std::string(MessageText(MessageId::CommandFailed, language)) + "\r\n" +
                     Utf8ToCp932(e.what()));
     }
     return false;

@@ -13,20 +13,16 @@
 #include <functional>
 #include <system_error>
 
-namespace {
+CSearchPresenter::CSearchPresenter(ISearchView& view, std::string settingsPath, Language language)
+    : m_view(view), m_language(language), m_settingsPath(std::move(settingsPath)) {}
 
-// A text of the catalog in the user's language, UTF-8 as the view takes it.
-std::string Text(MessageId id) {
-    return Cp932ToUtf8(MessageText(id, UserLanguage()));
+std::string CSearchPresenter::Text(MessageId id) const {
+    return Cp932ToUtf8(MessageText(id, m_language));
 }
 
-} // namespace
-
-CSearchPresenter::CSearchPresenter(ISearchView& view, std::string settingsPath)
-    : m_view(view), m_settingsPath(std::move(settingsPath)) {}
-
 bool CSearchPresenter::Guarded(const std::function<void()>& command) {
-    return RunCommand([this](const std::string& text) { m_view.ShowMessage(text); }, command);
+    return RunCommand([this](const std::string& text) { m_view.ShowMessage(text); }, command,
+                      m_language);
 }
 
 void CSearchPresenter::OnInitDialog() {
@@ -92,13 +88,13 @@ void CSearchPresenter::FinishSearch(const SearchOutcome& outcome) {
         break;
     case SearchStatus::BadDefinition:
     case SearchStatus::RunFailed:
-        m_view.ShowMessage(OutcomeMessage(outcome, UserLanguage()));
+        m_view.ShowMessage(OutcomeMessage(outcome, m_language));
         m_view.EnableSaveAs(false);
         break;
     case SearchStatus::PathNotFound:
     case SearchStatus::OpenFailed:
         // Stopped before anything was read: Save As stays as it was.
-        m_view.ShowMessage(OutcomeMessage(outcome, UserLanguage()));
+        m_view.ShowMessage(OutcomeMessage(outcome, m_language));
         break;
     }
 }
@@ -129,7 +125,7 @@ void CSearchPresenter::OnSaveAs() {
         // The bytes the search produced, not the box's text read back: nothing of the
         // toolkit's line ends or code pages reaches the file.
         if (ReplaceFileContents(*path, m_resultBytes))
-            m_view.ShowMessage(std::string(MessageText(MessageId::SaveFailed, UserLanguage())) +
+            m_view.ShowMessage(std::string(MessageText(MessageId::SaveFailed, m_language)) +
                                "\r\n\"" + Utf8ToCp932(*path) + "\"");
     });
 }

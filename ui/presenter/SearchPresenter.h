@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/SearchCommand.h"
+#include "messages/Language.h"
+#include "messages/MessageId.h"
 #include "ui/presenter/PathsFromOutside.h"
 #include "ui/presenter/SearchView.h"
 
@@ -16,8 +18,10 @@
 // action to the matching On method and draws what it is told.
 class CSearchPresenter {
 public:
-    // settingsPath: the settings file, UTF-8.
-    CSearchPresenter(ISearchView& view, std::string settingsPath);
+    // settingsPath: the settings file, UTF-8; language: that of the texts it gives the
+    // view (the user's).
+    CSearchPresenter(ISearchView& view, std::string settingsPath,
+                     Language language = UserLanguage());
 
     // Fills the boxes with the remembered paths; Save As starts disabled.
     void OnInitDialog();
@@ -56,7 +60,11 @@ private:
     void Browse(bool definition);
     bool Guarded(const std::function<void()>& command);
 
+    // A text of the catalog in the presenter's language, UTF-8 as the view takes it.
+    std::string Text(MessageId id) const;
+
     ISearchView& m_view;
+    Language m_language;
     std::string m_settingsPath;
     std::string DefinitionPath;
     std::string TargetPath;
