@@ -400,7 +400,7 @@ void RunDefinition(benchmark::State& state, const std::string& name) {
             StartRun(engine, std::span<CValueEntry>(entries.get(), static_cast<size_t>(count)));
         const CSearchEngine::CRunResult result = RunSearch(run, CTargetReader(small, sizeof small));
         if (!result) {
-            state.SkipWithError(result.Error().Text().c_str());
+            state.SkipWithError(result.Error().Text(Language::Japanese).c_str());
             return;
         }
         benchmark::DoNotOptimize(result->resultText);

@@ -35,6 +35,8 @@ const char* CliUsage() {
            "  --base ADDRESS\n"
            "              with --mapped, the image base the dump was loaded at, in place\n"
            "              of the one its headers give\n"
+           "  -q, --quiet no progress on standard error (shown there only when it is a\n"
+           "              terminal and the work takes more than a second)\n"
            "  -h, --help  show this help\n"
            "  --version   show the version\n"
            "\n"

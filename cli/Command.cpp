@@ -2,6 +2,7 @@
 
 #include "cli/ExitStatus.h"
 #include "platform/File.h"
+#include "platform/StandardStreams.h"
 
 #include <algorithm>
 #include <exception>
@@ -13,6 +14,7 @@ namespace {
 const COptionSpec COMMON_OPTIONS[] = {
     {OPTION_HELP, 'h', "help", nullptr},
     {OPTION_UTF8, 0, "utf8", nullptr},
+    {OPTION_QUIET, 'q', "quiet", nullptr},
 };
 
 // --utf8 among the options, for a message about arguments that did not parse.
@@ -50,7 +52,9 @@ int RunCommandLine(std::span<const CCommand> commands, std::span<const std::stri
         std::vector<COptionSpec> specs(std::begin(COMMON_OPTIONS), std::end(COMMON_OPTIONS));
         specs.insert(specs.end(), command->options.begin(), command->options.end());
         CResult<CParsedArguments, std::string> parsed = ParseArguments(arguments, specs);
-        const CTerminal terminal(parsed && HasOption(*parsed, OPTION_UTF8));
+        const CTerminal terminal(parsed && HasOption(*parsed, OPTION_UTF8),
+                                 parsed && !HasOption(*parsed, OPTION_QUIET) &&
+                                     StandardErrorIsTerminal());
         std::string reason;
         if (!parsed) {
             reason = parsed.Error();

@@ -20,8 +20,9 @@ using CCommandResult = CResult<int, CUsageError>;
 
 // The options every command takes besides its own.
 enum CommonOption {
-    OPTION_HELP = -1, // -h, --help: print the usage and stop
-    OPTION_UTF8 = -2, // --utf8: text for a person in UTF-8, whatever the console's code page
+    OPTION_HELP = -1,  // -h, --help: print the usage and stop
+    OPTION_UTF8 = -2,  // --utf8: text for a person in UTF-8, whatever the console's code page
+    OPTION_QUIET = -3, // --quiet: no progress on standard error
 };
 
 // One command of wib2-cli. The search has the empty name: it is the default.

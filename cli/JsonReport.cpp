@@ -90,7 +90,7 @@ const char* StatusName(SearchStatus status) {
 } // namespace
 
 std::string JsonReport(const std::string& targetPath, const SearchOutcome& outcome,
-                       const CExecutableImage& headers) {
+                       Language language, const CExecutableImage& headers) {
     std::string out = "{\"target\":";
     AppendString(out, targetPath);
     out += ",\"status\":";
@@ -148,7 +148,13 @@ std::string JsonReport(const std::string& targetPath, const SearchOutcome& outco
         AppendString(out, Cp932ToUtf8(outcome.resultText));
     } else {
         out += ",\"error\":";
-        AppendString(out, ToTerminalText(outcome.message));
+        AppendString(out, ToTerminalText(OutcomeMessage(outcome, language)));
+        out += ",\"code\":";
+        const std::string_view code = OutcomeCode(outcome);
+        if (code.empty())
+            out += "null";
+        else
+            AppendString(out, code);
     }
     out += "}\n";
     return out;

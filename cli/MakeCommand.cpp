@@ -58,6 +58,7 @@ const char* MakeUsage() {
            "  --data               take the bytes as data, without decoding\n"
            "  --format FORMAT      wib (default), hex, single, c, array or all\n"
            "  --utf8               write messages in UTF-8 whatever the console's code page\n"
+           "  -q, --quiet          no progress on standard error\n"
            "  -h, --help           show this help\n"
            "\n"
            "Exit status: 0 success, 1 no pattern made, 3 missing or unopenable file,\n"

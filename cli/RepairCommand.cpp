@@ -7,6 +7,7 @@
 #include "cli/OutputFile.h"
 #include "cli/OutputTarget.h"
 #include "cli/PrivateWorkDirectory.h"
+#include "cli/ProgressLine.h"
 #include "cli/RepairReport.h"
 #include "cli/TerminalText.h"
 #include "definition/TextRules.h"
@@ -49,6 +50,7 @@ const char* RepairUsage() {
            "                        in place of the one their headers give\n"
            "  --utf8                write the report and messages in UTF-8 whatever the\n"
            "                        console's code page\n"
+           "  -q, --quiet           no progress on standard error\n"
            "  -h, --help            show this help\n"
            "\n"
            "Exit status: 0 every entry kept or repaired, 1 an entry not repaired or a run\n"
@@ -129,12 +131,16 @@ CResult<CRepairCommandOptions, std::string> ReadRepairOptions(const CParsedArgum
 }
 
 SearchOutcome Search(const std::string& definition, const std::string& target,
-                     const CPrivateWorkDirectory& work) {
+                     const CPrivateWorkDirectory& work, const CTerminal& terminal) {
     SearchRequest request;
     request.definitionPath = definition;
     request.targetPath = target;
     request.workFilePath = work.WorkFilePath();
     request.keepDetails = true;
+    CProgressLine progress(terminal, "searching " + target, "MiB");
+    CSearchControl control(
+        [&progress](uint64_t done, uint64_t total) { progress.Update(done, total); });
+    request.control = &control;
     return RunSearchCommand(request);
 }
 
@@ -199,11 +205,12 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
         return EXIT_FAILED;
     }
     const CPrivateWorkDirectory& work = *madeWork;
-    SearchOutcome before = Search(options.definition, options.oldBuild, work);
+    SearchOutcome before = Search(options.definition, options.oldBuild, work, terminal);
     if (before.status != SearchStatus::Ok) {
         terminal.Error("the definition does not work on the old build " + options.oldBuild +
                        ", so there is nothing to repair from:");
-        terminal.ErrorBytes(terminal.SystemMessage(before.message));
+        terminal.ErrorBytes(
+            terminal.SystemMessage(OutcomeMessage(before, terminal.MessageLanguage())));
         return ExitFor(before.status);
     }
     CLoadedBuild oldBuild, newBuild;
@@ -258,7 +265,7 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
         return EXIT_FAILED;
     }
     // The staged file goes with the work folder.
-    SearchOutcome after = Search(staged, options.newBuild, work);
+    SearchOutcome after = Search(staged, options.newBuild, work, terminal);
     KeepFoundValues(before.entries, results, after);
 
     CRepairReportInput report{&before.entries, after.entries.empty() ? nullptr : &after.entries,
@@ -270,7 +277,7 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
     }
     if (after.status != SearchStatus::Ok)
         terminal.Error("the repaired definition fails on the new build: " +
-                       ToTerminalText(after.message));
+                       ToTerminalText(OutcomeMessage(after, terminal.MessageLanguage())));
     if (!options.output.empty()) {
         std::string error;
         if (!WriteOutputFile(options.output, repaired, error)) {

@@ -7,12 +7,14 @@
 #include "cli/OutputTarget.h"
 #include "cli/PatternCheck.h"
 #include "cli/PrivateWorkDirectory.h"
+#include "cli/ProgressLine.h"
 #include "cli/TargetBatch.h"
 #include "cli/TargetHeaders.h"
 #include "cli/TargetList.h"
 #include "engine/SearchCommand.h"
 #include "platform/TextCodec.h"
 
+#include <atomic>
 #include <exception>
 #include <string>
 #include <vector>
@@ -31,13 +33,35 @@ struct CSearchRun {
     const CTerminal& terminal;
     const CPrivateWorkDirectory& work;
 
+    // With one target the bytes of it read show as progress; several show as targets
+    // done (RunBatch).
     SearchOutcome Search(size_t slot, const std::string& target, bool details) const {
         SearchRequest request;
         request.definitionPath = options.definitionPath;
         request.targetPath = target;
         request.workFilePath = work.WorkFilePath(slot);
         request.keepDetails = details;
+        if (options.targetPaths.size() > 1)
+            return RunSearchCommand(request);
+        CProgressLine progress(terminal, "searching " + target, "MiB");
+        CSearchControl control(
+            [&progress](uint64_t done, uint64_t total) { progress.Update(done, total); });
+        request.control = &control;
         return RunSearchCommand(request);
+    }
+
+    // The batch of targets, with the targets done as progress.
+    std::vector<CTargetReport> RunBatch(
+        const std::function<CTargetReport(size_t index, const std::string& target)>& work) const {
+        CProgressLine progress(terminal, "searching", "targets");
+        std::atomic<uint64_t> done{0};
+        const uint64_t total = options.targetPaths.size();
+        return RunTargetBatch(options.targetPaths, [&](size_t index, const std::string& target) {
+            CTargetReport report = work(index, target);
+            if (total > 1)
+                progress.Update(++done, total);
+            return report;
+        });
     }
 
     bool Emit(std::string_view bytes) const {
@@ -64,7 +88,8 @@ struct CSearchRun {
 int RunPlain(const CSearchRun& run) {
     SearchOutcome outcome = run.Search(0, run.options.targetPaths.front(), false);
     if (outcome.status != SearchStatus::Ok) {
-        run.terminal.ErrorBytes(run.terminal.SystemMessage(outcome.message));
+        run.terminal.ErrorBytes(
+            run.terminal.SystemMessage(OutcomeMessage(outcome, run.terminal.MessageLanguage())));
         return ExitFor(outcome.status);
     }
     return run.Emit(run.Result(std::move(outcome.resultText))) ? EXIT_OK : EXIT_FAILED;
@@ -86,45 +111,44 @@ int Finish(const CSearchRun& run, std::vector<CTargetReport>& reports) {
 }
 
 int RunJson(const CSearchRun& run) {
-    std::vector<CTargetReport> reports =
-        RunTargetBatch(run.options.targetPaths, [&](size_t index, const std::string& target) {
-            CTargetReport report;
-            SearchOutcome outcome = run.Search(index, target, true);
-            if (outcome.status != SearchStatus::Ok)
-                report.err = run.terminal.SystemMessage(outcome.message);
-            report.out =
-                JsonReport(target, outcome, ReadTargetHeaders(target, run.options.reading));
-            report.status = ExitFor(outcome.status);
-            return report;
-        });
+    std::vector<CTargetReport> reports = run.RunBatch([&](size_t index, const std::string& target) {
+        CTargetReport report;
+        SearchOutcome outcome = run.Search(index, target, true);
+        if (outcome.status != SearchStatus::Ok)
+            report.err =
+                run.terminal.SystemMessage(OutcomeMessage(outcome, run.terminal.MessageLanguage()));
+        report.out =
+            JsonReport(target, outcome, run.terminal.MessageLanguage(), ReadTargetHeaders(target, run.options.reading));
+        report.status = ExitFor(outcome.status);
+        return report;
+    });
     return Finish(run, reports);
 }
 
 int RunCheck(const CSearchRun& run) {
     const bool several = run.options.targetPaths.size() > 1;
-    std::vector<CTargetReport> reports =
-        RunTargetBatch(run.options.targetPaths, [&](size_t index, const std::string& target) {
-            CTargetReport report;
-            if (several)
-                report.out += "== " + target + "\n";
-            CPatternCheck check =
-                CheckPatterns(run.options.definitionPath, target, run.options.reading);
-            report.out += check.report;
-            if (check.ready && !check.allFound) {
-                report.status = EXIT_FAILED;
-                return report;
-            }
-            SearchOutcome outcome = run.Search(index, target, false);
-            if (outcome.status != SearchStatus::Ok) {
-                report.err = run.terminal.SystemMessage(outcome.message);
-                report.status = ExitFor(outcome.status);
-                return report;
-            }
-            report.out += run.Result(std::move(outcome.resultText));
-            if (!check.allUnique)
-                report.status = EXIT_FAILED;
+    std::vector<CTargetReport> reports = run.RunBatch([&](size_t index, const std::string& target) {
+        CTargetReport report;
+        if (several)
+            report.out += "== " + target + "\n";
+        CPatternCheck check = CheckPatterns(run.options.definitionPath, target, run.options.reading);
+        report.out += check.report;
+        if (check.ready && !check.allFound) {
+            report.status = EXIT_FAILED;
             return report;
-        });
+        }
+        SearchOutcome outcome = run.Search(index, target, false);
+        if (outcome.status != SearchStatus::Ok) {
+            report.err =
+                run.terminal.SystemMessage(OutcomeMessage(outcome, run.terminal.MessageLanguage()));
+            report.status = ExitFor(outcome.status);
+            return report;
+        }
+        report.out += run.Result(std::move(outcome.resultText));
+        if (!check.allUnique)
+            report.status = EXIT_FAILED;
+        return report;
+    });
     return Finish(run, reports);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "messages/Language.h"
+
 #include <string>
 #include <string_view>
 
@@ -8,9 +10,16 @@
 // UTF-8. Bytes that are results (a result text, JSON, a definition) go out unchanged.
 class CTerminal {
 public:
-    explicit CTerminal(bool keepUtf8 = false) : m_keepUtf8(keepUtf8) {}
+    // Messages in the user's language; progress only when asked for (standard error is
+    // a terminal and --quiet was not given).
+    explicit CTerminal(bool keepUtf8 = false, bool showsProgress = false)
+        : m_keepUtf8(keepUtf8), m_showsProgress(showsProgress), m_language(UserLanguage()) {}
 
     bool KeepsUtf8() const { return m_keepUtf8; }
+    // Whether long work shows its progress on standard error (CProgressLine).
+    bool ShowsProgress() const { return m_showsProgress; }
+    // The language of the system's messages.
+    Language MessageLanguage() const { return m_language; }
     // UTF-8 text as the terminal should get it.
     std::string Text(std::string_view utf8) const;
     // A message of the system (CP932, CR LF line ends) as the terminal should get it,
@@ -28,4 +37,6 @@ public:
 
 private:
     bool m_keepUtf8;
+    bool m_showsProgress;
+    Language m_language;
 };

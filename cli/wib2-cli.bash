@@ -20,17 +20,17 @@ _wib2_cli()
     local options valued
     case $command in
         search)
-            options='-o --output --utf8 --json --check --targets-from -0 --mapped --base -h
+            options='-o --output --utf8 -q --quiet --json --check --targets-from -0 --mapped --base -h
                 --help --version --'
             valued='-o|--output|--targets-from|--base'
             ;;
         make)
             options='--name --wildcards --max-length --min-length --strict --also --follow
-                --rva --va --mapped --base --arch --data --format --utf8 -h --help --'
+                --rva --va --mapped --base --arch --data --format --utf8 -q --quiet -h --help --'
             valued='--name|--wildcards|--max-length|--min-length|--also|--base|--arch|--format'
             ;;
         repair)
-            options='-o --output --json --min-confidence --mapped --base --utf8 -h --help --'
+            options='-o --output --json --min-confidence --mapped --base --utf8 -q --quiet -h --help --'
             valued='-o|--output|--min-confidence|--base'
             ;;
     esac

@@ -1,16 +1,11 @@
 #include "definition/Definition.h"
 
 #include "definition/TextRules.h"
+#include "messages/MessageCatalog.h"
 
 #include <string>
 
 namespace {
-
-// "行%dの指定が正しくありません。\r\n\"%s\""
-constexpr std::string_view BAD_LINE_HEAD = "\x8ds"; // 行
-constexpr std::string_view BAD_LINE_TAIL =
-    "\x82\xcc\x8ew\x92\xe8\x82\xaa\x90\xb3\x82\xb5\x82\xad\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82"
-    "\xf1\x81\x42\x0d\x0a\""; // の指定が正しくありません。\r\n"
 
 // Splits "key = value" at the first "=" (stepping over double-byte characters);
 // false when the line has none.
@@ -28,18 +23,14 @@ bool IsHeader(std::string_view line) {
 }
 
 CBadLine MakeBadLine(int lineNumber, std::string_view line) {
-    CBadLine bad;
-    bad.lineNumber = lineNumber;
-    bad.message.reserve(line.size() + 64);
-    bad.message.append(BAD_LINE_HEAD);
-    bad.message.append(std::to_string(lineNumber));
-    bad.message.append(BAD_LINE_TAIL);
-    bad.message.append(line);
-    bad.message.push_back('"');
-    return bad;
+    return CBadLine{lineNumber, std::string(line)};
 }
 
 } // namespace
+
+std::string CBadLine::Message(Language language) const {
+    return FormatMessage(MessageId::BadLine, language, {std::to_string(lineNumber), line});
+}
 
 CDefinition::CDefinition() {
     m_entries.reserve(64);

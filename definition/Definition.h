@@ -1,6 +1,7 @@
 #pragma once
 
 #include "definition/ValueEntry.h"
+#include "messages/Language.h"
 #include "platform/InputLimits.h"
 #include "platform/Result.h"
 
@@ -11,11 +12,14 @@
 #include <string_view>
 #include <vector>
 
-// The first line the reader refused: its number (from 1) and the message that reports
-// it, CP932.
+// The first line the reader refused: its number (from 1) and the line as it was read
+// (before comment cutting and trimming, without its CR).
 struct CBadLine {
     int lineNumber = 0;
-    std::string message;
+    std::string line;
+
+    // The message that reports it, CP932.
+    std::string Message(Language language) const;
 };
 
 // A parsed definition file: endian flag, format template and entries.

@@ -15,9 +15,12 @@ constexpr size_t MAX_PLACEHOLDER_PART = 256;
 // The target is digested a piece of this size at a time when no earlier pass took it.
 constexpr uint64_t DIGEST_PIECE = 1u << 20;
 
-// "[FORMAT]%d行目" and, with a name, "[FORMAT]%d行目:%s".
-std::string LineDetail(int line) {
-    return "[FORMAT]" + std::to_string(line) + "\x8ds\x96\xda"; // 行目
+// A template line that cannot be expanded; with a name, the placeholder's name that
+// matches no entry.
+Failure<CSearchFailure> BadFormatAt(int line, std::string_view name = {}) {
+    CSearchFailure failure{SearchError::BadFormat, std::string(name)};
+    failure.formatLine = line;
+    return Failure(std::move(failure));
 }
 
 // Deletes and closes the work file on every way out, exceptions included.
@@ -103,10 +106,7 @@ CPhaseResult FormatPlaceholder(CSearchRun& run, std::string_view name, std::stri
     } else {
         int j = run.names.Find(name);
         if (j < 0) {
-            std::string detail = LineDetail(line);
-            detail.push_back(':');
-            detail.append(name);
-            return SearchFailure(SearchError::BadFormat, detail);
+            return BadFormatAt(line, name);
         }
         value = run.entries[j].GetValue();
     }
@@ -114,7 +114,7 @@ CPhaseResult FormatPlaceholder(CSearchRun& run, std::string_view name, std::stri
     format.append(Trim(spec));
     if (FormatTwoWords(format, static_cast<uint32_t>(value), static_cast<uint32_t>(value >> 32),
                        text) != FormatStatus::Ok)
-        return SearchFailure(SearchError::BadFormat, LineDetail(line));
+        return BadFormatAt(line);
     return {};
 }
 
@@ -124,7 +124,7 @@ CResult<std::string, CSearchFailure> FormatOutput(CSearchRun& run) {
     CFile work;
     if (!work.Open(std::string(run.workFilePath),
                    CFile::modeCreate | CFile::modeReadWrite | CFile::regularOnly))
-        return SearchFailure(SearchError::WorkFileNotCreated);
+        return SearchFailure(SearchError::WorkFileNotCreated, run.workFilePath);
     CWorkFileGuard guard(work);
     COutputStage stage(work);
 
@@ -141,7 +141,7 @@ CResult<std::string, CSearchFailure> FormatOutput(CSearchRun& run) {
                        close - (colon + 1) > MAX_PLACEHOLDER_PART;
             if (bad) {
                 guard.Discard();
-                return SearchFailure(SearchError::BadFormat, LineDetail(line));
+                return BadFormatAt(line);
             }
             if (CPhaseResult placed =
                     FormatPlaceholder(run, tpl.substr(p + 1, colon - (p + 1)),

@@ -2,36 +2,22 @@
 
 #include "definition/Definition.h"
 #include "engine/SearchEngine.h"
+#include "messages/MessageCatalog.h"
 #include "platform/File.h"
 #include "platform/PathExists.h"
+#include "platform/TemporaryFolder.h"
+#include "platform/TextCodec.h"
 
 #include <memory>
-
-// 定義ファイルが見つかりませんでした。パスを指定してください。
-const char* const MSG_DEFINITION_NOT_FOUND =
-    "\x92\xe8\x8b`\x83t\x83@\x83\x43\x83\x8b\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82"
-    "\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42\x83p\x83X\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4"
-    "\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42";
-// 検索対象が見つかりませんでした。パスを指定してください。
-const char* const MSG_TARGET_NOT_FOUND =
-    "\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82"
-    "\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42\x83p\x83X\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad"
-    "\x82\xbe\x82\xb3\x82\xa2\x81\x42";
-// 定義ファイルを開けませんでした。
-const char* const MSG_DEFINITION_NOT_OPENED =
-    "\x92\xe8\x8b`\x83t\x83@\x83\x43\x83\x8b\x82\xf0\x8aJ\x82\xaf\x82\xdc\x82\xb9\x82\xf1\x82\xc5"
-    "\x82\xb5\x82\xbd\x81\x42";
-// 検索対象を開けませんでした。
-const char* const MSG_TARGET_NOT_OPENED =
-    "\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb\x82\xf0\x8aJ\x82\xaf\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5"
-    "\x82\xbd\x81\x42";
+#include <optional>
 
 namespace {
 
-SearchOutcome Stop(SearchStatus status, std::string message) {
+SearchOutcome Stop(SearchStatus status, MessageId id, const std::string& path) {
     SearchOutcome outcome;
     outcome.status = status;
-    outcome.message = std::move(message);
+    outcome.messageId = id;
+    outcome.path = path;
     return outcome;
 }
 
@@ -39,15 +25,17 @@ SearchOutcome Stop(SearchStatus status, std::string message) {
 
 SearchOutcome RunSearchCommand(const SearchRequest& request) {
     if (!PathFileExists(request.definitionPath))
-        return Stop(SearchStatus::PathNotFound, MSG_DEFINITION_NOT_FOUND);
+        return Stop(SearchStatus::PathNotFound, MessageId::DefinitionNotFound,
+                    request.definitionPath);
     if (!PathFileExists(request.targetPath))
-        return Stop(SearchStatus::PathNotFound, MSG_TARGET_NOT_FOUND);
+        return Stop(SearchStatus::PathNotFound, MessageId::TargetNotFound, request.targetPath);
 
     CFile definitionFile, targetFile;
     if (!definitionFile.Open(request.definitionPath, CFile::modeRead | CFile::shareDenyNone))
-        return Stop(SearchStatus::OpenFailed, MSG_DEFINITION_NOT_OPENED);
+        return Stop(SearchStatus::OpenFailed, MessageId::DefinitionNotOpened,
+                    request.definitionPath);
     if (!targetFile.Open(request.targetPath, CFile::modeRead | CFile::shareDenyNone))
-        return Stop(SearchStatus::OpenFailed, MSG_TARGET_NOT_OPENED);
+        return Stop(SearchStatus::OpenFailed, MessageId::TargetNotOpened, request.targetPath);
     if (request.onFilesOpened)
         request.onFilesOpened();
 
@@ -58,18 +46,40 @@ SearchOutcome RunSearchCommand(const SearchRequest& request) {
         std::string text(static_cast<size_t>(length), '\0');
         definitionFile.Seek(0, CFile::begin);
         text.resize(static_cast<size_t>(definitionFile.Read(text.data(), length)));
-        if (const CResult<void, CBadLine> read = definition.Parse(text); !read)
-            return Stop(SearchStatus::BadDefinition, read.Error().message);
+        if (const CResult<void, CBadLine> read = definition.Parse(text); !read) {
+            SearchOutcome outcome;
+            outcome.status = SearchStatus::BadDefinition;
+            outcome.messageId = MessageId::BadLine;
+            outcome.badLine = read.Error();
+            return outcome;
+        }
     }
 
     const int count = definition.GetEntryCount();
     std::unique_ptr<CValueEntry[]> entries(new CValueEntry[static_cast<size_t>(count)]);
     definition.CopyEntries(entries.get(), count);
 
+    // An empty work-file path asks for a private temporary folder, removed afterwards;
+    // where none can be made, "wib.tmp" in the current folder.
+    std::optional<std::string> workFolder;
+    if (request.workFilePath.empty())
+        workFolder = CreatePrivateTemporaryFolder();
+    struct CRemoveWorkFolder {
+        const std::optional<std::string>& folder;
+        ~CRemoveWorkFolder() {
+            if (folder)
+                RemoveFolderAndFiles(*folder);
+        }
+    } removeWorkFolder{workFolder};
+
     CSearchEngine engine;
     engine.SetFormat(definition.GetFormat());
-    engine.SetWorkFilePath(request.workFilePath);
+    engine.SetWorkFilePath(workFolder ? *workFolder + "/wib.tmp"
+                           : request.workFilePath.empty()
+                               ? std::string(CSearchEngine::DEFAULT_WORK_FILE)
+                               : request.workFilePath);
     engine.SetDigestWanted(request.keepDetails);
+    engine.SetControl(request.control);
     const CSearchEngine::CRunResult run =
         engine.Run(std::span<CValueEntry>(entries.get(), static_cast<size_t>(count)), targetFile);
 
@@ -84,11 +94,43 @@ SearchOutcome RunSearchCommand(const SearchRequest& request) {
 
     if (!run) {
         outcome.status = SearchStatus::RunFailed;
-        outcome.message = run.Error().Text();
+        outcome.failure = run.Error();
         outcome.error = run.Error().code;
         return outcome;
     }
     outcome.status = SearchStatus::Ok;
     outcome.resultText = run->resultText;
     return outcome;
+}
+
+std::string OutcomeMessage(const SearchOutcome& outcome, Language language) {
+    switch (outcome.status) {
+    case SearchStatus::Ok:
+        return {};
+    case SearchStatus::PathNotFound:
+    case SearchStatus::OpenFailed:
+        // Paths are UTF-8; the message is CP932 until it is shown.
+        return FormatMessage(outcome.messageId, language, {Utf8ToCp932(outcome.path)});
+    case SearchStatus::BadDefinition:
+        return outcome.badLine.Message(language);
+    case SearchStatus::RunFailed:
+        return outcome.failure.Text(language);
+    }
+    return {};
+}
+
+std::string_view OutcomeCode(const SearchOutcome& outcome) {
+    switch (outcome.status) {
+    case SearchStatus::Ok:
+        return {};
+    case SearchStatus::PathNotFound:
+    case SearchStatus::OpenFailed:
+    case SearchStatus::BadDefinition:
+        return MessageCode(outcome.messageId);
+    case SearchStatus::RunFailed:
+        if (const std::optional<MessageId> id = SearchErrorMessageId(outcome.error))
+            return MessageCode(*id);
+        return {};
+    }
+    return {};
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "definition/Definition.h"
 #include "definition/ValueEntry.h"
+#include "engine/SearchEngine.h"
 #include "engine/SearchError.h"
+#include "messages/Language.h"
+#include "messages/MessageId.h"
 
 #include <cstdint>
 #include <functional>
@@ -10,8 +14,8 @@
 
 // One whole search from two paths, as the Search command does it: path and open
 // checks, reading and parsing the definition, the engine run. A failure comes back
-// with the message that reports it, for the front end to show; platform failures
-// raise CFileException to the caller.
+// with what it concerns, for the front end to put in the user's language
+// (OutcomeMessage); platform failures raise CFileException to the caller.
 enum class SearchStatus {
     Ok,
     PathNotFound,  // a path names nothing
@@ -23,17 +27,25 @@ enum class SearchStatus {
 struct SearchRequest {
     std::string definitionPath;
     std::string targetPath;
+    // Where the output is staged; empty: in a private temporary folder made for the run.
     std::string workFilePath = "wib.tmp";
     // Called once both files are open, before anything is read.
     std::function<void()> onFilesOpened;
     // Keep a copy of the entries with their values, and the target's size and digest.
     bool keepDetails = false;
+    // Who follows and may stop the run; borrowed, may be null.
+    CSearchControl* control = nullptr;
 };
 
 struct SearchOutcome {
     SearchStatus status = SearchStatus::Ok;
-    std::string resultText;                   // on Ok
-    std::string message;                      // on every other status: what to show, CP932
+    std::string resultText; // on Ok
+    // What went wrong, for Message: on PathNotFound and OpenFailed which file and its
+    // path, on BadDefinition the bad line, on RunFailed the run's failure.
+    MessageId messageId = MessageId::BadLine;
+    std::string path;
+    CBadLine badLine;
+    CSearchFailure failure;
     SearchError error = SearchError::NoError; // on RunFailed
     std::vector<CValueEntry> entries;         // with keepDetails, after the run
     uint64_t targetSize = 0;                  // with keepDetails, once the target was read
@@ -42,8 +54,8 @@ struct SearchOutcome {
 
 SearchOutcome RunSearchCommand(const SearchRequest& request);
 
-// The command's own messages, CP932.
-extern const char* const MSG_DEFINITION_NOT_FOUND;
-extern const char* const MSG_TARGET_NOT_FOUND;
-extern const char* const MSG_DEFINITION_NOT_OPENED;
-extern const char* const MSG_TARGET_NOT_OPENED;
+// What to show for a search that did not end Ok, in a language, CP932; empty for Ok and
+// for the runs that fail without a message (an entry without a type).
+std::string OutcomeMessage(const SearchOutcome& outcome, Language language);
+// The stable code of that message ("pattern-not-found"); empty when there is none.
+std::string_view OutcomeCode(const SearchOutcome& outcome);

@@ -2,6 +2,8 @@
 
 #include "definition/TextRules.h"
 #include "engine/internal/SearchRun.h"
+#include "messages/MessageCatalog.h"
+#include "platform/TextCodec.h"
 
 #include <algorithm>
 
@@ -12,12 +14,22 @@ bool TemplateWantsDigest(std::string_view format) {
            }) != format.end();
 }
 
-std::string CSearchFailure::Text() const {
-    if (code == SearchError::NoError)
+std::string CSearchFailure::Text(Language language) const {
+    const std::optional<MessageId> id = SearchErrorMessageId(code);
+    if (!id)
         return {};
-    std::string text(SearchErrorMessage(code));
-    text.append(detail);
-    return text;
+    // Entry names are CP932 already; the work file's path is UTF-8.
+    std::string concerns = code == SearchError::WorkFileNotCreated ? Utf8ToCp932(detail) : detail;
+    if (code == SearchError::BadFormat)
+        concerns = FormatMessage(detail.empty() ? MessageId::FormatLine : MessageId::FormatLineName,
+                                 language, {std::to_string(formatLine), detail});
+    if (language == Language::Japanese) {
+        std::string text(MessageText(*id, language));
+        if (code != SearchError::WorkFileNotCreated)
+            text.append(concerns);
+        return text;
+    }
+    return FormatMessage(*id, language, {concerns});
 }
 
 CSearchRun StartRun(const CSearchEngine& engine, std::span<CValueEntry> entries) {
@@ -56,7 +68,13 @@ CSearchEngine::CRunResult RunSearch(CSearchRun& run, const CTargetReader& target
 
 CSearchEngine::CRunResult CSearchEngine::Run(std::span<CValueEntry> entries, CFile& target) const {
     CSearchRun run = StartRun(*this, entries);
-    const CTargetReader reader(target);
+    const CTargetReader reader(target, m_control);
     target.AdviseSequential();
-    return RunSearch(run, reader);
+    try {
+        return RunSearch(run, reader);
+    } catch (const CSearchCancelled&) {
+        CSearchFailure failure{SearchError::Cancelled, {}};
+        failure.targetSize = reader.Size();
+        return Failure(std::move(failure));
+    }
 }

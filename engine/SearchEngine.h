@@ -1,6 +1,7 @@
 #pragma once
 
 #include "definition/ValueEntry.h"
+#include "engine/SearchControl.h"
 #include "engine/SearchError.h"
 #include "platform/File.h"
 #include "platform/Result.h"
@@ -14,17 +15,24 @@
 // formatting compares names; a text that merely mentions it only costs a digest.
 bool TemplateWantsDigest(std::string_view format);
 
-// Why a search run failed: its code and the detail that follows the code's message (an
-// entry's name or a template line).
+// Why a search run failed: its code and what it concerns, for a front end to put in
+// the user's language.
 struct CSearchFailure {
     SearchError code = SearchError::NoError;
+    // The entry's name (or, for NameNotFound, the name as the VALUE text writes it); for
+    // BadFormat the placeholder's name that matches no entry, or empty; for
+    // WorkFileNotCreated the work file's path, which the Japanese message leaves out.
     std::string detail;
+    // For BadFormat: the template line, from 1.
+    int formatLine = 0;
     // The target's size when the run had measured it before failing; 0 when it failed
     // before the target was read (a reference loop or an unknown name).
     uint64_t targetSize = 0;
 
-    // The message and the detail, CP932; empty for NoError (an entry without a type).
-    std::string Text() const;
+    // The message and what it concerns, CP932: in Japanese the code's message with the
+    // detail on the line below it, as the program has always shown it. Empty for
+    // NoError (an entry without a type).
+    std::string Text(Language language) const;
 };
 
 // What a successful run gives back.
@@ -50,6 +58,9 @@ public:
     // it does), so that it is taken beside the pattern search.
     void SetDigestWanted(bool wanted) { m_digestWanted = wanted; }
 
+    // Who follows and may stop the runs (none by default); borrowed.
+    void SetControl(CSearchControl* control) { m_control = control; }
+
     const std::string& GetFormat() const { return m_format; }
     const std::string& GetWorkFilePath() const { return m_workFilePath; }
     bool IsDigestWanted() const { return m_digestWanted; }
@@ -64,4 +75,5 @@ private:
     std::string m_format;
     std::string m_workFilePath = DEFAULT_WORK_FILE;
     bool m_digestWanted = false;
+    CSearchControl* m_control = nullptr;
 };

@@ -1,32 +1,34 @@
 #include "engine/SearchError.h"
 
-std::string_view SearchErrorMessage(SearchError code) {
+#include "messages/MessageCatalog.h"
+
+std::optional<MessageId> SearchErrorMessageId(SearchError code) {
     switch (code) {
     case SearchError::NoError:
-        return {};
-    case SearchError::ReferenceLoop: // 値の参照がループしています。
-        return "\x92l\x82\xcc\x8eQ\x8f\xc6\x82\xaa\x83\x8b\x81[\x83v\x82\xb5\x82\xc4\x82\xa2\x82"
-               "\xdc\x82\xb7\x81\x42\x0d\x0a";
-    case SearchError::ValueNotComputable: // 値が計算できません。
-        return "\x92l\x82\xaa\x8cv\x8eZ\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42\x0d\x0a";
-    case SearchError::BadFormat: // フォーマットの指定が不正です。
-        return "\x83t\x83H\x81[\x83}\x83\x62\x83g\x82\xcc\x8ew\x92\xe8\x82\xaa\x95s\x90\xb3\x82"
-               "\xc5\x82\xb7\x81\x42\x0d\x0a";
-    case SearchError::BadPattern: // パターンの指定が不正です。
-        return "\x83p\x83^\x81[\x83\x93\x82\xcc\x8ew\x92\xe8\x82\xaa\x95s\x90\xb3\x82\xc5\x82"
-               "\xb7\x81\x42\x0d\x0a";
-    case SearchError::PatternNotFound: // パターンが見つかりませんでした。
-        return "\x83p\x83^\x81[\x83\x93\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9"
-               "\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42\x0d\x0a";
-    case SearchError::OutOfFile: // 値の範囲がファイル内にありません。
-        return "\x92l\x82\xcc\x94\xcd\x88\xcd\x82\xaa\x83t\x83@\x83\x43\x83\x8b\x93\xe0\x82\xc9"
-               "\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\x0d\x0a";
-    case SearchError::WorkFileNotCreated: // 作業用ファイルを作成できませんでした。
-        return "\x8d\xec\x8b\xc6\x97p\x83t\x83@\x83\x43\x83\x8b\x82\xf0\x8d\xec\x90\xac\x82\xc5"
-               "\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42\x0d\x0a";
-    case SearchError::NameNotFound: // 値が見つかりませんでした。
-        return "\x92l\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82"
-               "\xb5\x82\xbd\x81\x42\x0d\x0a";
+        break;
+    case SearchError::ReferenceLoop:
+        return MessageId::ReferenceLoop;
+    case SearchError::ValueNotComputable:
+        return MessageId::ValueNotComputable;
+    case SearchError::BadFormat:
+        return MessageId::BadFormat;
+    case SearchError::BadPattern:
+        return MessageId::BadPattern;
+    case SearchError::PatternNotFound:
+        return MessageId::PatternNotFound;
+    case SearchError::OutOfFile:
+        return MessageId::OutOfFile;
+    case SearchError::WorkFileNotCreated:
+        return MessageId::WorkFileNotCreated;
+    case SearchError::NameNotFound:
+        return MessageId::NameNotFound;
+    case SearchError::Cancelled:
+        return MessageId::Cancelled;
     }
-    return {};
+    return std::nullopt;
+}
+
+std::string_view SearchErrorMessage(SearchError code, Language language) {
+    const std::optional<MessageId> id = SearchErrorMessageId(code);
+    return id ? MessageText(*id, language) : std::string_view();
 }

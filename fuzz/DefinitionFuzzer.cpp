@@ -22,9 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!parsed) {
         const CBadLine& bad = read.Error();
         FUZZ_CHECK(bad.lineNumber >= 1 && static_cast<size_t>(bad.lineNumber) <= size + 1);
-        FUZZ_CHECK(bad.message.starts_with(BAD_LINE_HEAD + std::to_string(bad.lineNumber)));
+        FUZZ_CHECK(bad.Message(Language::Japanese)
+                       .starts_with(BAD_LINE_HEAD + std::to_string(bad.lineNumber)));
         // The raw line in quotes is cut to what a line may hold.
-        FUZZ_CHECK(bad.message.size() <= MAX_LINE_LENGTH + 64);
+        FUZZ_CHECK(bad.Message(Language::Japanese).size() <= MAX_LINE_LENGTH + 64);
     }
 
     const int count = definition.GetEntryCount();

@@ -20,7 +20,7 @@ constexpr int VALUE_COUNT = 4;
 const unsigned char IMAGE[] = "MZ\x90\x00 a small target image \x01\x02\x03";
 
 std::string LineDetail(int line, std::string_view name, bool named) {
-    std::string detail(SearchErrorMessage(SearchError::BadFormat));
+    std::string detail(SearchErrorMessage(SearchError::BadFormat, Language::Japanese));
     detail += "[FORMAT]" + std::to_string(line) + "\x8ds\x96\xda"; // 行目
     if (named) {
         detail.push_back(':');
@@ -126,6 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (expanded)
         FUZZ_CHECK(*formatted == expected);
     else
-        FUZZ_CHECK(formatted.Error().Text() == error);
+        FUZZ_CHECK(formatted.Error().Text(Language::Japanese) == error);
     return 0;
 }

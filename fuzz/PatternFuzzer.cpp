@@ -180,12 +180,13 @@ void SearchMany(const uint8_t* data, size_t size) {
         if (!queries[k].compiled || !queries[k].found) {
             failed = k;
             error.assign(SearchErrorMessage(queries[k].compiled ? SearchError::PatternNotFound
-                                                                : SearchError::BadPattern));
+                                                                : SearchError::BadPattern,
+                                            Language::Japanese));
             error += "P" + std::to_string(k);
         }
     }
     FUZZ_CHECK(static_cast<bool>(found) == (failed == count));
-    FUZZ_CHECK(found || found.Error().Text() == error);
+    FUZZ_CHECK(found || found.Error().Text(Language::Japanese) == error);
     for (size_t k = 0; k < failed; ++k) {
         FUZZ_CHECK(entries[k].IsResolved());
         FUZZ_CHECK(entries[k].GetValue() == queries[k].offset);

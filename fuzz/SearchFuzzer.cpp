@@ -34,19 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(FolderIsEmpty(workFolder));
     switch (outcome.status) {
     case SearchStatus::Ok:
-        FUZZ_CHECK(outcome.message.empty() && outcome.error == SearchError::NoError);
+        FUZZ_CHECK(OutcomeMessage(outcome, Language::Japanese).empty() &&
+                   outcome.error == SearchError::NoError);
         FUZZ_CHECK(outcome.resultText.find('\0') == std::string::npos);
         break;
     case SearchStatus::BadDefinition:
-        FUZZ_CHECK(!outcome.message.empty());
+        FUZZ_CHECK(!OutcomeMessage(outcome, Language::Japanese).empty());
         break;
     case SearchStatus::RunFailed: {
         FUZZ_CHECK(outcome.resultText.empty());
         // The message of its code with a detail, or nothing at all (an entry without TYPE).
         if (outcome.error == SearchError::NoError)
-            FUZZ_CHECK(outcome.message.empty());
+            FUZZ_CHECK(OutcomeMessage(outcome, Language::Japanese).empty());
         else
-            FUZZ_CHECK(outcome.message.starts_with(SearchErrorMessage(outcome.error)));
+            FUZZ_CHECK(OutcomeMessage(outcome, Language::Japanese)
+                           .starts_with(SearchErrorMessage(outcome.error, Language::Japanese)));
         break;
     }
     case SearchStatus::PathNotFound:

@@ -8,5 +8,8 @@
 bool WriteStandardOutput(std::string_view bytes);
 bool WriteStandardError(std::string_view bytes);
 
+// Whether standard error is a terminal (a console on Windows), not a pipe or a file.
+bool StandardErrorIsTerminal();
+
 // Reads standard input to its end. False when it could not be read.
 bool ReadStandardInput(std::string& bytes);

@@ -9,15 +9,16 @@ cd "$(dirname "$0")/.."
 # folder: the folders its files may include from.
 declare -A MAY_USE=(
   [platform]="platform"
-  [definition]="definition platform"
+  [messages]="messages platform"
+  [definition]="definition messages platform"
   [expr]="expr platform"
   [digest]="digest platform"
   [scan]="scan platform"
   [image]="image platform"
-  [signature]="signature image scan platform"
-  [engine]="engine definition expr scan digest platform"
-  [cli]="cli engine definition expr scan digest platform image signature"
-  [ui]="ui engine definition expr scan digest platform"
+  [signature]="signature image scan messages platform"
+  [engine]="engine definition expr scan digest messages platform"
+  [cli]="cli engine definition expr scan digest messages platform image signature"
+  [ui]="ui engine definition expr scan digest messages platform"
 )
 
 status=0

@@ -618,7 +618,7 @@ protected:
         CFile target;
         EXPECT_TRUE(target.Open(m_targetPath.string(), CFile::modeRead | CFile::shareDenyNone));
         const CSearchEngine::CRunResult run = engine.Run(entries, target);
-        text = run ? run->resultText : run.Error().Text();
+        text = run ? run->resultText : run.Error().Text(Language::Japanese);
         return static_cast<bool>(run);
     }
 
@@ -626,7 +626,7 @@ protected:
 };
 
 std::string Failure(SearchError code, const std::string& detail) {
-    return std::string(SearchErrorMessage(code)) + detail;
+    return std::string(SearchErrorMessage(code, Language::Japanese)) + detail;
 }
 
 TEST_F(BadEngineInputTest, ExpressionsBeyondTheLimitsFailCleanly) {
@@ -728,7 +728,9 @@ TEST_F(BadEngineInputTest, CoreWritesNothingToStandardError) {
         testing::internal::CaptureStderr();
         const SearchOutcome outcome = RunSearchCommand(request);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << text;
-        EXPECT_EQ(outcome.message.empty(), outcome.status == SearchStatus::Ok) << text;
+        EXPECT_EQ(OutcomeMessage(outcome, Language::Japanese).empty(),
+                  outcome.status == SearchStatus::Ok)
+            << text;
     }
 }
 
@@ -795,7 +797,8 @@ TEST_F(BadEngineInputTest, TargetThatShrinksIsReadAsItIsNow) {
     for (int i = 0; i < 200 && !HasFailure(); ++i) {
         try {
             const SearchOutcome outcome = RunSearchCommand(request);
-            EXPECT_EQ(outcome.status, SearchStatus::Ok) << outcome.message;
+            EXPECT_EQ(outcome.status, SearchStatus::Ok)
+                << OutcomeMessage(outcome, Language::Japanese);
             EXPECT_LE(std::stoul("0" + outcome.resultText), (1u << 20) + 6);
         } catch (const CFileException& e) {
             EXPECT_EQ(e.GetOperation(), "read") << e.what();

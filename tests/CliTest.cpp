@@ -53,6 +53,21 @@ protected:
         args.insert(args.begin(), WIB2_CLI_PATH);
         return RunProcess(args, m_dir.string());
     }
+    // Whether the CLI speaks Japanese here: on Linux the tests run as a Japanese user;
+    // on Windows the system's interface language decides, which a test cannot set.
+    bool SpeaksJapanese() {
+#ifdef _WIN32
+        return Cli({(m_dir / "none.wib").string(), "none.bin"}).err.rfind("No ", 0) != 0;
+#else
+        return true;
+#endif
+    }
+    // The same, for a user whose locale is lang (as LANG, the others cleared).
+    ProcessResult CliIn(const std::string& lang, std::vector<std::string> args) {
+        args.insert(args.begin(), WIB2_CLI_PATH);
+        return RunProcess(args, m_dir.string(), "",
+                          {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=" + lang});
+    }
 
     fs::path m_dir;
 };
@@ -86,39 +101,73 @@ TEST_F(CliTest, ReportsEachFailureWithItsMessageAndStatus) {
         std::string definition; // empty: no definition file
         bool target;
         int status;
-        std::string err;
+        std::string japanese;
+        std::string english; // %D and %T stand for the two paths
     };
     const Case cases[] = {
         {"missing definition", "", true, 3,
-         "定義ファイルが見つかりませんでした。パスを指定してください。\n"},
+         "定義ファイルが見つかりませんでした。パスを指定してください。\n",
+         "No definition file was found at \"%D\". Give its path.\n"},
         {"missing target", GOOD_DEFINITION, false, 3,
-         "検索対象が見つかりませんでした。パスを指定してください。\n"},
+         "検索対象が見つかりませんでした。パスを指定してください。\n",
+         "No target file was found at \"%T\". Give its path.\n"},
         {"bad line", "[A]\r\nTYPE=pattern\r\n", true, 2,
-         "行2の指定が正しくありません。\n\"TYPE=pattern\"\n"},
+         "行2の指定が正しくありません。\n\"TYPE=pattern\"\n",
+         "Line 2 of the definition file is not valid:\n\"TYPE=pattern\"\n"},
         {"pattern not found", "[Sig]\r\nTYPE=PATTERN\r\nVALUE=FF FF\r\n", true, 1,
-         "パターンが見つかりませんでした。\nSig\n"},
-        {"no type: empty message", "[A]\r\nVALUE=1\r\n", true, 1, "\n"},
+         "パターンが見つかりませんでした。\nSig\n", "The pattern was not found.\nEntry: Sig\n"},
+        {"no type: empty message", "[A]\r\nVALUE=1\r\n", true, 1, "\n", "\n"},
         {"format error", "[FORMAT]\r\nx\r\n(nothing:d)\r\n.\r\n", true, 1,
-         "フォーマットの指定が不正です。\n[FORMAT]2行目:nothing\n"},
+         "フォーマットの指定が不正です。\n[FORMAT]2行目:nothing\n",
+         "The [FORMAT] template is not valid.\n[FORMAT] line 2: no entry is named nothing\n"},
     };
+    const bool japanese = SpeaksJapanese();
     for (const Case& c : cases) {
         std::string definition =
             c.definition.empty() ? (m_dir / "none.wib").string() : Write("d.wib", c.definition);
         std::string target = c.target ? Write("t.bin", TARGET) : (m_dir / "none.bin").string();
+        std::string english = c.english;
+        for (auto [mark, path] : {std::pair{"%D", &definition}, {"%T", &target}})
+            if (size_t at = english.find(mark); at != std::string::npos)
+                english.replace(at, 2, *path);
         auto r = Cli({definition, target});
         EXPECT_EQ(r.status, c.status) << c.label;
         EXPECT_EQ(r.out, "") << c.label;
-        EXPECT_EQ(r.err, c.err) << c.label;
+        EXPECT_EQ(r.err, japanese ? c.japanese : english) << c.label;
+#ifndef _WIN32
+        // The language comes from the environment; the status never changes with it.
+        for (const char* lang : {"C", "en_US.UTF-8", ""}) {
+            r = CliIn(lang, {definition, target});
+            EXPECT_EQ(r.status, c.status) << c.label << " " << lang;
+            EXPECT_EQ(r.err, english) << c.label << " " << lang;
+        }
+        r = CliIn("ja_JP.UTF-8", {definition, target});
+        EXPECT_EQ(r.err, c.japanese) << c.label;
+#endif
+    }
+}
+
+// The result text is the template's output, whatever the user's language.
+TEST_F(CliTest, ResultTextDoesNotChangeWithTheLanguage) {
+    const std::string definition = Write("d.wib", GOOD_DEFINITION);
+    const std::string target = Write("t.bin", TARGET);
+    for (const char* lang : {"C", "ja_JP.UTF-8"}) {
+        auto r = CliIn(lang, {definition, target});
+        EXPECT_EQ(r.out, GOOD_RESULT) << lang;
     }
 }
 
 TEST_F(CliTest, RefusesFoldersWithTheOpenMessage) {
-    auto r = Cli({m_dir.string(), Write("t.bin", TARGET)});
+    const bool japanese = SpeaksJapanese();
+    const std::string folder = m_dir.string();
+    auto r = Cli({folder, Write("t.bin", TARGET)});
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "定義ファイルを開けませんでした。\n");
-    r = Cli({Write("d.wib", GOOD_DEFINITION), m_dir.string()});
+    EXPECT_EQ(r.err, japanese ? "定義ファイルを開けませんでした。\n"
+                              : "The definition file \"" + folder + "\" could not be opened.\n");
+    r = Cli({Write("d.wib", GOOD_DEFINITION), folder});
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "検索対象を開けませんでした。\n");
+    EXPECT_EQ(r.err, japanese ? "検索対象を開けませんでした。\n"
+                              : "The target file \"" + folder + "\" could not be opened.\n");
 }
 
 TEST_F(CliTest, UsageErrors) {
@@ -203,7 +252,23 @@ TEST_F(CliTest, JsonReportsEveryTargetOnOneLine) {
     EXPECT_NE(first.find("\"result\":\"word=12345678\\r\\nsize=12\\r\\n\""), std::string::npos);
     EXPECT_NE(first.find("\"md5\":\""), std::string::npos);
     EXPECT_NE(second.find("\"status\":\"path-not-found\""), std::string::npos);
+    EXPECT_NE(
+        second.find(SpeaksJapanese()
+                        ? "\"error\":\"検索対象が見つかりませんでした。パスを指定してください。\","
+                          "\"code\":\"target-not-found\""
+                        : "\"code\":\"target-not-found\""),
+        std::string::npos)
+        << second;
     EXPECT_EQ(second.back(), '\n');
+#ifndef _WIN32
+    // The error speaks the user's language; the code stays.
+    r = CliIn("C", {"--json", d, (m_dir / "none.bin").string()});
+    EXPECT_NE(r.out.find("\"error\":\"No target file was found at \\\"" +
+                         (m_dir / "none.bin").string() +
+                         "\\\". Give its path.\",\"code\":\"target-not-found\""),
+              std::string::npos)
+        << r.out;
+#endif
 }
 
 // Targets listed in a file or on standard input, by lines or NUL-separated, come out
@@ -524,7 +589,7 @@ TEST_F(CliTest, EveryCommandRefusesTheSameMistakes) {
         const std::string& option = command.valueOption;
         const std::string attached = option.size() == 2 ? option : option + "=";
         const std::vector<std::vector<std::string>> mistakes = {
-            {"--bogus"},  {"-q"},          {"--utf8=yes"},  {"-h=1"},
+            {"--bogus"},  {"-Z"},          {"--utf8=yes"},  {"-h=1"},
             {option, ""}, {attached + ""}, {"--", "extra"}, {option},
         };
         for (const auto& mistake : mistakes) {

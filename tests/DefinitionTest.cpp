@@ -379,7 +379,7 @@ protected:
         const CResult<void, CBadLine> read = definition.Parse(text);
         outcome.result = read ? 1 : 0;
         if (!read)
-            outcome.messages.push_back(read.Error().message);
+            outcome.messages.push_back(read.Error().Message(Language::Japanese));
         outcome.entries = EntriesOf(definition);
         outcome.format = definition.GetFormat();
         outcome.endian = definition.GetEndian();

@@ -52,7 +52,9 @@ TEST(Examples, ElfInfoAgreesWithReadelf) {
     for (const std::string& target : {std::string(WIB2_CLI_PATH), std::string("/bin/ls")}) {
         auto wib = RunProcess({WIB2_CLI_PATH, Example("elf-info.wib"), target});
         ASSERT_EQ(wib.status, 0) << wib.err;
-        auto readelf = RunProcess({"/usr/bin/readelf", "-h", target});
+        // readelf translates its labels: ask for the English ones.
+        auto readelf =
+            RunProcess({"/usr/bin/readelf", "-h", target}, "", "", {"LANGUAGE=", "LC_ALL=C"});
         ASSERT_EQ(readelf.status, 0) << "readelf is needed (binutils)";
         auto f = Fields(wib.out);
         const std::string& h = readelf.out;

@@ -341,8 +341,9 @@ TEST(PatternScanTest, PhaseReportsFirstFailureInEntryOrder) {
         if (failing >= 0) {
             const SearchError code =
                 failing == c.bad ? SearchError::BadPattern : SearchError::PatternNotFound;
-            EXPECT_EQ(result.Error().Text(),
-                      std::string(SearchErrorMessage(code)) + "P" + std::to_string(failing));
+            EXPECT_EQ(result.Error().Text(Language::Japanese),
+                      std::string(SearchErrorMessage(code, Language::Japanese)) + "P" +
+                          std::to_string(failing));
         }
         int pattern = 0;
         for (size_t e = 0; e < entries.size(); ++e) {

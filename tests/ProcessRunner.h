@@ -10,5 +10,8 @@ struct ProcessResult {
     std::string err;
 };
 
+// environment: "NAME=value" settings for the child on top of this process's environment
+// (ignored on Windows, where nothing of the kind is needed so far).
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workDir = "",
-                         const std::string& input = "");
+                         const std::string& input = "",
+                         const std::vector<std::string>& environment = {});

@@ -1,12 +1,13 @@
 #include "ProcessRunner.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workDir,
-                         const std::string& input) {
+                         const std::string& input, const std::vector<std::string>& environment) {
     int outPipe[2], errPipe[2], inPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0 || pipe(inPipe) != 0)
         return {};
@@ -19,6 +20,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
             close(fd);
         if (!workDir.empty() && chdir(workDir.c_str()) != 0)
             _exit(127);
+        for (const std::string& setting : environment)
+            putenv(const_cast<char*>(setting.c_str()));
         std::vector<char*> args;
         for (const std::string& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));

@@ -46,7 +46,8 @@ void ReadAll(HANDLE pipe, std::string& out) {
 } // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workDir,
-                         const std::string& input) {
+                         const std::string& input,
+                         const std::vector<std::string>& /*environment*/) {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE outRead, outWrite, errRead, errWrite, inRead, inWrite;
     if (!CreatePipe(&outRead, &outWrite, &inherit, 0) ||

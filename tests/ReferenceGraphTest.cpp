@@ -86,7 +86,7 @@ CValueEntry MakeEntry(const std::string& name, const char* type, const std::stri
 }
 
 std::string ErrorFor(SearchError code, const std::string& detail) {
-    return std::string(SearchErrorMessage(code)) + detail;
+    return std::string(SearchErrorMessage(code, Language::Japanese)) + detail;
 }
 
 void ExpectSameAsLiteral(std::vector<CValueEntry> entries, const std::string& label) {
@@ -101,7 +101,7 @@ void ExpectSameAsLiteral(std::vector<CValueEntry> entries, const std::string& la
         const std::string text = literal.missingName.empty()
                                      ? ErrorFor(SearchError::ReferenceLoop, literal.errorName)
                                      : ErrorFor(SearchError::NameNotFound, literal.missingName);
-        EXPECT_EQ(built.Error().Text(), text) << label;
+        EXPECT_EQ(built.Error().Text(Language::Japanese), text) << label;
         return;
     }
     const CReferenceMatrix& matrix = run.matrix;
@@ -156,7 +156,8 @@ TEST(ReferenceGraph, ReportsTheLoopAsDesigned) {
         run.entries = entries;
         const CPhaseResult built = BuildReferenceGraph(run);
         ASSERT_FALSE(built);
-        EXPECT_EQ(built.Error().Text(), ErrorFor(SearchError::ReferenceLoop, c.reported));
+        EXPECT_EQ(built.Error().Text(Language::Japanese),
+                  ErrorFor(SearchError::ReferenceLoop, c.reported));
         ExpectSameAsLiteral(entries, "loop " + c.reported);
     }
 }

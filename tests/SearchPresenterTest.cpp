@@ -2,6 +2,7 @@
 // view that records what it is told to draw and answers the file dialogs.
 #include "ui/presenter/SearchPresenter.h"
 #include "engine/SearchCommand.h"
+#include "messages/MessageCatalog.h"
 #include "platform/File.h"
 #include "platform/TextCodec.h"
 #include "tests/support/UniqueFolder.h"
@@ -24,6 +25,12 @@
 #include <sstream>
 
 namespace {
+
+// A message as the presenter shows it to a Japanese user (the tests run as one). The
+// catalog's texts are string literals, so their data ends in a NUL.
+const char* Japanese(MessageId id) {
+    return MessageText(id, Language::Japanese).data();
+}
 
 class CFakeView : public ISearchView {
 public:
@@ -89,7 +96,8 @@ protected:
         // Searches start in a folder of their own, which some tests take away.
         m_savedWorkingFolder = std::filesystem::current_path();
         std::filesystem::current_path(m_root);
-        m_presenter = std::make_unique<CSearchPresenter>(m_view, m_settings);
+        // The texts checked here are the Japanese ones, whatever the system speaks.
+        m_presenter = std::make_unique<CSearchPresenter>(m_view, m_settings, Language::Japanese);
     }
     void TearDown() override {
         std::filesystem::current_path(m_savedWorkingFolder);
@@ -200,20 +208,22 @@ TEST_P(SearchCases, SearchShowsTheResultOrTheMessageAndRemembersOpenedPaths) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, SearchCases,
-    testing::Values(
-        SearchCase{"Good", "good", "target", "", "good", true, true},
-        SearchCase{"EmptyDefinitionBox", "none", "target", MSG_DEFINITION_NOT_FOUND, "", true,
-                   false},
-        SearchCase{"MissingDefinition", "missing", "target", MSG_DEFINITION_NOT_FOUND, "", true,
-                   false},
-        SearchCase{"EmptyTargetBox", "good", "none", MSG_TARGET_NOT_FOUND, "", true, false},
-        SearchCase{"DefinitionIsAFolder", "folder", "target", MSG_DEFINITION_NOT_OPENED, "", true,
-                   false},
-        SearchCase{"TargetIsAFolder", "good", "folder", MSG_TARGET_NOT_OPENED, "", true, false},
-        SearchCase{"BadDefinitionLine", "bad", "target", "*", "", false, true},
-        SearchCase{"PatternNotFound", "notfound", "target", "*", "", false, true},
-        SearchCase{"EmptyDefinitionFile", "empty", "target", "", "", true, true},
-        SearchCase{"DefinitionReadUpToItsNul", "nul", "target", "", "good", true, true}),
+    testing::Values(SearchCase{"Good", "good", "target", "", "good", true, true},
+                    SearchCase{"EmptyDefinitionBox", "none", "target",
+                               Japanese(MessageId::DefinitionNotFound), "", true, false},
+                    SearchCase{"MissingDefinition", "missing", "target",
+                               Japanese(MessageId::DefinitionNotFound), "", true, false},
+                    SearchCase{"EmptyTargetBox", "good", "none",
+                               Japanese(MessageId::TargetNotFound), "", true, false},
+                    SearchCase{"DefinitionIsAFolder", "folder", "target",
+                               Japanese(MessageId::DefinitionNotOpened), "", true, false},
+                    SearchCase{"TargetIsAFolder", "good", "folder",
+                               Japanese(MessageId::TargetNotOpened), "", true, false},
+                    SearchCase{"BadDefinitionLine", "bad", "target", "*", "", false, true},
+                    SearchCase{"PatternNotFound", "notfound", "target", "*", "", false, true},
+                    SearchCase{"EmptyDefinitionFile", "empty", "target", "", "", true, true},
+                    SearchCase{"DefinitionReadUpToItsNul", "nul", "target", "", "good", true,
+                               true}),
     [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SearchPresenterTest, APathFailureAfterASuccessEmptiesTheBoxButKeepsSaveAs) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <mutex>
 #include <ostream>
 #include <span>
 #include <string>
@@ -203,16 +204,16 @@ TEST_P(SearchTest, GivesExactOutcome) {
     case Expect::Ok:
         EXPECT_EQ(outcome.status, SearchStatus::Ok);
         ExpectBytes(outcome.resultText, c.text);
-        EXPECT_EQ(outcome.message, "");
+        EXPECT_EQ(OutcomeMessage(outcome, Language::Japanese), "");
         break;
     case Expect::RunFailed:
         EXPECT_EQ(outcome.status, SearchStatus::RunFailed);
-        EXPECT_EQ(outcome.message, c.text);
+        EXPECT_EQ(OutcomeMessage(outcome, Language::Japanese), c.text);
         EXPECT_EQ(outcome.resultText, "");
         break;
     case Expect::BadDefinition:
         EXPECT_EQ(outcome.status, SearchStatus::BadDefinition);
-        EXPECT_EQ(outcome.message, c.text);
+        EXPECT_EQ(OutcomeMessage(outcome, Language::Japanese), c.text);
         break;
     }
     // Nothing but the two input files is left, and no work file anywhere.
@@ -684,7 +685,7 @@ TEST_F(EngineRunTest, EachRunReportsItsOwnTarget) {
         for (size_t t = 0; t < std::size(targets); ++t) {
             SCOPED_TRACE(targets[t].path.filename().string() + " pass " + std::to_string(pass));
             const CSearchEngine::CRunResult result = Run(engine, targets[t]);
-            ASSERT_TRUE(result) << result.Error().Text();
+            ASSERT_TRUE(result) << result.Error().Text(Language::Japanese);
             const std::string md5 = Md5Of(targets[t].bytes);
             EXPECT_EQ(result->resultText, expected[t] + md5);
             EXPECT_EQ(result->targetMd5, md5);
@@ -702,22 +703,22 @@ TEST_F(EngineRunTest, AFailedRunLeavesNothingForTheNext) {
     const CSearchEngine::CRunResult notFound = Run(engine, missing);
     ASSERT_FALSE(notFound);
     EXPECT_EQ(notFound.Error().code, SearchError::PatternNotFound);
-    EXPECT_EQ(notFound.Error().Text(), PATTERN_NOT_FOUND + "P");
+    EXPECT_EQ(notFound.Error().Text(Language::Japanese), PATTERN_NOT_FOUND + "P");
     EXPECT_EQ(notFound.Error().targetSize, 5u << 20);
 
     const CSearchEngine::CRunResult found = Run(engine, good);
-    ASSERT_TRUE(found) << found.Error().Text();
+    ASSERT_TRUE(found) << found.Error().Text(Language::Japanese);
     EXPECT_EQ(found->resultText, "7 17 64 " + Md5Of(good.bytes));
     EXPECT_EQ(found->targetMd5, Md5Of(good.bytes));
 
     // The reference reads past the end of the short target.
     const CSearchEngine::CRunResult outside = Run(engine, tooShort);
     ASSERT_FALSE(outside);
-    EXPECT_EQ(outside.Error().Text(), OUT_OF_FILE + "R");
+    EXPECT_EQ(outside.Error().Text(Language::Japanese), OUT_OF_FILE + "R");
     EXPECT_EQ(outside.Error().targetSize, 63u);
 
     const CSearchEngine::CRunResult again = Run(engine, good);
-    ASSERT_TRUE(again) << again.Error().Text();
+    ASSERT_TRUE(again) << again.Error().Text(Language::Japanese);
     EXPECT_EQ(again->resultText, found->resultText);
 
     // A loop is found before the target is read: no size is reported.
@@ -725,7 +726,7 @@ TEST_F(EngineRunTest, AFailedRunLeavesNothingForTheNext) {
     loop[1].SetProperty(EntryProperty::VALUE, "R+1");
     const CSearchEngine::CRunResult looped = Run(engine, good, loop);
     ASSERT_FALSE(looped);
-    EXPECT_EQ(looped.Error().Text(), LOOP + "R");
+    EXPECT_EQ(looped.Error().Text(Language::Japanese), LOOP + "R");
     EXPECT_EQ(looped.Error().targetSize, 0u);
 }
 
@@ -738,8 +739,58 @@ TEST_F(EngineRunTest, RefusedLengthKeepsTheReferenceInItsBytes) {
         std::vector<CValueEntry> entries = Entries();
         EXPECT_FALSE(entries[1].SetProperty(EntryProperty::LENGTH, length));
         const CSearchEngine::CRunResult result = Run(Engine(), target, entries);
-        ASSERT_TRUE(result) << result.Error().Text();
+        ASSERT_TRUE(result) << result.Error().Text(Language::Japanese);
         EXPECT_EQ(result->resultText, "7 17 64 " + Md5Of(target.bytes));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A search of a large target stops at its next read once cancelled, whichever thread
+// reads (the digest's too), and fails with its own message; progress counts the bytes
+// of the target read.
+TEST_F(EngineRunTest, CancelStopsTheRunBeforeTheTargetIsRead) {
+    constexpr uint64_t SIZE = uint64_t(1) << 30; // sparse: costs no disk
+    constexpr uint64_t STOP_AT = uint64_t(32) << 20;
+    const fs::path target = m_dir / "large.bin";
+    std::ofstream(target, std::ios::binary).put('\0');
+    fs::resize_file(target, SIZE);
+    const fs::path definition = m_dir / "d.wib";
+    // A pattern of the zero bytes' opposite: only the whole target would answer it, and
+    // #md5 starts the digest's own reader beside the search.
+    std::ofstream(definition, std::ios::binary)
+        << "[P]\r\nTYPE=PATTERN\r\nVALUE=FF FF FF FF\r\n[FORMAT]\r\n(#md5:s)\r\n.\r\n";
+
+    for (bool details : {false, true}) {
+        std::mutex lock; // the digest's thread reports too
+        uint64_t furthest = 0, total = 0;
+        int calls = 0;
+        CSearchControl control([&](uint64_t done, uint64_t size) {
+            const std::lock_guard<std::mutex> held(lock);
+            ++calls;
+            furthest = std::max(furthest, done);
+            total = size;
+            if (done >= STOP_AT)
+                control.Cancel();
+        });
+        SearchRequest request;
+        request.definitionPath = definition.string();
+        request.targetPath = target.string();
+        request.workFilePath = (m_dir / "wib.tmp").string();
+        request.keepDetails = details;
+        request.control = &control;
+        const SearchOutcome outcome = RunSearchCommand(request);
+        EXPECT_EQ(outcome.status, SearchStatus::RunFailed) << details;
+        EXPECT_EQ(outcome.error, SearchError::Cancelled);
+        EXPECT_EQ(OutcomeCode(outcome), "cancelled");
+        EXPECT_EQ(OutcomeMessage(outcome, Language::English), "The search was cancelled.");
+        EXPECT_EQ(total, SIZE);
+        EXPECT_GT(calls, 1);
+        EXPECT_GE(furthest, STOP_AT);
+        EXPECT_LT(furthest, SIZE / 2) << "read on long after the cancel";
+        EXPECT_FALSE(fs::exists(m_dir / "wib.tmp"));
     }
 }
 

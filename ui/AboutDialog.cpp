@@ -3,6 +3,7 @@
 #include "ui/AppIcon.h"
 #include "ui/DialogUnits.h"
 #include "ui/Resources.h"
+#include "ui/UiText.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -10,7 +11,7 @@
 CAboutDialog::CAboutDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    setWindowTitle(QString::fromUtf8(TEXT_ABOUT_CAPTION));
+    setWindowTitle(UiText(MessageId::AboutCaption));
     setFont(MakeDialogFont(ABOUT_DIALOG_POINT_SIZE));
     const CDialogUnits units(font());
 

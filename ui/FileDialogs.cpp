@@ -1,6 +1,7 @@
 #include "ui/FileDialogs.h"
 
 #include "ui/Resources.h"
+#include "ui/UiText.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -44,7 +45,7 @@ protected:
             if (!file.isDir() && !QFileInfo(file.absolutePath()).isDir()) {
                 QMessageBox::warning(this, windowTitle(),
                                      file.filePath() + QLatin1Char('\n') +
-                                         QString::fromUtf8(TEXT_PATH_MUST_EXIST));
+                                         UiText(MessageId::PathMustExist));
                 return;
             }
         }

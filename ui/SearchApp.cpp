@@ -1,5 +1,6 @@
 #include "ui/SearchApp.h"
 
+#include "messages/Language.h"
 #include "ui/AppIcon.h"
 #include "ui/SearchDialog.h"
 #include "ui/SettingsPath.h"
@@ -9,11 +10,14 @@
 #include <QTranslator>
 
 bool CSearchApp::InitInstance() {
-    // Qt's own dialogs and buttons speak Japanese, like the rest of the program.
-    auto* translator = new QTranslator(qApp);
-    if (translator->load(QStringLiteral("qtbase_ja"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
+    // Qt's own dialogs and buttons speak the user's language like the rest of the
+    // program: Japanese from Qt's translations, English as Qt has it.
+    if (UserLanguage() == Language::Japanese) {
+        auto* translator = new QTranslator(qApp);
+        if (translator->load(QStringLiteral("qtbase_ja"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(translator);
+    }
     QApplication::setWindowIcon(LoadAppIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("wib2"));
 

@@ -1,5 +1,6 @@
 #include "ui/SearchDialog.h"
 
+#include "messages/MessageCatalog.h"
 #include "platform/TextCodec.h"
 #include "ui/AboutDialog.h"
 #include "ui/AppIcon.h"
@@ -8,13 +9,17 @@
 #include "ui/MessageBoxes.h"
 #include "ui/PathDrop.h"
 #include "ui/Resources.h"
+#include "ui/UiText.h"
 
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaObject>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShortcut>
@@ -41,15 +46,17 @@ CSearchDialog::CSearchDialog(QString settingsPath, std::shared_ptr<CFileDialogs>
     OnInitDialog();
 }
 
-CSearchDialog::~CSearchDialog() = default;
+CSearchDialog::~CSearchDialog() {
+    AbandonSearch();
+}
 
 void CSearchDialog::CreateControls() {
     const CDialogUnits units(font());
     auto place = [&](QWidget* control, int x, int y, int width, int height) {
         control->setGeometry(units.MapDialogRect(x, y, width, height));
     };
-    auto button = [&](const char* text, int id) {
-        auto* control = new QPushButton(FromUtf8(text), this);
+    auto button = [&](MessageId text, int id) {
+        auto* control = new QPushButton(UiText(text), this);
         control->setProperty("controlId", id);
         return control;
     };
@@ -60,23 +67,23 @@ void CSearchDialog::CreateControls() {
     };
 
     // Created in tab order.
-    auto* definitionLabel = new QLabel(FromUtf8(TEXT_DEFINITION_LABEL), this);
+    auto* definitionLabel = new QLabel(UiText(MessageId::DefinitionLabel), this);
     place(definitionLabel, 7, 19, 46, 8);
     m_definitionBox = pathBox(IDC_DEFINITION_PATH);
     place(m_definitionBox, 56, 16, 121, 14);
     definitionLabel->setBuddy(m_definitionBox);
-    m_browseDefinition = button(TEXT_BROWSE, IDC_BROWSE_DEFINITION);
+    m_browseDefinition = button(MessageId::BrowseButton, IDC_BROWSE_DEFINITION);
     place(m_browseDefinition, 181, 16, 50, 14);
 
-    auto* targetLabel = new QLabel(FromUtf8(TEXT_TARGET_LABEL), this);
+    auto* targetLabel = new QLabel(UiText(MessageId::TargetLabel), this);
     place(targetLabel, 7, 42, 40, 8);
     m_targetBox = pathBox(IDC_TARGET_PATH);
     place(m_targetBox, 56, 39, 121, 14);
     targetLabel->setBuddy(m_targetBox);
-    m_browseTarget = button(TEXT_BROWSE, IDC_BROWSE_TARGET);
+    m_browseTarget = button(MessageId::BrowseButton, IDC_BROWSE_TARGET);
     place(m_browseTarget, 181, 39, 50, 14);
 
-    m_search = button(TEXT_SEARCH, IDC_SEARCH);
+    m_search = button(MessageId::SearchButton, IDC_SEARCH);
     place(m_search, 181, 63, 50, 14);
     m_search->setDefault(true);
 
@@ -89,9 +96,20 @@ void CSearchDialog::CreateControls() {
     m_result->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_result->setTabChangesFocus(true);
 
-    m_saveAs = button(TEXT_SAVE_AS, IDC_SAVE_AS);
+    m_saveAs = button(MessageId::SaveAsButton, IDC_SAVE_AS);
     place(m_saveAs, 162, 175, 69, 14);
     m_saveAs->setEnabled(false);
+
+    // Shown only while a search runs: the bytes of the target read, and Cancel.
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    place(m_progress, 7, 175, 100, 14);
+    m_progress->hide();
+    m_cancel = new QPushButton(UiText(MessageId::CancelButton), this);
+    place(m_cancel, 110, 175, 48, 14);
+    m_cancel->hide();
+    connect(m_cancel, &QPushButton::clicked, this, [this] { CancelSearch(); });
 
     new CPathDrop(this, m_definitionBox, m_targetBox, m_presenter);
 
@@ -102,7 +120,7 @@ void CSearchDialog::CreateControls() {
     setTabOrder(m_search, m_result);
     setTabOrder(m_result, m_saveAs);
 
-    connect(m_search, &QPushButton::clicked, this, [this] { m_presenter.OnSearch(); });
+    connect(m_search, &QPushButton::clicked, this, [this] { StartSearch(); });
     connect(m_browseDefinition, &QPushButton::clicked, this,
             [this] { m_presenter.OnBrowseDefinition(); });
     connect(m_browseTarget, &QPushButton::clicked, this, [this] { m_presenter.OnBrowseTarget(); });
@@ -116,23 +134,23 @@ void CSearchDialog::OnInitDialog() {
     // stands in for it, with the about item after a separator at its end.
     m_windowMenu = new QMenu(this);
     struct Item {
-        const char* text;
+        std::optional<MessageId> text; // none: a separator
         int command;
     };
-    const Item items[] = {{TEXT_MENU_RESTORE, SC_RESTORE},
-                          {TEXT_MENU_MINIMIZE, SC_MINIMIZE},
-                          {TEXT_MENU_MAXIMIZE, SC_MAXIMIZE},
-                          {nullptr, 0},
-                          {TEXT_MENU_CLOSE, SC_CLOSE}};
+    const Item items[] = {{MessageId::MenuRestore, SC_RESTORE},
+                          {MessageId::MenuMinimize, SC_MINIMIZE},
+                          {MessageId::MenuMaximize, SC_MAXIMIZE},
+                          {std::nullopt, 0},
+                          {MessageId::MenuClose, SC_CLOSE}};
     for (const Item& item : items) {
-        if (item.text == nullptr) {
+        if (!item.text) {
             m_windowMenu->addSeparator();
             continue;
         }
-        QAction* action = m_windowMenu->addAction(FromUtf8(item.text));
+        QAction* action = m_windowMenu->addAction(UiText(*item.text));
         action->setData(item.command);
     }
-    const QString aboutText = FromUtf8(TEXT_ABOUT_MENU_ITEM);
+    const QString aboutText = UiText(MessageId::AboutMenuItem);
     if (!aboutText.isEmpty()) {
         m_windowMenu->addSeparator();
         m_windowMenu->addAction(aboutText)->setData(int(IDM_ABOUTBOX));
@@ -297,5 +315,85 @@ void CSearchDialog::resizeEvent(QResizeEvent* event) {
     const QRect result = m_result->geometry();
     m_result->setGeometry(result.x(), result.y(), result.width() + dx, result.height() + dy);
     m_saveAs->move(m_saveAs->pos() + QPoint(dx, dy));
+    m_progress->move(m_progress->pos() + QPoint(0, dy));
+    m_cancel->move(m_cancel->pos() + QPoint(0, dy));
     PreviousClientRect = rect();
+}
+
+void CSearchDialog::StartSearch() {
+    if (IsSearching())
+        return;
+    SearchRequest request = m_presenter.BeginSearch();
+    m_shownPermille = -1;
+    // Called on the search's threads: only a changed value crosses to this one.
+    m_control = std::make_unique<CSearchControl>([this](uint64_t done, uint64_t total) {
+        const int permille = static_cast<int>(done * 1000 / total);
+        if (m_shownPermille.exchange(permille) != permille)
+            QMetaObject::invokeMethod(
+                this, [this, permille] { m_progress->setValue(permille); }, Qt::QueuedConnection);
+    });
+    request.control = m_control.get();
+    SetSearching(true);
+    m_worker = std::thread([this, request = std::move(request)] {
+        SearchOutcome outcome;
+        std::exception_ptr failure;
+        try {
+            outcome = RunSearchCommand(request);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Dropped by Qt if the dialog is gone; it waits for this thread before it goes.
+        QMetaObject::invokeMethod(
+            this,
+            [this, outcome = std::move(outcome), failure] { OnSearchEnded(outcome, failure); },
+            Qt::QueuedConnection);
+    });
+}
+
+void CSearchDialog::CancelSearch() {
+    if (m_control)
+        m_control->Cancel();
+}
+
+void CSearchDialog::OnSearchEnded(const SearchOutcome& outcome, std::exception_ptr failure) {
+    if (!IsSearching())
+        return; // abandoned: the window is closing
+    m_worker.join();
+    m_control.reset();
+    SetSearching(false);
+    if (failure)
+        m_presenter.FinishSearch(failure);
+    else
+        m_presenter.FinishSearch(outcome);
+}
+
+void CSearchDialog::AbandonSearch() {
+    if (!IsSearching())
+        return;
+    m_control->Cancel();
+    m_worker.join();
+    m_control.reset();
+    SetSearching(false);
+}
+
+void CSearchDialog::SetSearching(bool searching) {
+    m_search->setEnabled(!searching);
+    m_progress->setValue(0);
+    m_progress->setVisible(searching);
+    m_cancel->setVisible(searching);
+    if (searching)
+        m_cancel->setFocus();
+}
+
+void CSearchDialog::closeEvent(QCloseEvent* event) {
+    AbandonSearch();
+    QDialog::closeEvent(event);
+}
+
+void CSearchDialog::reject() {
+    if (IsSearching()) {
+        CancelSearch();
+        return;
+    }
+    QDialog::reject();
 }

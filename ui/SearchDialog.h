@@ -7,15 +7,19 @@
 #include <QIcon>
 #include <QRect>
 #include <QString>
+#include <atomic>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 class CFileDialogs;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 
 // The main dialog: two path boxes with browse buttons, Search, the result box and
@@ -51,6 +55,15 @@ public:
     std::optional<std::string> AskOpenPath(const CFileRequest& request) override;
     std::optional<std::string> AskSavePath(const CFileRequest& request) override;
 
+    // Starts the search on a thread of its own; the dialog stays responsive, shows the
+    // bytes of the target read and offers Cancel (Escape too) until it ends.
+    void StartSearch();
+    // Stops the running search at its next read; the result box keeps what it had.
+    void CancelSearch();
+    bool IsSearching() const { return m_worker.joinable(); }
+    QProgressBar* GetProgressBar() const { return m_progress; }
+    QPushButton* GetCancelButton() const { return m_cancel; }
+
     // A window-menu command (IDM_ABOUTBOX or one of the SC_ commands).
     void OnSysCommand(int id);
     // Opens the window menu at a global position.
@@ -59,10 +72,18 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Closing during a search cancels it and waits for its thread.
+    void closeEvent(QCloseEvent* event) override;
+    // Escape during a search cancels it; otherwise it closes the dialog.
+    void reject() override;
 
 private:
     void CreateControls();
     void OnInitDialog();
+    void SetSearching(bool searching);
+    void OnSearchEnded(const SearchOutcome& outcome, std::exception_ptr failure);
+    // Cancels the search and waits for its thread; what it found is dropped.
+    void AbandonSearch();
 
     QIcon AppIcon;
     QRect InitialWindowRect;
@@ -81,4 +102,11 @@ private:
     QPlainTextEdit* m_result = nullptr;
     QPushButton* m_saveAs = nullptr;
     QMenu* m_windowMenu = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_cancel = nullptr;
+
+    // The running search: its thread and its control; none between searches.
+    std::thread m_worker;
+    std::unique_ptr<CSearchControl> m_control;
+    std::atomic<int> m_shownPermille{-1};
 };

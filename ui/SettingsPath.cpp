@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 QString SettingsPathBeside(const QString& modulePath) {
@@ -24,11 +25,12 @@ QString ChooseSettingsPath(const QString& besidePath, bool besideExists, bool fo
 }
 
 QString DefaultSettingsPath() {
+    const QString user = UserSettingsPath();
     const QString module = QCoreApplication::applicationFilePath();
-    if (module.isEmpty())
-        return UserSettingsPath();
+    if (module.isEmpty() || QFileInfo::exists(user))
+        return user;
     const QString beside = SettingsPathBeside(module);
-    const bool exists = QFileInfo::exists(beside);
-    const bool writable = QFileInfo(QFileInfo(beside).absolutePath()).isWritable();
-    return ChooseSettingsPath(beside, exists, writable, UserSettingsPath());
+    if (QFileInfo(beside).isFile() && QDir().mkpath(QFileInfo(user).absolutePath()))
+        QFile::copy(beside, user); // a failed copy only loses the remembered paths
+    return user;
 }

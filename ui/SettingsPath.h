@@ -14,5 +14,7 @@ QString UserSettingsPath();
 QString ChooseSettingsPath(const QString& besidePath, bool besideExists, bool folderWritable,
                            const QString& userPath);
 
-// The settings file of the running executable.
+// The settings file of the dialog: always the per-user file, so that an installed
+// program never writes beside itself. A file that an earlier version kept beside the
+// executable is copied there once, when the user has none yet, so nothing is lost.
 QString DefaultSettingsPath();

@@ -13,6 +13,10 @@ bool WriteStandardError(std::string_view bytes) {
     return WriteAll(STDERR_FILENO, bytes);
 }
 
+bool StandardErrorIsTerminal() {
+    return isatty(STDERR_FILENO) == 1;
+}
+
 bool ReadStandardInput(std::string& bytes) {
     char buffer[1 << 16];
     for (;;) {

@@ -30,6 +30,11 @@ bool WriteStandardError(std::string_view bytes) {
     return WriteAll(STD_ERROR_HANDLE, bytes);
 }
 
+bool StandardErrorIsTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 bool ReadStandardInput(std::string& bytes) {
     HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE)

@@ -172,6 +172,7 @@ private slots:
 
         QTest::mouseClick(qobject_cast<QPushButton*>(m_dialog->GetDlgItem(IDC_SEARCH)),
                           Qt::LeftButton);
+        QTRY_VERIFY(!m_dialog->IsSearching());
         QCOMPARE(m_messages->Texts(), QStringList());
         QCOMPARE(ResultBox()->toPlainText(), QStringLiteral("magic=4\n"));
         // The settings file keeps the paths in CP932.

@@ -239,9 +239,29 @@ private slots:
         QCOMPARE(path, expected);
     }
 
-    void defaultSettingsPathIsBesideAWritableProgram() {
+    // The dialog keeps its settings in the user's configuration, never beside the
+    // program; a file an earlier version kept beside it moves over once.
+    void defaultSettingsPathIsTheUsersOwn() {
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        const QString user = config.path() + "/wib2/wib2.ini";
         // The test program lives in a writable build folder and has no extension.
-        QCOMPARE(DefaultSettingsPath(), QCoreApplication::applicationFilePath() + ".ini");
+        const QString beside = QCoreApplication::applicationFilePath() + ".ini";
+        QFile::remove(beside);
+        QCOMPARE(DefaultSettingsPath(), user);
+        QVERIFY(!QFile::exists(user));
+
+        WriteBytes(beside, "[wib]\r\nPATH_DEFINE=old.wib\r\n");
+        QCOMPARE(DefaultSettingsPath(), user);
+        QCOMPARE(ReadBytes(user), std::string("[wib]\r\nPATH_DEFINE=old.wib\r\n"));
+        // Once the user's file exists, the one beside the program is left alone.
+        WriteBytes(beside, "[wib]\r\nPATH_DEFINE=other.wib\r\n");
+        QCOMPARE(DefaultSettingsPath(), user);
+        QCOMPARE(ReadBytes(user), std::string("[wib]\r\nPATH_DEFINE=old.wib\r\n"));
+        QFile::remove(beside);
+        qputenv("XDG_CONFIG_HOME", saved);
     }
 
     void writeResultFile_data() {

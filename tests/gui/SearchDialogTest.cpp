@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
 #include <map>
@@ -54,6 +55,24 @@ QString ControlText(QWidget* control) {
 }
 
 } // namespace
+
+// Counts the paint events of a widget while it lives.
+class CPaintCounter : public QObject {
+public:
+    CPaintCounter(QWidget* widget, int& count) : m_widget(widget), m_count(count) {
+        widget->installEventFilter(this);
+    }
+    ~CPaintCounter() override { m_widget->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++m_count;
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+    int& m_count;
+};
 
 class SearchDialogTest : public QObject {
     Q_OBJECT
@@ -106,6 +125,17 @@ private:
         Box(IDC_DEFINITION_PATH)->setText(definition);
         Box(IDC_TARGET_PATH)->setText(target);
         QTest::mouseClick(Button(IDC_SEARCH), Qt::LeftButton);
+        // The search runs on a thread of its own: its end comes back through the loop.
+        QTRY_VERIFY(!m_dialog->IsSearching());
+    }
+    // A definition whose pattern only the whole of a large, sparse target answers.
+    void PrepareLongSearch(QString& definition, QString& target) {
+        definition = PathOf(QStringLiteral("long.wib"));
+        WriteBytes(definition, "[P]\r\nTYPE=PATTERN\r\nVALUE=FF FF FF FF\r\n");
+        target = PathOf(QStringLiteral("large.bin"));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(8) << 30)); // costs no disk
     }
 
 private slots:
@@ -263,7 +293,8 @@ private slots:
         QTest::newRow("failed run")
             << "notfound"
             << "target" << false
-            << FromCp932(std::string(SearchErrorMessage(SearchError::PatternNotFound)))
+            << FromCp932(std::string(
+                             SearchErrorMessage(SearchError::PatternNotFound, Language::Japanese)))
                        .replace("\r\n", "\n") +
                    "Missing"
             << "" << false << true;
@@ -340,6 +371,7 @@ private slots:
         Box(IDC_DEFINITION_PATH)->setText(Prepare(QStringLiteral("good")));
         Box(IDC_TARGET_PATH)->setText(Prepare(QStringLiteral("target")));
         QTest::keyClick(Box(IDC_TARGET_PATH), Qt::Key_Return);
+        QTRY_VERIFY(!m_dialog->IsSearching());
         QCOMPARE(ResultBox()->toPlainText(), GOOD_RESULT);
         QVERIFY(m_dialog->isVisible());
     }
@@ -469,6 +501,99 @@ private slots:
         QCOMPARE(QDir(m_folder).entryList(QStringList{QStringLiteral(".wib2-save-*")},
                                           QDir::Hidden | QDir::Files),
                  QStringList());
+    }
+
+    // While a long search runs the window paints, takes typing and shows progress;
+    // Cancel (here Escape) stops it before the target is read, keeping the result box
+    // and Save As as they were, with no message.
+    void cancelStopsALongSearch_data() {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("cancel button") << false;
+        QTest::newRow("escape") << true;
+    }
+    void cancelStopsALongSearch() {
+        QFETCH(bool, byEscape);
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        Search(Prepare(QStringLiteral("good")), Prepare(QStringLiteral("target")));
+        QCOMPARE(ResultBox()->toPlainText(), GOOD_RESULT);
+
+        QString definition, target;
+        PrepareLongSearch(definition, target);
+        int furthest = 0;
+        connect(m_dialog->GetProgressBar(), &QProgressBar::valueChanged,
+                [&furthest](int value) { furthest = std::max(furthest, value); });
+        Box(IDC_DEFINITION_PATH)->setText(definition);
+        Box(IDC_TARGET_PATH)->setText(target);
+        QTest::mouseClick(Button(IDC_SEARCH), Qt::LeftButton);
+        QVERIFY(m_dialog->IsSearching());
+        QVERIFY(!Button(IDC_SEARCH)->isEnabled());
+        QVERIFY(m_dialog->GetCancelButton()->isVisible());
+        QTRY_VERIFY(furthest > 0);
+
+        // Painted and typed into while the search runs.
+        int paints = 0;
+        CPaintCounter counter(ResultBox()->viewport(), paints);
+        ResultBox()->viewport()->update();
+        QTRY_VERIFY(paints > 0);
+        QTest::keyClicks(Box(IDC_TARGET_PATH), QStringLiteral("x"));
+        QCOMPARE(Box(IDC_TARGET_PATH)->text(), target + QStringLiteral("x"));
+        QVERIFY(m_dialog->IsSearching());
+
+        if (byEscape)
+            QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(m_dialog->GetCancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!m_dialog->IsSearching());
+        QVERIFY(furthest < 1000);
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(ResultBox()->toPlainText(), GOOD_RESULT);
+        QVERIFY(Button(IDC_SAVE_AS)->isEnabled());
+        QVERIFY(Button(IDC_SEARCH)->isEnabled());
+        QVERIFY(!m_dialog->GetCancelButton()->isVisible());
+        QCOMPARE(m_messages->Texts(), QStringList());
+    }
+
+    // Closing the window during a search cancels it and ends cleanly.
+    void closingDuringASearchCancelsIt() {
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        QString definition, target;
+        PrepareLongSearch(definition, target);
+        Box(IDC_DEFINITION_PATH)->setText(definition);
+        Box(IDC_TARGET_PATH)->setText(target);
+        QTest::mouseClick(Button(IDC_SEARCH), Qt::LeftButton);
+        QVERIFY(m_dialog->IsSearching());
+        QVERIFY(m_dialog->close());
+        QVERIFY(!m_dialog->IsSearching());
+        QVERIFY(!m_dialog->isVisible());
+        QTest::qWait(50); // the search's last report, if queued, finds nothing to do
+        QCOMPARE(m_messages->Texts(), QStringList());
+    }
+
+    // Under an English locale the dialog and its messages are English (a path in a
+    // message keeps its characters); the result text is the same.
+    void speaksEnglishUnderAnEnglishLocale() {
+        const QByteArray saved = qgetenv("LANGUAGE");
+        qputenv("LANGUAGE", "C");
+        const auto restore = qScopeGuard([&] { qputenv("LANGUAGE", saved); });
+        m_dialog = MakeDialog();
+        QCOMPARE(Button(IDC_SEARCH)->text(), QStringLiteral("&Search"));
+        QCOMPARE(Button(IDC_SAVE_AS)->text(), QStringLiteral("Save &As..."));
+        QCOMPARE(Button(IDC_BROWSE_TARGET)->text(), QStringLiteral("Browse..."));
+        QCOMPARE(m_dialog->GetCancelButton()->text(), QStringLiteral("Cancel"));
+        QStringList menu;
+        for (QAction* action : m_dialog->GetWindowMenu()->actions())
+            if (!action->isSeparator())
+                menu << action->text();
+        QCOMPARE(menu, QStringList({"&Restore", "Mi&nimize", "Ma&ximize", "&Close\tAlt+F4",
+                                    "&About wib2..."}));
+        const QString missing = Prepare(QStringLiteral("missing"));
+        Search(missing, Prepare(QStringLiteral("target")));
+        QCOMPARE(m_messages->Texts(), QStringList{"No definition file was found at \"" + missing +
+                                                  "\". Give its path."});
+        Search(Prepare(QStringLiteral("good")), Prepare(QStringLiteral("target")));
+        QCOMPARE(ResultBox()->toPlainText(), GOOD_RESULT);
     }
 
     void saveAsCancelledWritesNothing() {

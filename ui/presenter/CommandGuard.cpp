@@ -1,5 +1,6 @@
 #include "ui/presenter/CommandGuard.h"
 
+#include "messages/MessageCatalog.h"
 #include "platform/File.h"
 #include "platform/TextCodec.h"
 #include "ui/Texts.h"
@@ -8,16 +9,18 @@
 #include <new>
 
 bool RunCommand(const std::function<void(const std::string&)>& showMessage,
-                const std::function<void()>& command) {
+                const std::function<void()>& command, Language language) {
     try {
         command();
         return true;
     } catch (const CFileException& e) {
-        showMessage(std::string(MSG_FILE_ERROR) + "\r\n" + Utf8ToCp932(e.what()));
+        showMessage(std::string(MessageText(MessageId::FileError, language)) + "\r\n" +
+                    Utf8ToCp932(e.what()));
     } catch (const std::bad_alloc&) {
-        showMessage(MSG_OUT_OF_MEMORY);
+        showMessage(std::string(MessageText(MessageId::OutOfMemory, language)));
     } catch (const std::exception& e) {
-        showMessage(std::string(MSG_COMMAND_FAILED) + "\r\n" + Utf8ToCp932(e.what()));
+        showMessage(std::string(MessageText(MessageId::CommandFailed, language)) + "\r\n" +
+                    Utf8ToCp932(e.what()));
     }
     return false;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "messages/Language.h"
+
 #include <functional>
 #include <string>
 
 // Runs one command of the dialog. A platform failure that escapes it (a file
 // exception, memory exhaustion) ends the command with a message, given CP932 to
-// showMessage, and leaves the dialog running. Returns false when the command was
-// ended that way.
+// showMessage in the language given, and leaves the dialog running. Returns false
+// when the command was ended that way.
 bool RunCommand(const std::function<void(const std::string&)>& showMessage,
-                const std::function<void()>& command);
+                const std::function<void()>& command, Language language = UserLanguage());

@@ -1,8 +1,8 @@
 #include "ui/presenter/SearchPresenter.h"
 
 #include "engine/SearchCommand.h"
+#include "messages/MessageCatalog.h"
 #include "platform/ReplaceFileContents.h"
-#include "platform/TemporaryFolder.h"
 #include "platform/TextCodec.h"
 #include "ui/Texts.h"
 #include "ui/presenter/CommandGuard.h"
@@ -11,14 +11,18 @@
 
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <system_error>
 
-CSearchPresenter::CSearchPresenter(ISearchView& view, std::string settingsPath)
-    : m_view(view), m_settingsPath(std::move(settingsPath)) {}
+CSearchPresenter::CSearchPresenter(ISearchView& view, std::string settingsPath, Language language)
+    : m_view(view), m_language(language), m_settingsPath(std::move(settingsPath)) {}
+
+std::string CSearchPresenter::Text(MessageId id) const {
+    return Cp932ToUtf8(MessageText(id, m_language));
+}
 
 bool CSearchPresenter::Guarded(const std::function<void()>& command) {
-    return RunCommand([this](const std::string& text) { m_view.ShowMessage(text); }, command);
+    return RunCommand([this](const std::string& text) { m_view.ShowMessage(text); }, command,
+                      m_language);
 }
 
 void CSearchPresenter::OnInitDialog() {
@@ -59,77 +63,85 @@ void CSearchPresenter::SetResult(std::string cp932Text) {
     m_resultBytes = std::move(cp932Text);
 }
 
+SearchRequest CSearchPresenter::BeginSearch() {
+    SearchRequest request;
+    request.definitionPath = m_view.GetDefinitionText();
+    request.targetPath = m_view.GetTargetText();
+    // The current folder of a program started from a menu is often one the user may not
+    // write (its own folder under Program Files): the output is staged in a private
+    // temporary folder instead.
+    request.workFilePath.clear();
+    request.onFilesOpened = [this, definition = request.definitionPath,
+                             target = request.targetPath] {
+        DefinitionPath = definition;
+        TargetPath = target;
+        SavePaths();
+    };
+    return request;
+}
+
+void CSearchPresenter::FinishSearch(const SearchOutcome& outcome) {
+    if (outcome.status == SearchStatus::RunFailed && outcome.error == SearchError::Cancelled)
+        return;
+    // Emptied whatever the end: only a search that succeeds leaves text here.
+    SetResult(std::string());
+    switch (outcome.status) {
+    case SearchStatus::Ok:
+        SetResult(outcome.resultText);
+        m_view.EnableSaveAs(true);
+        break;
+    case SearchStatus::BadDefinition:
+    case SearchStatus::RunFailed:
+        m_view.ShowMessage(OutcomeMessage(outcome, m_language));
+        m_view.EnableSaveAs(false);
+        break;
+    case SearchStatus::PathNotFound:
+    case SearchStatus::OpenFailed:
+        // Stopped before anything was read: Save As stays as it was.
+        m_view.ShowMessage(OutcomeMessage(outcome, m_language));
+        break;
+    }
+}
+
+void CSearchPresenter::FinishSearch(std::exception_ptr failure) {
+    Guarded([&] {
+        SetResult(std::string());
+        std::rethrow_exception(failure);
+    });
+}
+
 void CSearchPresenter::OnSearch() {
     Guarded([this] {
-        const std::string definition = m_view.GetDefinitionText();
-        const std::string target = m_view.GetTargetText();
+        const SearchRequest request = BeginSearch();
         // Emptied before any check: only a search that succeeds leaves text here.
         SetResult(std::string());
-
-        // The work file goes into a private temporary folder: the current folder of a
-        // program started from a menu is often one the user may not write (the program's
-        // own folder under Program Files). Only where no such folder can be made is it
-        // "wib.tmp" in the current folder.
-        const std::optional<std::string> workFolder = CreatePrivateTemporaryFolder();
-        struct CRemoveWorkFolder {
-            const std::optional<std::string>& folder;
-            ~CRemoveWorkFolder() {
-                if (folder)
-                    RemoveFolderAndFiles(*folder);
-            }
-        } removeWorkFolder{workFolder};
-
-        SearchRequest request;
-        request.definitionPath = definition;
-        request.targetPath = target;
-        if (workFolder)
-            request.workFilePath = *workFolder + "/wib.tmp";
-        request.onFilesOpened = [&] {
-            DefinitionPath = definition;
-            TargetPath = target;
-            SavePaths();
-        };
-        SearchOutcome outcome = RunSearchCommand(request);
-        switch (outcome.status) {
-        case SearchStatus::Ok:
-            SetResult(std::move(outcome.resultText));
-            m_view.EnableSaveAs(true);
-            break;
-        case SearchStatus::BadDefinition:
-        case SearchStatus::RunFailed:
-            m_view.ShowMessage(outcome.message);
-            m_view.EnableSaveAs(false);
-            break;
-        case SearchStatus::PathNotFound:
-        case SearchStatus::OpenFailed:
-            // Stopped before anything was read: Save As stays as it was.
-            m_view.ShowMessage(outcome.message);
-            break;
-        }
+        FinishSearch(RunSearchCommand(request));
     });
 }
 
 void CSearchPresenter::OnSaveAs() {
     Guarded([this] {
-        const CFileRequest request{TEXT_OUTPUT_DEFAULT_EXT, TEXT_OUTPUT_INITIAL_NAME,
-                                   TEXT_OUTPUT_FILTER};
+        const CFileRequest request{TEXT_OUTPUT_DEFAULT_EXT, Text(MessageId::OutputInitialName),
+                                   Text(MessageId::OutputFilter)};
         const std::optional<std::string> path = m_view.AskSavePath(request);
         if (!path)
             return;
         // The bytes the search produced, not the box's text read back: nothing of the
         // toolkit's line ends or code pages reaches the file.
         if (ReplaceFileContents(*path, m_resultBytes))
-            m_view.ShowMessage(std::string(MSG_SAVE_FAILED) + "\r\n\"" + Utf8ToCp932(*path) + "\"");
+            m_view.ShowMessage(std::string(MessageText(MessageId::SaveFailed, m_language)) +
+                               "\r\n\"" + Utf8ToCp932(*path) + "\"");
     });
 }
 
 void CSearchPresenter::Browse(bool definition) {
     Guarded([&] {
         const CFileRequest request =
-            definition ? CFileRequest{TEXT_DEFINITION_DEFAULT_EXT, TEXT_DEFINITION_INITIAL_NAME,
-                                      TEXT_DEFINITION_FILTER}
-                       : CFileRequest{TEXT_TARGET_DEFAULT_EXT, TEXT_TARGET_INITIAL_NAME,
-                                      TEXT_TARGET_FILTER};
+            definition
+                ? CFileRequest{TEXT_DEFINITION_DEFAULT_EXT, Text(MessageId::DefinitionInitialName),
+                               Text(MessageId::DefinitionFilter)}
+                : CFileRequest{TEXT_TARGET_DEFAULT_EXT, Text(MessageId::TargetInitialName),
+                               Text(MessageId::TargetFilter)};
         // Only the box changes: the path is remembered once a search opens it.
         if (const std::optional<std::string> path = m_view.AskOpenPath(request)) {
             if (definition)

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "engine/SearchCommand.h"
+#include "messages/Language.h"
+#include "messages/MessageId.h"
 #include "ui/presenter/PathsFromOutside.h"
 #include "ui/presenter/SearchView.h"
+
+#include <exception>
 
 #include <functional>
 #include <string>
@@ -13,8 +18,10 @@
 // action to the matching On method and draws what it is told.
 class CSearchPresenter {
 public:
-    // settingsPath: the settings file, UTF-8.
-    CSearchPresenter(ISearchView& view, std::string settingsPath);
+    // settingsPath: the settings file, UTF-8; language: that of the texts it gives the
+    // view (the user's).
+    CSearchPresenter(ISearchView& view, std::string settingsPath,
+                     Language language = UserLanguage());
 
     // Fills the boxes with the remembered paths; Save As starts disabled.
     void OnInitDialog();
@@ -22,7 +29,16 @@ public:
     // remembered ones. Starts no search.
     void ApplyStartPaths(const CStartPaths& paths);
 
+    // The whole search, on the calling thread.
     void OnSearch();
+    // The search in two halves, for a view that runs it off its user-interface thread:
+    // BeginSearch takes the boxes and gives the request (whose files-opened step
+    // remembers the paths, on the searching thread); FinishSearch, back on the
+    // user-interface thread, shows how it ended, or the message of the failure that
+    // escaped it. A cancelled search leaves the result box and Save As as they were.
+    SearchRequest BeginSearch();
+    void FinishSearch(const SearchOutcome& outcome);
+    void FinishSearch(std::exception_ptr failure);
     void OnSaveAs();
     void OnBrowseDefinition();
     void OnBrowseTarget();
@@ -44,7 +60,11 @@ private:
     void Browse(bool definition);
     bool Guarded(const std::function<void()>& command);
 
+    // A text of the catalog in the presenter's language, UTF-8 as the view takes it.
+    std::string Text(MessageId id) const;
+
     ISearchView& m_view;
+    Language m_language;
     std::string m_settingsPath;
     std::string DefinitionPath;
     std::string TargetPath;

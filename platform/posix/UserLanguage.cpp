@@ -1,0 +1,7 @@
+#include "platform/UserLanguage.h"
+
+#include <cstdlib>
+
+bool UserReadsJapanese() {
+    return LocaleVariablesSayJapanese([](const char* name) { return std::getenv(name); });
+}

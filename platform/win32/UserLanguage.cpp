@@ -1,0 +1,7 @@
+#include "platform/UserLanguage.h"
+
+#include <windows.h>
+
+bool UserReadsJapanese() {
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+}
