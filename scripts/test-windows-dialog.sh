@@ -73,8 +73,15 @@ until_ok 20 "Xvfb" exists "$work/display"
 export DISPLAY=":$(head -1 "$work/display")"
 
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# UTF-8 file names, whatever the caller's locale.
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# UTF-8 file names, whatever the caller's locale. Wine takes its user interface
+# language from these: English under C, Japanese under ja_JP (WIB2_DIALOG_TEST_LOCALE).
+unset LANGUAGE LC_MESSAGES
+locale=${WIB2_DIALOG_TEST_LOCALE:-C.UTF-8}
+export LANG=$locale LC_ALL=$locale
+case $locale in
+ja | ja_* | ja.*) about_title="バージョン情報 wib2" ;;
+*) about_title="About wib2" ;;
+esac
 started=$SECONDS
 timeout 300 "$wine" wineboot -i >"$work/wine.log" 2>&1 || fail "wineboot did not finish"
 # Wine has no MS UI Gothic: the Japanese Gothic of the system stands in for it. Wine
@@ -153,7 +160,10 @@ cmp "$work/expected.ini" "$work/app/wib2.ini" || fail "a failed search changed t
 xdotool key alt+space
 sleep 1
 xdotool key Up Return
-until_ok 30 "the about box" window_named "バージョン情報 wib2"
+# The about box's caption is the one text of the dialogs that the display names: it
+# says which language the program took from wine's user interface language.
+about_caption() { window_named "$about_title"; }
+until_ok 30 "the about box ($about_title)" about_caption
 about=$found
 if [ -n "$screenshot" ]; then
   eval "$(xdotool getwindowgeometry --shell "$about")"
@@ -167,4 +177,4 @@ xdotool key Escape
 until_ok 30 "the program to end" exited "$app_pid"
 app_pid=""
 echo "PASS: wib2.exe searched, saved $(stat -c %s "$saved") bytes equal to wib2-cli's," \
-  "remembered both paths, reported a missing one and showed its about box"
+  "remembered both paths, reported a missing one and showed its about box ($about_title)"

@@ -1,12 +1,15 @@
 #include "ui/win32/AboutBox.h"
 
 #include "ui/ResourceIds.h"
+#include "ui/win32/UiText.h"
 
 namespace {
 
 INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
+        // The template's Japanese caption, in the user's language.
+        SetWindowTextW(dialog, UiText(MessageId::AboutCaption).c_str());
         CentreDialog(dialog);
         return TRUE;
     case WM_COMMAND:

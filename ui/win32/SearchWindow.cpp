@@ -2,9 +2,12 @@
 
 #include "ui/ResourceIds.h"
 #include "ui/win32/AboutBox.h"
+#include "ui/win32/ControlIds.h"
 #include "ui/win32/ProgramFiles.h"
+#include "ui/win32/UiText.h"
 #include "ui/win32/WideText.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <richedit.h>
 #include <shellapi.h>
@@ -36,6 +39,17 @@ int Height(const RECT& rect) {
 // Large enough for the long paths that the file dialogs may give.
 constexpr size_t PATH_BUFFER = 32768;
 
+// Posted by the search's thread when it has ended.
+constexpr UINT WM_SEARCH_ENDED = WM_APP + 1;
+
+// The progress bar's steps: tenths of a percent of the target read.
+constexpr int PROGRESS_RANGE = 1000;
+
+// The controls that a running search turns off: those that change what the next
+// search takes. Search itself turns into Cancel.
+constexpr int CONTROLS_OFF_WHILE_SEARCHING[] = {IDC_DEFINITION_PATH, IDC_BROWSE_DEFINITION,
+                                                IDC_TARGET_PATH, IDC_BROWSE_TARGET};
+
 } // namespace
 
 CSearchWindow::CSearchWindow(HINSTANCE instance, std::string settingsPath, CStartPaths startPaths)
@@ -50,6 +64,11 @@ CSearchWindow::CSearchWindow(HINSTANCE instance, std::string settingsPath, CStar
 }
 
 CSearchWindow::~CSearchWindow() {
+    // The window has gone; a search still running has nothing left to report to.
+    if (m_worker.joinable()) {
+        m_control->Cancel();
+        m_worker.join();
+    }
     if (AppIcon != nullptr)
         DestroyIcon(AppIcon);
     if (m_smallIcon != nullptr)
@@ -99,21 +118,24 @@ INT_PTR CSearchWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return TRUE;
+    case WM_CLOSE:
+        // The close box, the window menu's Close and Alt+F4: a running search is
+        // cancelled and its thread waited for before the dialog ends.
+        AbandonSearch();
+        EndDialog(m_window, IDCANCEL);
+        return TRUE;
+    case WM_SEARCH_ENDED:
+        OnSearchEnded();
+        return TRUE;
     }
     return FALSE;
 }
 
 BOOL CSearchWindow::OnInitDialog() {
+    SetTexts();
     if (HMENU menu = GetSystemMenu(m_window, FALSE)) {
-        const wchar_t* text = nullptr;
-        // Length 0 asks for a pointer into the resource itself.
-        const int length =
-            LoadStringW(m_instance, IDS_ABOUTBOX, reinterpret_cast<LPWSTR>(&text), 0);
-        if (length > 0) {
-            const std::wstring item(text, size_t(length));
-            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-            AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, item.c_str());
-        }
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, UiText(MessageId::AboutMenuItem).c_str());
     }
     SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(AppIcon));
     SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
@@ -128,16 +150,43 @@ BOOL CSearchWindow::OnInitDialog() {
     // The dialog's font, which has the Japanese characters.
     SendMessageW(result, WM_SETFONT, SendMessageW(m_window, WM_GETFONT, 0, 0), FALSE);
 
+    // Shown only while a search runs, left of Save As, on the row below the result box.
+    RECT bar{7, 175, 107, 189};
+    MapDialogRect(m_window, &bar);
+    m_progress = CreateWindowExW(
+        0, PROGRESS_CLASSW, nullptr, WS_CHILD, bar.left, bar.top, Width(bar), Height(bar), m_window,
+        reinterpret_cast<HMENU>(INT_PTR(IDC_PROGRESS)), m_instance, nullptr);
+    SendMessageW(m_progress, PBM_SETRANGE32, 0, PROGRESS_RANGE);
+
     DragAcceptFiles(m_window, TRUE);
     CentreDialog(m_window);
     // The focus goes to the first control that takes it, the definition box.
     return TRUE;
 }
 
+void CSearchWindow::SetTexts() {
+    // The template holds the Japanese texts; the catalog gives them in the user's
+    // language (the same ones for a Japanese user).
+    const struct {
+        int id;
+        MessageId text;
+    } controls[] = {{IDC_DEFINITION_LABEL, MessageId::DefinitionLabel},
+                    {IDC_BROWSE_DEFINITION, MessageId::BrowseButton},
+                    {IDC_TARGET_LABEL, MessageId::TargetLabel},
+                    {IDC_BROWSE_TARGET, MessageId::BrowseButton},
+                    {IDC_SEARCH, MessageId::SearchButton},
+                    {IDC_SAVE_AS, MessageId::SaveAsButton}};
+    for (const auto& control : controls)
+        SetDlgItemTextW(m_window, control.id, UiText(control.text).c_str());
+}
+
 void CSearchWindow::OnCommand(int id) {
     switch (id) {
     case IDC_SEARCH:
-        m_presenter.OnSearch();
+        if (IsSearching())
+            CancelSearch();
+        else
+            StartSearch();
         break;
     case IDC_BROWSE_DEFINITION:
         m_presenter.OnBrowseDefinition();
@@ -149,10 +198,81 @@ void CSearchWindow::OnCommand(int id) {
         m_presenter.OnSaveAs();
         break;
     case IDCANCEL:
-        // The close box, the window menu's Close and Escape.
-        EndDialog(m_window, IDCANCEL);
+        // Escape: cancels a running search, or else closes the dialog.
+        if (IsSearching())
+            CancelSearch();
+        else
+            EndDialog(m_window, IDCANCEL);
         break;
     }
+}
+
+void CSearchWindow::StartSearch() {
+    if (IsSearching())
+        return;
+    SearchRequest request = m_presenter.BeginSearch();
+    m_shownPermille = -1;
+    // Called on the search's threads: only a changed value is posted to the bar, never
+    // sent, as this thread may be waiting for them.
+    m_control = std::make_unique<CSearchControl>([this](uint64_t done, uint64_t total) {
+        const int permille = total == 0 ? PROGRESS_RANGE : int(done * PROGRESS_RANGE / total);
+        if (m_shownPermille.exchange(permille) != permille)
+            PostMessageW(m_progress, PBM_SETPOS, WPARAM(permille), 0);
+    });
+    request.control = m_control.get();
+    m_outcome = SearchOutcome();
+    m_failure = nullptr;
+    SetSearching(true);
+    m_worker = std::thread([this, request = std::move(request)] {
+        try {
+            m_outcome = RunSearchCommand(request);
+        } catch (...) {
+            m_failure = std::current_exception();
+        }
+        PostMessageW(m_window, WM_SEARCH_ENDED, 0, 0);
+    });
+}
+
+void CSearchWindow::CancelSearch() {
+    if (m_control)
+        m_control->Cancel();
+}
+
+void CSearchWindow::OnSearchEnded() {
+    if (!IsSearching())
+        return; // abandoned: the dialog is closing
+    m_worker.join();
+    m_control.reset();
+    SetSearching(false);
+    if (m_failure)
+        m_presenter.FinishSearch(m_failure);
+    else
+        m_presenter.FinishSearch(m_outcome);
+}
+
+void CSearchWindow::AbandonSearch() {
+    if (!IsSearching())
+        return;
+    m_control->Cancel();
+    m_worker.join();
+    m_control.reset();
+    SetSearching(false);
+}
+
+void CSearchWindow::SetSearching(bool searching) {
+    const HWND search = GetDlgItem(m_window, IDC_SEARCH);
+    // The focus leaves a control about to be turned off for the Cancel button.
+    const HWND focus = GetFocus();
+    for (const int id : CONTROLS_OFF_WHILE_SEARCHING) {
+        const HWND control = GetDlgItem(m_window, id);
+        if (searching && focus == control)
+            SendMessageW(m_window, WM_NEXTDLGCTL, WPARAM(search), TRUE);
+        EnableWindow(control, !searching);
+    }
+    SetWindowTextW(search,
+                   UiText(searching ? MessageId::CancelButton : MessageId::SearchButton).c_str());
+    SendMessageW(m_progress, PBM_SETPOS, 0, 0);
+    ShowWindow(m_progress, searching ? SW_SHOWNA : SW_HIDE);
 }
 
 bool CSearchWindow::OnSysCommand(UINT command) {
@@ -195,6 +315,10 @@ void CSearchWindow::OnSize(UINT type, int cx, int cy) {
     MoveWindow(result, box.left, box.top, Width(box) + dx, Height(box) + dy, TRUE);
     const RECT button = ClientRectOf(saveAs, m_window);
     MoveWindow(saveAs, button.left + dx, button.top + dy, Width(button), Height(button), TRUE);
+    if (m_progress != nullptr) {
+        const RECT bar = ClientRectOf(m_progress, m_window);
+        MoveWindow(m_progress, bar.left, bar.top + dy, Width(bar), Height(bar), TRUE);
+    }
     GetClientRect(m_window, &PreviousClientRect);
 }
 
@@ -207,6 +331,11 @@ void CSearchWindow::OnGetMinMaxInfo(MINMAXINFO* info) const {
 }
 
 void CSearchWindow::OnDropFiles(HDROP drop) {
+    // The boxes keep the paths of the running search.
+    if (IsSearching()) {
+        DragFinish(drop);
+        return;
+    }
     POINT point{};
     DragQueryPoint(drop, &point);
     DropZone zone = DropZone::Dialog;

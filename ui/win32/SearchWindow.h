@@ -3,12 +3,20 @@
 #include "ui/presenter/SearchPresenter.h"
 #include "ui/presenter/SearchView.h"
 
+#include "engine/SearchControl.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
 
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <thread>
+
 // The main dialog as a Windows dialog box (template IDD_SEARCH_DIALOG): it draws,
-// keeps its layout and forwards the user's actions to its presenter.
+// keeps its layout and forwards the user's actions to its presenter. A search runs on
+// a thread of its own, so that the window keeps painting and can cancel it.
 class CSearchWindow final : public ISearchView {
 public:
     CSearchWindow(HINSTANCE instance, std::string settingsPath, CStartPaths startPaths);
@@ -41,6 +49,16 @@ private:
     void OnSize(UINT type, int cx, int cy);
     void OnGetMinMaxInfo(MINMAXINFO* info) const;
     void OnDropFiles(HDROP drop);
+    void SetTexts();
+
+    bool IsSearching() const { return m_control != nullptr; }
+    void StartSearch();
+    void CancelSearch();
+    // Back on this thread once the search's thread has posted that it ended.
+    void OnSearchEnded();
+    // Cancels a running search and waits for its thread, showing nothing of it.
+    void AbandonSearch();
+    void SetSearching(bool searching);
 
     std::string BoxText(int id) const;
     void SetBoxText(int id, const std::string& utf8);
@@ -56,4 +74,13 @@ private:
     bool m_firstSize = true;
     CStartPaths m_startPaths;
     CSearchPresenter m_presenter;
+
+    // While a search runs: its control, its thread, and the bar made for its progress.
+    std::unique_ptr<CSearchControl> m_control;
+    std::thread m_worker;
+    HWND m_progress = nullptr;
+    std::atomic<int> m_shownPermille{-1};
+    // Written by the search's thread before it posts its end, read here after the join.
+    SearchOutcome m_outcome;
+    std::exception_ptr m_failure;
 };
