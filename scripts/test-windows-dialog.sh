@@ -74,14 +74,11 @@ export DISPLAY=":$(head -1 "$work/display")"
 
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # UTF-8 file names, whatever the caller's locale. Wine takes its user interface
-# language from these: English under C, Japanese under ja_JP (WIB2_DIALOG_TEST_LOCALE).
-unset LANGUAGE LC_MESSAGES
-locale=${WIB2_DIALOG_TEST_LOCALE:-C.UTF-8}
-export LANG=$locale LC_ALL=$locale
-case $locale in
-ja | ja_* | ja.*) about_title="バージョン情報 wib2" ;;
-*) about_title="About wib2" ;;
-esac
+# language from the C locale: English, so the program speaks English (the about box's
+# caption shows it).
+unset LANGUAGE
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+about_title="About wib2"
 started=$SECONDS
 timeout 300 "$wine" wineboot -i >"$work/wine.log" 2>&1 || fail "wineboot did not finish"
 # Wine has no MS UI Gothic: the Japanese Gothic of the system stands in for it. Wine
