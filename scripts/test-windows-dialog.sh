@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drives wib2.exe under wine on a virtual X display, with real key presses as a user
 # would: started with two paths, Search, then Save As through the common dialog to a
-# path typed into it. The saved file must hold exactly the bytes that the Linux
+# path typed into it; then a long search cancelled by Escape, and one ended by closing
+# the window. The saved file must hold exactly the bytes that the Linux
 # wib2-cli prints for the same files, and the settings file beside the program the
 # two paths. Every wait is bounded; a private wine prefix and display are removed
 # afterwards.
@@ -169,9 +170,40 @@ fi
 xdotool key Return
 until_ok 30 "the about box to close" gone "$about"
 
-# Escape closes the dialog, and with it the program.
+# A long search, over a large sparse target, runs off the window's thread: Escape
+# cancels it and leaves the dialog open, and once it has stopped, Escape closes the
+# dialog, and with it the program, long before the search could have ended.
+large=$(windows_path "$work/large.bin")
+truncate -s 8G "$work/large.bin"
+xdotool key alt+d
+xdotool type --delay 30 "$definition"
+xdotool key alt+t
+xdotool type --delay 30 "$large"
+xdotool key Return
+sleep 1
 xdotool key Escape
-until_ok 30 "the program to end" exited "$app_pid"
+sleep 2
+exited "$app_pid" && fail "Escape during a search closed the dialog"
+other_window "$dialog" && fail "a cancelled search showed a message"
+xdotool key Escape
+until_ok 10 "the program to end" exited "$app_pid"
+app_pid=""
+
+# Closing the window during a search cancels it and ends the program.
+(cd "$work/out" && exec timeout 300 "$wine" "$work/app/wib2.exe" "$definition" "$large") \
+  >>"$work/wine.log" 2>&1 &
+app_pid=$!
+until_ok 60 "the dialog" window_named wib2
+dialog=$found
+sleep 1
+xdotool mousemove --window "$dialog" 20 150 click 1
+sleep 0.5
+xdotool key Return
+sleep 1
+other_window "$dialog" && fail "the search on the large target did not run"
+xdotool key alt+F4
+until_ok 10 "the program to end after a close during a search" exited "$app_pid"
 app_pid=""
 echo "PASS: wib2.exe searched, saved $(stat -c %s "$saved") bytes equal to wib2-cli's," \
-  "remembered both paths, reported a missing one and showed its about box ($about_title)"
+  "remembered both paths, reported a missing one, showed its about box ($about_title)," \
+  "cancelled a search on Escape and ended during one"
