@@ -109,7 +109,7 @@ for symbol in checksum scale mix describe count_words; do
   va=$(awk -v s="$symbol" '$3 == s && !found { print $1; found = 1 }' "$fixtures/sigprog_v1.exe.nm")
   "$linux_cli" make --name "$symbol" "$work/files/sigprog_v1.exe" "va:0x$va" >>"$definition"
 done
-printf '[FORMAT]\nchecksum=(checksum:X)\ncount_words=(count_words:X)\n.\n' >>"$definition"
+printf '[FORMAT]\r\nchecksum=(checksum:X)\r\ncount_words=(count_words:X)\r\n.\r\n' >>"$definition"
 WRITTEN=new.wib same_run "repair" repair -o new.wib old.wib sigprog_v1.exe sigprog_v2.exe
 same_run "repair --json" repair --json old.wib sigprog_v1.exe sigprog_v2.exe
 

@@ -102,7 +102,7 @@ void CSearchDialog::CreateControls() {
 
     // Shown only while a search runs: the bytes of the target read, and Cancel.
     m_progress = new QProgressBar(this);
-    m_progress->setRange(0, 1000);
+    m_progress->setRange(0, CBackgroundSearch::PROGRESS_RANGE);
     m_progress->setTextVisible(false);
     place(m_progress, 7, 175, 100, 14);
     m_progress->hide();
@@ -324,55 +324,36 @@ void CSearchDialog::StartSearch() {
     if (IsSearching())
         return;
     SearchRequest request = m_presenter.BeginSearch();
-    m_shownPermille = -1;
-    // Called on the search's threads: only a changed value crosses to this one.
-    m_control = std::make_unique<CSearchControl>([this](uint64_t done, uint64_t total) {
-        const int permille = static_cast<int>(done * 1000 / total);
-        if (m_shownPermille.exchange(permille) != permille)
-            QMetaObject::invokeMethod(
-                this, [this, permille] { m_progress->setValue(permille); }, Qt::QueuedConnection);
-    });
-    request.control = m_control.get();
     SetSearching(true);
-    m_worker = std::thread([this, request = std::move(request)] {
-        SearchOutcome outcome;
-        std::exception_ptr failure;
-        try {
-            outcome = RunSearchCommand(request);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // Dropped by Qt if the dialog is gone; it waits for this thread before it goes.
-        QMetaObject::invokeMethod(
-            this,
-            [this, outcome = std::move(outcome), failure] { OnSearchEnded(outcome, failure); },
-            Qt::QueuedConnection);
-    });
+    // Both come on the search's threads. Qt drops what reaches a dialog that is gone,
+    // and the dialog waits for the search before it goes.
+    m_background.Start(
+        std::move(request),
+        [this](int done) {
+            QMetaObject::invokeMethod(
+                this, [this, done] { m_progress->setValue(done); }, Qt::QueuedConnection);
+        },
+        [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { OnSearchEnded(); }, Qt::QueuedConnection);
+        });
 }
 
 void CSearchDialog::CancelSearch() {
-    if (m_control)
-        m_control->Cancel();
+    m_background.Cancel();
 }
 
-void CSearchDialog::OnSearchEnded(const SearchOutcome& outcome, std::exception_ptr failure) {
+void CSearchDialog::OnSearchEnded() {
     if (!IsSearching())
         return; // abandoned: the window is closing
-    m_worker.join();
-    m_control.reset();
     SetSearching(false);
-    if (failure)
-        m_presenter.FinishSearch(failure);
-    else
-        m_presenter.FinishSearch(outcome);
+    m_background.Finish(m_presenter);
 }
 
 void CSearchDialog::AbandonSearch() {
     if (!IsSearching())
         return;
-    m_control->Cancel();
-    m_worker.join();
-    m_control.reset();
+    m_background.Abandon();
     SetSearching(false);
 }
 

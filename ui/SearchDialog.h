@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/presenter/BackgroundSearch.h"
 #include "ui/presenter/SearchPresenter.h"
 #include "ui/presenter/SearchView.h"
 
@@ -7,12 +8,9 @@
 #include <QIcon>
 #include <QRect>
 #include <QString>
-#include <atomic>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 class CFileDialogs;
 class QLabel;
@@ -60,7 +58,7 @@ public:
     void StartSearch();
     // Stops the running search at its next read; the result box keeps what it had.
     void CancelSearch();
-    bool IsSearching() const { return m_worker.joinable(); }
+    bool IsSearching() const { return m_background.IsRunning(); }
     QProgressBar* GetProgressBar() const { return m_progress; }
     QPushButton* GetCancelButton() const { return m_cancel; }
 
@@ -81,7 +79,7 @@ private:
     void CreateControls();
     void OnInitDialog();
     void SetSearching(bool searching);
-    void OnSearchEnded(const SearchOutcome& outcome, std::exception_ptr failure);
+    void OnSearchEnded();
     // Cancels the search and waits for its thread; what it found is dropped.
     void AbandonSearch();
 
@@ -105,8 +103,6 @@ private:
     QProgressBar* m_progress = nullptr;
     QPushButton* m_cancel = nullptr;
 
-    // The running search: its thread and its control; none between searches.
-    std::thread m_worker;
-    std::unique_ptr<CSearchControl> m_control;
-    std::atomic<int> m_shownPermille{-1};
+    // The running search, off this thread; none between searches.
+    CBackgroundSearch m_background;
 };

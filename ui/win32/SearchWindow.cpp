@@ -43,7 +43,6 @@ constexpr size_t PATH_BUFFER = 32768;
 constexpr UINT WM_SEARCH_ENDED = WM_APP + 1;
 
 // The progress bar's steps: tenths of a percent of the target read.
-constexpr int PROGRESS_RANGE = 1000;
 
 // The controls that a running search turns off: those that change what the next
 // search takes. Search itself turns into Cancel.
@@ -65,10 +64,7 @@ CSearchWindow::CSearchWindow(HINSTANCE instance, std::string settingsPath, CStar
 
 CSearchWindow::~CSearchWindow() {
     // The window has gone; a search still running has nothing left to report to.
-    if (m_worker.joinable()) {
-        m_control->Cancel();
-        m_worker.join();
-    }
+    m_background.Abandon();
     if (AppIcon != nullptr)
         DestroyIcon(AppIcon);
     if (m_smallIcon != nullptr)
@@ -156,7 +152,7 @@ BOOL CSearchWindow::OnInitDialog() {
     m_progress = CreateWindowExW(
         0, PROGRESS_CLASSW, nullptr, WS_CHILD, bar.left, bar.top, Width(bar), Height(bar), m_window,
         reinterpret_cast<HMENU>(INT_PTR(IDC_PROGRESS)), m_instance, nullptr);
-    SendMessageW(m_progress, PBM_SETRANGE32, 0, PROGRESS_RANGE);
+    SendMessageW(m_progress, PBM_SETRANGE32, 0, CBackgroundSearch::PROGRESS_RANGE);
 
     DragAcceptFiles(m_window, TRUE);
     CentreDialog(m_window);
@@ -211,51 +207,30 @@ void CSearchWindow::StartSearch() {
     if (IsSearching())
         return;
     SearchRequest request = m_presenter.BeginSearch();
-    m_shownPermille = -1;
-    // Called on the search's threads: only a changed value is posted to the bar, never
-    // sent, as this thread may be waiting for them.
-    m_control = std::make_unique<CSearchControl>([this](uint64_t done, uint64_t total) {
-        const int permille = total == 0 ? PROGRESS_RANGE : int(done * PROGRESS_RANGE / total);
-        if (m_shownPermille.exchange(permille) != permille)
-            PostMessageW(m_progress, PBM_SETPOS, WPARAM(permille), 0);
-    });
-    request.control = m_control.get();
-    m_outcome = SearchOutcome();
-    m_failure = nullptr;
     SetSearching(true);
-    m_worker = std::thread([this, request = std::move(request)] {
-        try {
-            m_outcome = RunSearchCommand(request);
-        } catch (...) {
-            m_failure = std::current_exception();
-        }
-        PostMessageW(m_window, WM_SEARCH_ENDED, 0, 0);
-    });
+    // Both come on the search's threads: they are posted, never sent, as this thread may
+    // be waiting for them.
+    m_background.Start(
+        std::move(request),
+        [this](int done) { PostMessageW(m_progress, PBM_SETPOS, WPARAM(done), 0); },
+        [this] { PostMessageW(m_window, WM_SEARCH_ENDED, 0, 0); });
 }
 
 void CSearchWindow::CancelSearch() {
-    if (m_control)
-        m_control->Cancel();
+    m_background.Cancel();
 }
 
 void CSearchWindow::OnSearchEnded() {
     if (!IsSearching())
         return; // abandoned: the dialog is closing
-    m_worker.join();
-    m_control.reset();
     SetSearching(false);
-    if (m_failure)
-        m_presenter.FinishSearch(m_failure);
-    else
-        m_presenter.FinishSearch(m_outcome);
+    m_background.Finish(m_presenter);
 }
 
 void CSearchWindow::AbandonSearch() {
     if (!IsSearching())
         return;
-    m_control->Cancel();
-    m_worker.join();
-    m_control.reset();
+    m_background.Abandon();
     SetSearching(false);
 }
 

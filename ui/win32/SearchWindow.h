@@ -1,18 +1,14 @@
 #pragma once
 
+#include "ui/presenter/BackgroundSearch.h"
 #include "ui/presenter/SearchPresenter.h"
 #include "ui/presenter/SearchView.h"
-
-#include "engine/SearchControl.h"
 
 #include <windows.h>
 
 #include <shellapi.h>
 
-#include <atomic>
-#include <exception>
 #include <memory>
-#include <thread>
 
 // The main dialog as a Windows dialog box (template IDD_SEARCH_DIALOG): it draws,
 // keeps its layout and forwards the user's actions to its presenter. A search runs on
@@ -51,7 +47,7 @@ private:
     void OnDropFiles(HDROP drop);
     void SetTexts();
 
-    bool IsSearching() const { return m_control != nullptr; }
+    bool IsSearching() const { return m_background.IsRunning(); }
     void StartSearch();
     void CancelSearch();
     // Back on this thread once the search's thread has posted that it ended.
@@ -75,12 +71,7 @@ private:
     CStartPaths m_startPaths;
     CSearchPresenter m_presenter;
 
-    // While a search runs: its control, its thread, and the bar made for its progress.
-    std::unique_ptr<CSearchControl> m_control;
-    std::thread m_worker;
+    // The bar made for a search's progress, and the search while it runs.
     HWND m_progress = nullptr;
-    std::atomic<int> m_shownPermille{-1};
-    // Written by the search's thread before it posts its end, read here after the join.
-    SearchOutcome m_outcome;
-    std::exception_ptr m_failure;
+    CBackgroundSearch m_background;
 };
