@@ -15,11 +15,17 @@ constexpr size_t MAX_PLACEHOLDER_PART = 256;
 // The target is digested a piece of this size at a time when no earlier pass took it.
 constexpr uint64_t DIGEST_PIECE = 1u << 20;
 
-// A template line that cannot be expanded; with a name, the placeholder's name that
-// matches no entry.
-Failure<CSearchFailure> BadFormatAt(int line, std::string_view name = {}) {
+// A template line that cannot be expanded, or a placeholder's name on it that matches no
+// entry (a name that may be empty).
+Failure<CSearchFailure> BadFormatAt(int line) {
+    CSearchFailure failure{SearchError::BadFormat, std::string()};
+    failure.formatLine = line;
+    return Failure(std::move(failure));
+}
+Failure<CSearchFailure> UnknownNameAt(int line, std::string_view name) {
     CSearchFailure failure{SearchError::BadFormat, std::string(name)};
     failure.formatLine = line;
+    failure.formatNameUnknown = true;
     return Failure(std::move(failure));
 }
 
@@ -106,7 +112,7 @@ CPhaseResult FormatPlaceholder(CSearchRun& run, std::string_view name, std::stri
     } else {
         int j = run.names.Find(name);
         if (j < 0) {
-            return BadFormatAt(line, name);
+            return UnknownNameAt(line, name);
         }
         value = run.entries[j].GetValue();
     }

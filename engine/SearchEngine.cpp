@@ -21,8 +21,9 @@ std::string CSearchFailure::Text(Language language) const {
     // Entry names are CP932 already; the work file's path is UTF-8.
     std::string concerns = code == SearchError::WorkFileNotCreated ? Utf8ToCp932(detail) : detail;
     if (code == SearchError::BadFormat)
-        concerns = FormatMessage(detail.empty() ? MessageId::FormatLine : MessageId::FormatLineName,
-                                 language, {std::to_string(formatLine), detail});
+        concerns =
+            FormatMessage(formatNameUnknown ? MessageId::FormatLineName : MessageId::FormatLine,
+                          language, {std::to_string(formatLine), detail});
     if (language == Language::Japanese) {
         std::string text(MessageText(*id, language));
         if (code != SearchError::WorkFileNotCreated)

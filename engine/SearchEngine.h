@@ -23,8 +23,10 @@ struct CSearchFailure {
     // BadFormat the placeholder's name that matches no entry, or empty; for
     // WorkFileNotCreated the work file's path, which the Japanese message leaves out.
     std::string detail;
-    // For BadFormat: the template line, from 1.
+    // For BadFormat: the template line, from 1, and whether a placeholder's name matched
+    // no entry (a name that may be empty).
     int formatLine = 0;
+    bool formatNameUnknown = false;
     // The target's size when the run had measured it before failing; 0 when it failed
     // before the target was read (a reference loop or an unknown name).
     uint64_t targetSize = 0;
