@@ -29,6 +29,14 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
+// The forms that must not throw (std::get_temporary_buffer uses them) take the same
+// memory, so that every delete below matches its new.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (g_armed.load() && std::this_thread::get_id() != g_testThread)
+        return nullptr;
+    return std::malloc(size ? size : 1);
+}
+
 // The replacement new above takes its memory from malloc: free is the match. Some
 // builds of GCC see only the names and warn.
 #if defined(__GNUC__) && !defined(__clang__)
