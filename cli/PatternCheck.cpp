@@ -109,17 +109,17 @@ CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string
     check.allFound = true;
     check.allUnique = true;
 
-    // Every first match in one shared pass, then every second match in another.
+    // Every first match and the next one after it in its direction, all in one shared
+    // pass: a second match makes the value doubtful.
     struct CChecked {
         const CValueEntry* entry = nullptr;
         int index = 0;
         bool compiled = false;
         CPattern pattern;
-        size_t first = 0, second = 0; // query indexes
-        bool hasSecond = false;
+        size_t query = 0;
     };
     std::vector<CChecked> checked;
-    CStreamPatternSearch firsts(size, read);
+    CStreamPatternSearch search(size, read);
     for (int i = 0; i < definition.GetEntryCount(); ++i) {
         const CValueEntry& entry = definition.GetEntry(i);
         // A shadowed entry is never searched: its line says which one is.
@@ -134,24 +134,10 @@ CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string
         }
         c.compiled = CompilePattern(entry.GetText(), c.pattern);
         if (c.compiled)
-            c.first = firsts.Add(c.pattern, entry.GetStart(), entry.IsForward());
+            c.query = search.Add(c.pattern, entry.GetStart(), entry.IsForward(), 2);
         checked.push_back(std::move(c));
     }
-    firsts.Run();
-
-    // A second match further on in the same direction makes the value doubtful.
-    CStreamPatternSearch seconds(size, read);
-    for (CChecked& c : checked) {
-        if (!c.compiled || !firsts.IsFound(c.first))
-            continue;
-        const uint64_t offset = firsts.GetOffset(c.first);
-        if (c.entry->IsForward() ? offset + c.pattern.Length() < size : offset > 0) {
-            c.hasSecond = true;
-            c.second = c.entry->IsForward() ? seconds.Add(c.pattern, offset + 1, true)
-                                            : seconds.Add(c.pattern, offset - 1, false);
-        }
-    }
-    seconds.Run();
+    search.Run();
 
     for (const CChecked& c : checked) {
         std::string line = Cp932ToUtf8(c.entry->GetName()) + "\t";
@@ -163,18 +149,18 @@ CPatternCheck CheckPatterns(const std::string& definitionPath, const std::string
         } else if (!c.compiled) {
             line += "-\tbad pattern";
             check.allFound = false;
-        } else if (!firsts.IsFound(c.first)) {
+        } else if (!search.IsFound(c.query)) {
             line += "-\tnot found";
             check.allFound = false;
         } else {
-            line += Hex(firsts.GetOffset(c.first));
-            if (c.hasSecond && seconds.IsFound(c.second)) {
-                line += "\tambiguous: also at " + Hex(seconds.GetOffset(c.second));
+            line += Hex(search.GetOffset(c.query));
+            if (search.GetMatchCount(c.query) > 1) {
+                line += "\tambiguous: also at " + Hex(search.GetOffset(c.query, 1));
                 check.allUnique = false;
             } else {
                 line += "\tok";
             }
-            line += CheckAddressColumn(headers, firsts.GetOffset(c.first));
+            line += CheckAddressColumn(headers, search.GetOffset(c.query));
             anyFound = true;
         }
         check.report += line + "\n";

@@ -1,44 +1,11 @@
 #include "scan/StreamPatternSearch.h"
 
 #include "scan/MultiPatternSearch.h"
-#include "scan/internal/ByteHistogram.h"
+#include "scan/internal/TargetWindows.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
-
-// The windows of the target, read one at a time into one reused buffer.
-class CStreamPatternSearch::CWindows {
-public:
-    CWindows(uint64_t size, uint64_t chunk, uint64_t overlap, const ReadFunction& read)
-        : m_size(size), m_chunk(chunk), m_overlap(overlap), m_read(read) {}
-
-    uint64_t Chunk() const { return m_chunk; }
-    // Bytes of the window at base: its chunk and the overlap after it, as far as the
-    // target goes.
-    uint64_t Length(uint64_t base) const { return std::min(m_chunk + m_overlap, m_size - base); }
-
-    const unsigned char* Load(uint64_t base) {
-        if (!m_buffer)
-            m_buffer.reset(new unsigned char[m_chunk + m_overlap]);
-        m_read(base, m_buffer.get(), static_cast<size_t>(Length(base)));
-        if (!m_histogram) {
-            // Taken once, of the first window read: the rates only steer the speed.
-            m_histogram = std::make_unique<CByteHistogram>();
-            m_histogram->Sample(m_buffer.get(), Length(base), true);
-        }
-        return m_buffer.get();
-    }
-
-    const CByteHistogram* Histogram() const { return m_histogram.get(); }
-
-private:
-    uint64_t m_size;
-    uint64_t m_chunk;
-    uint64_t m_overlap;
-    const ReadFunction& m_read;
-    std::unique_ptr<unsigned char[]> m_buffer;
-    std::unique_ptr<CByteHistogram> m_histogram;
-};
 
 CStreamPatternSearch::CStreamPatternSearch(uint64_t size, ReadFunction read)
     : CStreamPatternSearch(size, std::move(read), Options()) {}
@@ -48,11 +15,13 @@ CStreamPatternSearch::CStreamPatternSearch(uint64_t size, ReadFunction read, con
 
 CStreamPatternSearch::~CStreamPatternSearch() = default;
 
-size_t CStreamPatternSearch::Add(const CPattern& pattern, uint64_t start, bool forward) {
+size_t CStreamPatternSearch::Add(const CPattern& pattern, uint64_t start, bool forward,
+                                 unsigned matches) {
     CQuery query;
     query.pattern = pattern;
     query.start = start;
     query.forward = forward;
+    query.wanted = std::clamp(matches, 1u, MAX_MATCHES);
     m_queries.push_back(std::move(query));
     return m_queries.size() - 1;
 }
@@ -61,17 +30,18 @@ void CStreamPatternSearch::Run() {
     uint64_t longest = 0;
     for (CQuery& query : m_queries) {
         const uint64_t n = query.pattern.Length();
-        query.done = query.found = false;
-        query.offset = 0;
+        query.done = false;
+        query.found = 0;
+        query.offsets = {};
         if (n > m_size) {
             query.done = true;
             continue;
         }
         query.first = std::min(query.start, m_size - n);
-        // A pattern of wildcards alone matches where its search starts.
+        // A pattern of wildcards alone matches everywhere.
         if (std::count(query.pattern.mask.begin(), query.pattern.mask.end(), 1) == 0) {
-            query.done = query.found = true;
-            query.offset = query.first;
+            while (!query.done)
+                Record(query, query.first);
             continue;
         }
         longest = std::max(longest, n);
@@ -85,7 +55,9 @@ void CStreamPatternSearch::Run() {
         return;
     }
     const uint64_t chunk = std::max<uint64_t>(m_options.windowSize, 1);
-    CWindows windows(m_size, chunk, longest > 0 ? longest - 1 : 0, m_read);
+    CTargetWindows windows(m_size, chunk, longest > 0 ? longest - 1 : 0, m_read,
+                           m_options.readAhead != ReadAhead::Never);
+    m_lastSearchTime = {};
     RunAscending(windows);
     RunDescending(windows);
 }
@@ -93,28 +65,19 @@ void CStreamPatternSearch::Run() {
 void CStreamPatternSearch::RunWhole() {
     std::unique_ptr<unsigned char[]> image(new unsigned char[m_size ? m_size : 1]);
     m_read(0, image.get(), static_cast<size_t>(m_size));
-    CMultiPatternSearch::Options options;
-    options.parallel = m_options.parallel;
-    CMultiPatternSearch search(image.get(), m_size, options);
-    std::vector<size_t> asked(m_queries.size(), 0);
+    std::vector<size_t> asked;
     for (size_t q = 0; q < m_queries.size(); ++q) {
         if (!m_queries[q].done)
-            asked[q] = search.Add(m_queries[q].pattern, m_queries[q].start, m_queries[q].forward);
+            asked.push_back(q);
     }
-    search.Run();
-    for (size_t q = 0; q < m_queries.size(); ++q) {
-        CQuery& query = m_queries[q];
-        if (query.done)
-            continue;
+    SearchData(image.get(), 0, m_size, m_size, std::move(asked), m_options.parallel, nullptr);
+    for (CQuery& query : m_queries)
         query.done = true;
-        query.found = search.IsFound(asked[q]);
-        query.offset = search.GetOffset(asked[q]);
-    }
 }
 
 // Forward queries: a window at a time from the lowest place needed, until nothing more
 // is.
-void CStreamPatternSearch::RunAscending(CWindows& windows) {
+void CStreamPatternSearch::RunAscending(CTargetWindows& windows) {
     uint64_t base = m_size;
     for (const CQuery& query : m_queries) {
         if (!query.done && query.forward)
@@ -130,7 +93,7 @@ void CStreamPatternSearch::RunAscending(CWindows& windows) {
         if (next >= m_size)
             break;
         base = std::max(base, next);
-        SearchWindow(windows, base, true);
+        SearchWindow(windows, base, base + windows.Chunk(), true);
         base += windows.Chunk();
     }
     // Forward queries that reached the end unanswered have no match.
@@ -142,7 +105,7 @@ void CStreamPatternSearch::RunAscending(CWindows& windows) {
 
 // Backward queries still open: from the window that holds their start down to the
 // target's start, until each has its match.
-void CStreamPatternSearch::RunDescending(CWindows& windows) {
+void CStreamPatternSearch::RunDescending(CTargetWindows& windows) {
     uint64_t top = 0;
     bool any = false;
     for (const CQuery& query : m_queries) {
@@ -160,7 +123,7 @@ void CStreamPatternSearch::RunDescending(CWindows& windows) {
                 top = std::max(top, query.first);
         }
         index = std::min(index, top / chunk);
-        any = SearchWindow(windows, index * chunk, false);
+        any = SearchWindow(windows, index * chunk, index > 0 ? (index - 1) * chunk : m_size, false);
     }
     for (CQuery& query : m_queries)
         query.done = true; // no match down to the start
@@ -168,37 +131,81 @@ void CStreamPatternSearch::RunDescending(CWindows& windows) {
 
 // Searches the window at base for the open queries of one direction that it holds
 // places of: forward ones from their start (or the window's), backward ones from their
-// start down. Returns whether any of them is still open afterwards.
-bool CStreamPatternSearch::SearchWindow(CWindows& windows, uint64_t base, bool forward) {
+// start down, while the window at next is read ahead. Returns whether any of them is
+// still open afterwards.
+bool CStreamPatternSearch::SearchWindow(CTargetWindows& windows, uint64_t base, uint64_t next,
+                                        bool forward) {
     const uint64_t length = windows.Length(base);
     const unsigned char* window = windows.Load(base);
-    // A thread started and joined per window costs more than it saves, the more so on
-    // a machine that is busy: the windows are searched on this thread alone.
-    CMultiPatternSearch::Options options;
-    options.parallel = false;
-    options.histogram = windows.Histogram();
-    CMultiPatternSearch search(window, length, options);
-    std::vector<size_t> asked(m_queries.size(), SIZE_MAX);
+    // Reading ahead pays only when searching a window takes longer than handing a
+    // buffer between two threads: a light search reads the window it just copied
+    // straight from its own core's cache.
+    const auto started = std::chrono::steady_clock::now();
+    if (m_options.readAhead == ReadAhead::Always ||
+        (m_options.readAhead == ReadAhead::WhenSearchIsSlow &&
+         m_lastSearchTime >= READ_AHEAD_MIN_SEARCH_TIME))
+        windows.ReadAhead(next);
+    std::vector<size_t> asked;
     for (size_t q = 0; q < m_queries.size(); ++q) {
         const CQuery& query = m_queries[q];
-        if (query.done || query.forward != forward)
-            continue;
-        if (forward && query.first < base + windows.Chunk())
-            asked[q] = search.Add(query.pattern, query.first > base ? query.first - base : 0, true);
-        else if (!forward && query.first >= base)
-            asked[q] = search.Add(query.pattern, query.first - base, false);
+        if (!query.done && query.forward == forward && HoldsStart(query, base, windows.Chunk()))
+            asked.push_back(q);
     }
-    search.Run();
-    bool open = false;
-    for (size_t q = 0; q < m_queries.size(); ++q) {
-        CQuery& query = m_queries[q];
-        if (query.done || query.forward != forward)
-            continue;
-        if (asked[q] != SIZE_MAX && search.IsFound(asked[q])) {
-            query.done = query.found = true;
-            query.offset = base + search.GetOffset(asked[q]);
+    // A thread started and joined per window costs more than it saves, the more so on
+    // a machine that is busy: the windows are searched on this thread alone.
+    SearchData(window, base, length, windows.Chunk(), std::move(asked), false, windows.Histogram());
+    m_lastSearchTime = std::chrono::steady_clock::now() - started;
+    return std::any_of(m_queries.begin(), m_queries.end(), [forward](const CQuery& query) {
+        return !query.done && query.forward == forward;
+    });
+}
+
+// Whether a window at base holds the place a query goes on from: forward queries take
+// part from the chunk that holds their start (or any chunk before it, from the
+// chunk's start), backward ones from any window at or below their start.
+bool CStreamPatternSearch::HoldsStart(const CQuery& query, uint64_t base, uint64_t chunk) {
+    return query.forward ? query.first < base + chunk : query.first >= base;
+}
+
+// Searches the length bytes at data, the target's bytes from base on (its chunk and the
+// overlap after it), for the queries asked, in rounds: a query that finds a match here and wants
+// one more goes on from just past it, in the same bytes as far as they hold its new start.
+void CStreamPatternSearch::SearchData(const unsigned char* data, uint64_t base, uint64_t length,
+                                      uint64_t chunk, std::vector<size_t> asked, bool parallel,
+                                      const CByteHistogram* histogram) {
+    while (!asked.empty()) {
+        CMultiPatternSearch::Options options;
+        options.parallel = parallel;
+        options.histogram = histogram;
+        CMultiPatternSearch search(data, length, options);
+        std::vector<size_t> index(asked.size());
+        for (size_t k = 0; k < asked.size(); ++k) {
+            const CQuery& query = m_queries[asked[k]];
+            const uint64_t start = query.first > base ? query.first - base : 0;
+            index[k] = search.Add(query.pattern, start, query.forward);
         }
-        open = open || !query.done;
+        search.Run();
+        std::vector<size_t> again;
+        for (size_t k = 0; k < asked.size(); ++k) {
+            CQuery& query = m_queries[asked[k]];
+            if (!search.IsFound(index[k]))
+                continue;
+            Record(query, base + search.GetOffset(index[k]));
+            if (!query.done && HoldsStart(query, base, chunk))
+                again.push_back(asked[k]);
+        }
+        asked = std::move(again);
     }
-    return open;
+}
+
+// Keeps a match; a query that wants another goes on from the next place in its
+// direction, if there is one.
+void CStreamPatternSearch::Record(CQuery& query, uint64_t offset) {
+    query.offsets[query.found++] = offset;
+    const uint64_t last = m_size - query.pattern.Length();
+    if (query.found == query.wanted || (query.forward ? offset >= last : offset == 0)) {
+        query.done = true;
+        return;
+    }
+    query.first = query.forward ? offset + 1 : offset - 1;
 }

@@ -2,10 +2,15 @@
 
 #include "scan/Pattern.h"
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
+
+class CByteHistogram;
+class CTargetWindows;
 
 // Answers pattern queries (pattern, start, direction) over a target that is read
 // piece by piece, each exactly as a search of the whole target would: the first match
@@ -26,12 +31,17 @@ public:
     // raises when it cannot.
     using ReadFunction = std::function<void(uint64_t offset, unsigned char* buffer, size_t count)>;
 
+    enum class ReadAhead { Never, WhenSearchIsSlow, Always };
+
     struct Options {
         // Bytes searched per window, and the largest target read whole.
         size_t windowSize = 1u << 20;
         uint64_t wholeReadMax = 8u << 20;
         // Whether the search of a target read whole may take a second thread.
         bool parallel = true;
+        // Whether the next window of a streamed target is read on a second thread
+        // while this one is searched.
+        ReadAhead readAhead = ReadAhead::WhenSearchIsSlow;
     };
 
     CStreamPatternSearch(uint64_t size, ReadFunction read);
@@ -40,32 +50,46 @@ public:
     CStreamPatternSearch(const CStreamPatternSearch&) = delete;
     CStreamPatternSearch& operator=(const CStreamPatternSearch&) = delete;
 
-    // Returns the query's index.
-    size_t Add(const CPattern& pattern, uint64_t start, bool forward);
+    static constexpr unsigned MAX_MATCHES = 2;
+
+    // Returns the query's index. A query may ask for the next matches in its direction
+    // after the first too, up to MAX_MATCHES in all: each next one is the first match
+    // from just past the one before.
+    size_t Add(const CPattern& pattern, uint64_t start, bool forward, unsigned matches = 1);
     void Run();
 
-    bool IsFound(size_t query) const { return m_queries[query].found; }
-    uint64_t GetOffset(size_t query) const { return m_queries[query].offset; }
+    bool IsFound(size_t query) const { return m_queries[query].found > 0; }
+    uint64_t GetOffset(size_t query) const { return m_queries[query].offsets[0]; }
+    // How many of the matches asked for were found, and where the k-th one is.
+    unsigned GetMatchCount(size_t query) const { return m_queries[query].found; }
+    uint64_t GetOffset(size_t query, unsigned k) const { return m_queries[query].offsets[k]; }
 
 private:
     struct CQuery {
         CPattern pattern;
         uint64_t start = 0;
         bool forward = true;
-        uint64_t first = 0; // min(start, size - n)
+        unsigned wanted = 1;
+        uint64_t first = 0; // min(start, size - n), then past the last match found
         bool done = false;
-        bool found = false;
-        uint64_t offset = 0;
+        unsigned found = 0;
+        std::array<uint64_t, MAX_MATCHES> offsets{};
     };
-    class CWindows;
 
     void RunWhole();
-    void RunAscending(CWindows& windows);
-    void RunDescending(CWindows& windows);
-    bool SearchWindow(CWindows& windows, uint64_t base, bool forward);
+    void RunAscending(CTargetWindows& windows);
+    void RunDescending(CTargetWindows& windows);
+    bool SearchWindow(CTargetWindows& windows, uint64_t base, uint64_t next, bool forward);
+    void SearchData(const unsigned char* data, uint64_t base, uint64_t length, uint64_t chunk,
+                    std::vector<size_t> asked, bool parallel, const CByteHistogram* histogram);
+    void Record(CQuery& query, uint64_t offset);
+    static bool HoldsStart(const CQuery& query, uint64_t base, uint64_t chunk);
+
+    static constexpr std::chrono::microseconds READ_AHEAD_MIN_SEARCH_TIME{150};
 
     uint64_t m_size;
     ReadFunction m_read;
+    std::chrono::steady_clock::duration m_lastSearchTime{};
     Options m_options;
     std::vector<CQuery> m_queries;
 };

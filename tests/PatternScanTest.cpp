@@ -361,9 +361,12 @@ TEST(PatternScanTest, PhaseReportsFirstFailureInEntryOrder) {
     }
 }
 
-// Streamed in windows far smaller than the image, every query gets the answer a search
-// of the whole image gives.
+// Streamed in windows far smaller than the image, read ahead or not, every query gets the
+// answer a search of the whole image gives, and so does a query for the match after it.
 TEST(PatternScanTest, StreamedSearchAgreesWithLiteralScan) {
+    constexpr CStreamPatternSearch::ReadAhead READ_AHEAD[] = {
+        CStreamPatternSearch::ReadAhead::Never, CStreamPatternSearch::ReadAhead::Always,
+        CStreamPatternSearch::ReadAhead::WhenSearchIsSlow};
     CRandomCases cases(3100);
     for (int round = 0; round < 600; ++round) {
         const std::vector<unsigned char> image = cases.Image(round % 8 == 0 ? 3000 : 300);
@@ -371,31 +374,42 @@ TEST(PatternScanTest, StreamedSearchAgreesWithLiteralScan) {
         const int count = round % 5 == 0 ? 20 : 1 + round % 4;
         for (int q = 0; q < count; ++q)
             queries.push_back(cases.Query(image));
-        {
-            CStreamPatternSearch::Options options;
-            options.windowSize = 1 + round % 97;
-            options.wholeReadMax = round % 7 == 0 ? image.size() : 0;
-            CStreamPatternSearch search(
-                image.size(),
-                [&](uint64_t offset, unsigned char* buffer, size_t n) {
-                    ASSERT_LE(offset + n, image.size());
-                    std::copy_n(image.begin() + static_cast<ptrdiff_t>(offset), n, buffer);
-                },
-                options);
-            for (const CQuery& query : queries)
-                search.Add(query.pattern, query.start, query.forward);
-            search.Run();
-            for (size_t i = 0; i < queries.size(); ++i) {
-                uint64_t want = 0;
-                const bool expected =
-                    ReferenceFindPattern(image.data(), image.size(), queries[i].pattern,
-                                         queries[i].start, queries[i].forward, want);
-                ASSERT_EQ(search.IsFound(i), expected)
-                    << Describe(image, queries[i]) << " window " << options.windowSize;
-                if (expected) {
-                    ASSERT_EQ(search.GetOffset(i), want)
-                        << Describe(image, queries[i]) << " window " << options.windowSize;
-                }
+        const unsigned matches = 1 + round % 2;
+        CStreamPatternSearch::Options options;
+        options.windowSize = 1 + round % 97;
+        options.wholeReadMax = round % 7 == 0 ? image.size() : 0;
+        options.readAhead = READ_AHEAD[round % 3];
+        CStreamPatternSearch search(
+            image.size(),
+            [&](uint64_t offset, unsigned char* buffer, size_t n) {
+                ASSERT_LE(offset + n, image.size());
+                std::copy_n(image.begin() + static_cast<ptrdiff_t>(offset), n, buffer);
+            },
+            options);
+        for (const CQuery& query : queries)
+            search.Add(query.pattern, query.start, query.forward, matches);
+        search.Run();
+        for (size_t i = 0; i < queries.size(); ++i) {
+            const CQuery& query = queries[i];
+            const std::string where =
+                Describe(image, query) + " window " + std::to_string(options.windowSize);
+            uint64_t want = 0;
+            const bool expected = ReferenceFindPattern(image.data(), image.size(), query.pattern,
+                                                       query.start, query.forward, want);
+            ASSERT_EQ(search.IsFound(i), expected) << where;
+            if (!expected)
+                continue;
+            ASSERT_EQ(search.GetOffset(i), want) << where;
+            // The next match lies strictly beyond the first, in the query's direction.
+            const uint64_t last = image.size() - query.pattern.Length();
+            uint64_t next = 0;
+            const bool expectedNext =
+                matches > 1 && (query.forward ? want < last : want > 0) &&
+                ReferenceFindPattern(image.data(), image.size(), query.pattern,
+                                     query.forward ? want + 1 : want - 1, query.forward, next);
+            ASSERT_EQ(search.GetMatchCount(i), expectedNext ? 2u : 1u) << where;
+            if (expectedNext) {
+                ASSERT_EQ(search.GetOffset(i, 1), next) << where;
             }
         }
     }
