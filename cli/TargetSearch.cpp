@@ -6,7 +6,6 @@
 #include "cli/OutputFile.h"
 #include "cli/OutputTarget.h"
 #include "cli/PatternCheck.h"
-#include "cli/PrivateWorkDirectory.h"
 #include "cli/ProgressLine.h"
 #include "cli/TargetBatch.h"
 #include "cli/TargetHeaders.h"
@@ -31,15 +30,14 @@ int Worst(int a, int b) {
 struct CSearchRun {
     const CCliOptions& options;
     const CTerminal& terminal;
-    const CPrivateWorkDirectory& work;
 
     // With one target the bytes of it read show as progress; several show as targets
     // done (RunBatch).
-    SearchOutcome Search(size_t slot, const std::string& target, bool details) const {
+    SearchOutcome Search(const std::string& target, bool details) const {
         SearchRequest request;
         request.definitionPath = options.definitionPath;
         request.targetPath = target;
-        request.workFilePath = work.WorkFilePath(slot);
+        request.workFilePath.clear(); // each run its own, in no folder
         request.keepDetails = details;
         if (options.targetPaths.size() > 1)
             return RunSearchCommand(request);
@@ -86,7 +84,7 @@ struct CSearchRun {
 };
 
 int RunPlain(const CSearchRun& run) {
-    SearchOutcome outcome = run.Search(0, run.options.targetPaths.front(), false);
+    SearchOutcome outcome = run.Search(run.options.targetPaths.front(), false);
     if (outcome.status != SearchStatus::Ok) {
         run.terminal.ErrorBytes(
             run.terminal.SystemMessage(OutcomeMessage(outcome, run.terminal.MessageLanguage())));
@@ -111,14 +109,14 @@ int Finish(const CSearchRun& run, std::vector<CTargetReport>& reports) {
 }
 
 int RunJson(const CSearchRun& run) {
-    std::vector<CTargetReport> reports = run.RunBatch([&](size_t index, const std::string& target) {
+    std::vector<CTargetReport> reports = run.RunBatch([&](size_t, const std::string& target) {
         CTargetReport report;
-        SearchOutcome outcome = run.Search(index, target, true);
+        SearchOutcome outcome = run.Search(target, true);
         if (outcome.status != SearchStatus::Ok)
             report.err =
                 run.terminal.SystemMessage(OutcomeMessage(outcome, run.terminal.MessageLanguage()));
-        report.out =
-            JsonReport(target, outcome, run.terminal.MessageLanguage(), ReadTargetHeaders(target, run.options.reading));
+        report.out = JsonReport(target, outcome, run.terminal.MessageLanguage(),
+                                ReadTargetHeaders(target, run.options.reading));
         report.status = ExitFor(outcome.status);
         return report;
     });
@@ -127,17 +125,18 @@ int RunJson(const CSearchRun& run) {
 
 int RunCheck(const CSearchRun& run) {
     const bool several = run.options.targetPaths.size() > 1;
-    std::vector<CTargetReport> reports = run.RunBatch([&](size_t index, const std::string& target) {
+    std::vector<CTargetReport> reports = run.RunBatch([&](size_t, const std::string& target) {
         CTargetReport report;
         if (several)
             report.out += "== " + target + "\n";
-        CPatternCheck check = CheckPatterns(run.options.definitionPath, target, run.options.reading);
+        CPatternCheck check =
+            CheckPatterns(run.options.definitionPath, target, run.options.reading);
         report.out += check.report;
         if (check.ready && !check.allFound) {
             report.status = EXIT_FAILED;
             return report;
         }
-        SearchOutcome outcome = run.Search(index, target, false);
+        SearchOutcome outcome = run.Search(target, false);
         if (outcome.status != SearchStatus::Ok) {
             report.err =
                 run.terminal.SystemMessage(OutcomeMessage(outcome, run.terminal.MessageLanguage()));
@@ -178,12 +177,7 @@ CCommandResult RunSearch(const CParsedArguments& arguments, const CTerminal& ter
         if (std::optional<std::string> refused = OutputOverwritesInput(options.outputPath, inputs))
             return Failure(CUsageError{*refused});
     }
-    CResult<CPrivateWorkDirectory, std::string> work = CPrivateWorkDirectory::Create();
-    if (!work) {
-        terminal.Error(work.Error());
-        return EXIT_FAILED;
-    }
-    const CSearchRun run{options, terminal, *work};
+    const CSearchRun run{options, terminal};
     if (options.json)
         return RunJson(run);
     if (options.check)

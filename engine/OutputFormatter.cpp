@@ -124,13 +124,21 @@ CPhaseResult FormatPlaceholder(CSearchRun& run, std::string_view name, std::stri
     return {};
 }
 
+// What a failure names when the work file was to have no name.
+constexpr std::string_view ANONYMOUS_WORK_FILE = "wib.tmp (temporary, unnamed)";
+
 } // namespace
 
 CResult<std::string, CSearchFailure> FormatOutput(CSearchRun& run) {
     CFile work;
-    if (!work.Open(std::string(run.workFilePath),
-                   CFile::modeCreate | CFile::modeReadWrite | CFile::regularOnly))
-        return SearchFailure(SearchError::WorkFileNotCreated, run.workFilePath);
+    const bool opened =
+        run.workFilePath.empty()
+            ? work.OpenAnonymous()
+            : work.Open(std::string(run.workFilePath),
+                        CFile::modeCreate | CFile::modeReadWrite | CFile::regularOnly);
+    if (!opened)
+        return SearchFailure(SearchError::WorkFileNotCreated,
+                             run.workFilePath.empty() ? ANONYMOUS_WORK_FILE : run.workFilePath);
     CWorkFileGuard guard(work);
     COutputStage stage(work);
 

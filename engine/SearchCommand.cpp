@@ -5,7 +5,6 @@
 #include "messages/MessageCatalog.h"
 #include "platform/File.h"
 #include "platform/PathExists.h"
-#include "platform/TemporaryFolder.h"
 #include "platform/TextCodec.h"
 
 #include <memory>
@@ -59,25 +58,9 @@ SearchOutcome RunSearchCommand(const SearchRequest& request) {
     std::unique_ptr<CValueEntry[]> entries(new CValueEntry[static_cast<size_t>(count)]);
     definition.CopyEntries(entries.get(), count);
 
-    // An empty work-file path asks for a private temporary folder, removed afterwards;
-    // where none can be made, "wib.tmp" in the current folder.
-    std::optional<std::string> workFolder;
-    if (request.workFilePath.empty())
-        workFolder = CreatePrivateTemporaryFolder();
-    struct CRemoveWorkFolder {
-        const std::optional<std::string>& folder;
-        ~CRemoveWorkFolder() {
-            if (folder)
-                RemoveFolderAndFiles(*folder);
-        }
-    } removeWorkFolder{workFolder};
-
     CSearchEngine engine;
     engine.SetFormat(definition.GetFormat());
-    engine.SetWorkFilePath(workFolder ? *workFolder + "/wib.tmp"
-                           : request.workFilePath.empty()
-                               ? std::string(CSearchEngine::DEFAULT_WORK_FILE)
-                               : request.workFilePath);
+    engine.SetWorkFilePath(request.workFilePath);
     engine.SetDigestWanted(request.keepDetails);
     engine.SetControl(request.control);
     const CSearchEngine::CRunResult run =

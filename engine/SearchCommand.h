@@ -27,7 +27,7 @@ enum class SearchStatus {
 struct SearchRequest {
     std::string definitionPath;
     std::string targetPath;
-    // Where the output is staged; empty: in a private temporary folder made for the run.
+    // Where the output is staged; empty: in a work file that no folder lists.
     std::string workFilePath = "wib.tmp";
     // Called once both files are open, before anything is read.
     std::function<void()> onFilesOpened;

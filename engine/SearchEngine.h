@@ -54,7 +54,9 @@ public:
     using CRunResult = CResult<CSearchResult, CSearchFailure>;
 
     void SetFormat(std::string_view format) { m_format.assign(format); }
-    // Where the output is staged while it is formatted ("wib.tmp" by default).
+    // Where the output is staged while it is formatted ("wib.tmp" by default); an empty
+    // path stages it in a work file that no folder lists (CFile::OpenAnonymous), which
+    // no other run can collide with and nothing can leave behind.
     void SetWorkFilePath(std::string path) { m_workFilePath = std::move(path); }
     // Whether the target's digest is wanted in the result (as a front end that reports
     // it does), so that it is taken beside the pattern search.

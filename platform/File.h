@@ -50,6 +50,10 @@ public:
     // until this one closes; one that finds the file removed by its holder creates a
     // new one at the path.
     bool Open(const std::string& path, unsigned flags);
+    // Creates a work file that no folder lists: read-write, held by this object alone,
+    // and gone once closed or once the process ends, however it ends. Removing it
+    // (RemoveAndClose, DiscardAndClose) only closes it.
+    bool OpenAnonymous();
 
     uint64_t GetLength() const;
     uint64_t Seek(int64_t offset, SeekPosition from);
@@ -95,5 +99,6 @@ private:
     int m_fd = -1;
 #endif
     bool m_locked = false;
+    bool m_anonymous = false; // m_path names it in messages only
     std::string m_path;
 };

@@ -536,17 +536,15 @@ TEST_F(BadOutputTest, FailedWorkFileWriteRemovesTheWorkFile) {
     const fs::path output = Put("out.txt", "old contents\n");
     const fs::path definition =
         Put("big.wib", "[FORMAT]\r\n" + Repeat(std::string(1000, 'x') + "\r\n", 8));
+    const std::vector<std::string> before = Listing(m_work);
     CliResult r =
         Cli({{"-o", output.string(), definition.string(), m_target}, {}, {}, false, 4096});
     EXPECT_EQ(r.status, 1);
-    // The work file lies in a private folder of random name inside TMPDIR.
-    const std::string head = "wib2-cli: cannot write \"" + m_tmp.string() + "/wib2-";
-    const std::string tail = "/wib.tmp\": File too large\n";
-    EXPECT_TRUE(r.err.starts_with(head) && r.err.ends_with(tail) &&
-                r.err.size() == head.size() + 6 + tail.size())
-        << r.err;
+    // The work file is in memory, in no folder.
+    EXPECT_EQ(r.err, "wib2-cli: cannot write \"wib.tmp (in memory)\": File too large\n");
     EXPECT_EQ(ReadFile(output), "old contents\n");
-    // Cli() has checked that the private work folder is gone.
+    EXPECT_EQ(Listing(m_work), before) << "a work file was left";
+    // Cli() has checked that nothing was left in TMPDIR.
 }
 
 TEST_F(BadOutputTest, ReadOnlyCurrentFolderIsNoHindrance) {

@@ -654,9 +654,9 @@ TEST_F(CliTest, OutputNamingAnInputIsRefused) {
     EXPECT_EQ(Read(newBuild), build.bytes);
 }
 
-// A search ended by SIGTERM or SIGINT takes its private work folder with it, and ends
-// as the signal ends a program.
-TEST_F(CliTest, InterruptedSearchLeavesNoWorkFolder) {
+// A search ended by SIGTERM or SIGINT leaves no work file in the folder for temporary
+// files, and ends as the signal ends a program.
+TEST_F(CliTest, InterruptedSearchLeavesNothingBehind) {
 #ifdef _WIN32
     GTEST_SKIP() << "sends POSIX signals";
 #else
@@ -680,16 +680,11 @@ TEST_F(CliTest, InterruptedSearchLeavesNoWorkFolder) {
             _exit(127);
         }
         ASSERT_GT(pid, 0);
-        // Mid-search: once the work folder is there.
-        bool started = false;
-        for (int wait = 0; wait < 2000 && !started; ++wait) {
-            started = !fs::is_empty(temporary);
-            if (!started)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        EXPECT_TRUE(started);
-        kill(pid, signal);
+        // Mid-search: the digest of the 8 GiB takes seconds.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended before it was interrupted";
+        kill(pid, signal);
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
         std::vector<std::string> left;

@@ -326,6 +326,29 @@ TEST(TemporaryFolderTest, EachFolderIsNewAndGoesWithItsFiles) {
     EXPECT_FALSE(PathFileExists(*second));
 }
 
+// Work files with no name: each its own, read and written like any file, and gone once
+// closed, whichever way they are closed.
+TEST(AnonymousFileTest, EachIsItsOwnAndGoesWhenClosed) {
+    CFile first, second;
+    ASSERT_TRUE(first.OpenAnonymous());
+    ASSERT_TRUE(second.OpenAnonymous());
+    first.Write("first", 5);
+    second.Write("2nd", 3);
+    EXPECT_EQ(first.GetLength(), 5u);
+    EXPECT_EQ(second.GetLength(), 3u);
+    first.Seek(1, CFile::begin);
+    char text[8] = {};
+    EXPECT_EQ(first.Read(text, sizeof text), 4u);
+    EXPECT_EQ(std::string(text), "irst");
+    const std::string firstPath = first.GetFilePath(), secondPath = second.GetFilePath();
+    EXPECT_FALSE(firstPath.empty()); // messages name it
+    first.RemoveAndClose();
+    second.DiscardAndClose();
+    EXPECT_FALSE(first.IsOpen() || second.IsOpen());
+    EXPECT_FALSE(PathFileExists(firstPath));
+    EXPECT_FALSE(PathFileExists(secondPath));
+}
+
 TEST_F(PlatformTest, PathFileExists) {
     WriteText(PathOf("file"), "");
     EXPECT_TRUE(PathFileExists(PathOf("file")));

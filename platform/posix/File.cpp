@@ -1,8 +1,12 @@
 #include "platform/File.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -64,6 +68,7 @@ bool CFile::Open(const std::string& path, unsigned flags) {
         m_fd = -1;
     }
     m_locked = false;
+    m_anonymous = false;
     m_path.clear();
 
     const unsigned access = flags & (modeWrite | modeReadWrite);
@@ -244,8 +249,35 @@ void CFile::Abort() noexcept {
     m_locked = false;
 }
 
+bool CFile::OpenAnonymous() {
+    Abort();
+    m_path.clear();
+    int fd = -1;
+#ifdef __linux__
+    // Memory the system pages out like a file: no folder, nothing to remove.
+    fd = memfd_create("wib.tmp", MFD_CLOEXEC);
+#endif
+    if (fd < 0) {
+        // Elsewhere, or where memory files are refused: a file in the folder for
+        // temporary files, removed at once.
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/wib2-XXXXXX";
+        fd = mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0 || unlink(pattern.c_str()) != 0) {
+            CloseQuietly(fd);
+            return false;
+        }
+        m_path = pattern + " (removed)";
+    } else {
+        m_path = "wib.tmp (in memory)";
+    }
+    m_fd = fd;
+    m_anonymous = true;
+    return true;
+}
+
 void CFile::RemoveAndClose() {
-    if (unlink(m_path.c_str()) != 0) {
+    if (!m_anonymous && unlink(m_path.c_str()) != 0) {
         const int error = errno;
         Abort();
         throw CFileException(m_path, "remove", error);
@@ -254,7 +286,7 @@ void CFile::RemoveAndClose() {
 }
 
 void CFile::DiscardAndClose() noexcept {
-    if (m_fd >= 0)
+    if (m_fd >= 0 && !m_anonymous)
         unlink(m_path.c_str());
     Abort();
 }

@@ -74,6 +74,7 @@ CFile::~CFile() {
 
 bool CFile::Open(const std::string& path, unsigned flags) {
     Abort();
+    m_anonymous = false;
     m_path.clear();
 
     const unsigned access = flags & (modeWrite | modeReadWrite);
@@ -262,6 +263,29 @@ void CFile::Abort() noexcept {
     CloseHandle(AsHandle(m_handle));
     m_handle = nullptr;
     m_locked = false;
+}
+
+bool CFile::OpenAnonymous() {
+    Abort();
+    m_path.clear();
+    // A file in the folder for temporary files that the system removes when its handle
+    // closes, also when the process is ended from outside; nobody else may open it.
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"wib", 0, name) == 0)
+        return false;
+    const HANDLE handle =
+        CreateFileW(name, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        DeleteFileW(name);
+        return false;
+    }
+    m_handle = handle;
+    m_anonymous = true;
+    m_path = Utf8FromWide(name);
+    return true;
 }
 
 void CFile::RemoveAndClose() {
