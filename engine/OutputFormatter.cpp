@@ -4,6 +4,7 @@
 #include "digest/MD5.h"
 #include "engine/PrintfDialect.h"
 #include "engine/internal/SearchRun.h"
+#include "scan/TargetWindows.h"
 
 #include <algorithm>
 #include <vector>
@@ -81,11 +82,17 @@ private:
 std::string DigestTarget(const CTargetReader& target) {
     const uint64_t size = target.Size();
     MD5 digest;
-    std::vector<unsigned char> buffer(static_cast<size_t>(std::min<uint64_t>(size, DIGEST_PIECE)));
-    for (uint64_t at = 0; at < size; at += buffer.size()) {
-        const uint64_t count = std::min<uint64_t>(buffer.size(), size - at);
-        target.Read(at, buffer.data(), count);
-        digest.update(buffer.data(), static_cast<size_t>(count));
+    // Each piece is read while the one before is digested.
+    const CTargetWindows::ReadFunction read = [&target](uint64_t offset, unsigned char* buffer,
+                                                        size_t count) {
+        target.Read(offset, buffer, count);
+    };
+    CTargetWindows pieces(size, std::min<uint64_t>(size, DIGEST_PIECE), 0, read,
+                          size > DIGEST_PIECE);
+    for (uint64_t at = 0; at < size; at += DIGEST_PIECE) {
+        const unsigned char* piece = pieces.Load(at);
+        pieces.ReadAhead(at + DIGEST_PIECE);
+        digest.update(piece, static_cast<size_t>(pieces.Length(at)));
     }
     digest.finalize();
     return digest.hex_digest().get();

@@ -59,7 +59,10 @@ CPhaseResult FindPatterns(CSearchRun& run) {
     }
 
     CStreamPatternSearch::Options options;
-    options.parallel = !digest.joinable(); // else the second core is taken
+    // Else the second core is taken: the digest, the longer of the two, keeps it.
+    options.parallel = !digest.joinable();
+    if (digest.joinable())
+        options.readAhead = CStreamPatternSearch::ReadAhead::Never;
     CStreamPatternSearch search(
         target.Size(),
         [&target](uint64_t offset, unsigned char* buffer, size_t size) {

@@ -1,7 +1,7 @@
 #include "scan/StreamPatternSearch.h"
 
 #include "scan/MultiPatternSearch.h"
-#include "scan/internal/TargetWindows.h"
+#include "scan/TargetWindows.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,6 @@
-#include "scan/internal/TargetWindows.h"
+#include "scan/TargetWindows.h"
+
+#include "scan/internal/ByteHistogram.h"
 
 #include <algorithm>
 #include <system_error>
@@ -49,12 +51,16 @@ const unsigned char* CTargetWindows::Load(uint64_t base) {
         m_front ^= 1;
     else
         m_read(base, Buffer(m_front), static_cast<size_t>(Length(base)));
-    unsigned char* window = m_buffers[m_front].get();
-    if (!m_histogram) {
+    m_frontLength = Length(base);
+    return m_buffers[m_front].get();
+}
+
+const CByteHistogram* CTargetWindows::Histogram() {
+    if (!m_histogram && m_buffers[m_front]) {
         m_histogram = std::make_unique<CByteHistogram>();
-        m_histogram->Sample(window, Length(base), true);
+        m_histogram->Sample(m_buffers[m_front].get(), m_frontLength, true);
     }
-    return window;
+    return m_histogram.get();
 }
 
 void CTargetWindows::ReadAhead(uint64_t base) {

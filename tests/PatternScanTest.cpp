@@ -7,6 +7,7 @@
 #include "scan/MultiPatternSearch.h"
 #include "scan/Pattern.h"
 #include "scan/StreamPatternSearch.h"
+#include "scan/TargetWindows.h"
 #include "scan/internal/ByteHistogram.h"
 #include "scan/internal/PatternScanner.h"
 #include "scan/internal/SharedFilter.h"
@@ -464,6 +465,37 @@ TEST(PatternScanTest, StreamedSearchWithTablesAgreesWithLiteralScan) {
             }
         }
     }
+}
+
+// A window read ahead is the one loaded next when the guess was right, and read anew
+// when it was not; a failure to read ahead counts only for the window that is loaded.
+TEST(PatternScanTest, WindowsReadAheadKeepTheirBytesAndFailures) {
+    std::vector<unsigned char> target(10000);
+    for (size_t i = 0; i < target.size(); ++i)
+        target[i] = static_cast<unsigned char>(i * 7 + i / 256);
+    const uint64_t bad = 6000; // the window there cannot be read
+    const CTargetWindows::ReadFunction read = [&](uint64_t offset, unsigned char* buffer,
+                                                  size_t n) {
+        if (offset == bad)
+            throw std::runtime_error("unreadable");
+        std::copy_n(target.begin() + static_cast<ptrdiff_t>(offset), n, buffer);
+    };
+    CTargetWindows windows(target.size(), 1000, 10, read, true);
+    auto holds = [&](const unsigned char* window, uint64_t base) {
+        return std::equal(window, window + windows.Length(base),
+                          target.begin() + static_cast<ptrdiff_t>(base));
+    };
+    EXPECT_TRUE(holds(windows.Load(0), 0));
+    windows.ReadAhead(1000); // right
+    EXPECT_TRUE(holds(windows.Load(1000), 1000));
+    windows.ReadAhead(2000); // wrong
+    EXPECT_TRUE(holds(windows.Load(5000), 5000));
+    windows.ReadAhead(bad); // fails, never loaded
+    EXPECT_TRUE(holds(windows.Load(9000), 9000));
+    EXPECT_EQ(windows.Length(9000), 1000u); // the last window has no overlap
+    windows.ReadAhead(bad);
+    EXPECT_THROW(windows.Load(bad), std::runtime_error);
+    EXPECT_TRUE(holds(windows.Load(3000), 3000));
 }
 
 // A forward pattern found early ends the reading; a failed read ends the search.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "scan/internal/ByteHistogram.h"
-
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -10,10 +8,13 @@
 #include <mutex>
 #include <thread>
 
+class CByteHistogram;
+
 // The windows of a target read piece by piece: each window is its chunk and the overlap
-// after it. Two buffers take turns: while the caller searches the window it loaded,
-// the window it expects next is read on a thread of its own, so that copying the target
-// out of the system's cache runs beside the search instead of before it.
+// after it. Two buffers take turns: while the caller works on the window it loaded (a
+// search, a digest), the window it expects next is read on a thread of its own, so
+// that copying the target out of the system's cache runs beside the work instead of
+// before it.
 class CTargetWindows {
 public:
     // Fills buffer with the count bytes from offset on; raises whatever the source
@@ -38,8 +39,9 @@ public:
     // read it counts only when it is loaded.
     void ReadAhead(uint64_t base);
 
-    // Of the first window loaded: the rates only steer the speed.
-    const CByteHistogram* Histogram() const { return m_histogram.get(); }
+    // Byte rates sampled from the first window loaded, taken when first asked for
+    // (after a Load): the rates only steer a search's speed.
+    const CByteHistogram* Histogram();
 
 private:
     unsigned char* Buffer(int which);
@@ -53,6 +55,7 @@ private:
     bool m_readAhead;
     std::unique_ptr<unsigned char[]> m_buffers[2];
     int m_front = 0; // the buffer Load returned last
+    uint64_t m_frontLength = 0;
     std::unique_ptr<CByteHistogram> m_histogram;
 
     // The reading thread's request: asked runs ahead of answered while it reads.
