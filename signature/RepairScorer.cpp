@@ -40,7 +40,21 @@ double CRepairScorer::Similarity(uint64_t candidate) const {
     const CRepairContext& c = m_context;
     if (!c.oldIsCode || !c.IsCode(c.newFile, candidate))
         return ByteSimilarity(c.oldFile, c.oldOffset, c.newFile, candidate);
-    return ContextSimilarity(c.oldContext, ContextAt(*c.tokens, c.newFile, candidate));
+    const double context =
+        ContextSimilarity(c.oldContext, ContextAt(*c.tokens, c.newFile, candidate));
+    return std::max(context, WholeFunctionSimilarity(candidate));
+}
+
+double CRepairScorer::WholeFunctionSimilarity(uint64_t candidate) const {
+    const CRepairContext& c = m_context;
+    if (c.oldFunction.size() < WHOLE_FUNCTION_LEAST || !c.IsEntryPoint(c.newFile, candidate))
+        return 0;
+    bool closed = false;
+    // Room for the new function to be longer, which counts against it.
+    const std::vector<CCodeToken> function =
+        c.FunctionAt(c.newFile, candidate, 2 * FUNCTION_INSTRUCTIONS, closed);
+    const double similarity = FunctionSimilarity(c.oldFunction, function, !c.oldFunctionClosed);
+    return similarity >= WHOLE_FUNCTION_ALIKE ? similarity : 0;
 }
 
 void CRepairScorer::Add(uint64_t at, RepairMethod method, bool exact) {

@@ -196,6 +196,48 @@ TEST(RepairStrategyTest, AFunctionStartStaysAFunctionStart) {
     EXPECT_EQ(run.scorer.Count(), 1u);
 }
 
+// A function unchanged from its entry to its end is the same function, though the code
+// before and after it changed (here another function's end and padding of another kind):
+// it is as certain as its code is alike. Code that only begins alike, or that is not a
+// function's entry, gains nothing from it.
+TEST(RepairStrategyTest, AWholeFunctionAlikeIsCertainWhateverSurroundsIt) {
+    Bytes oldPadding(16, 0xCC), newPadding(16, 0x90);
+    oldPadding[0] = 0xC3;                               // ret; int3 ...
+    newPadding[0] = 0xEB, newPadding[1] = 0;            // jmp; nop ...
+    Bytes longer(FUNCTION.begin(), FUNCTION.end() - 2); // without leave; ret
+    for (int k = 0; k < 12; ++k)
+        longer.insert(longer.end(), {0x48, 0x83, 0xC0, static_cast<unsigned char>(k)}); // add
+    longer.insert(longer.end(), {0xC9, 0xC3});
+    const struct {
+        const char* name;
+        bool padded;
+        Bytes function;
+        bool certain;
+    } CASES[] = {
+        {"unchanged", true, FUNCTION, true},
+        {"longer", true, longer, false},
+        {"no entry point", false, FUNCTION, false},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.name);
+        Bytes oldBytes = Noise(4096, 1), newBytes = Noise(4096, 2);
+        if (c.padded) {
+            Put(oldBytes, 1000, oldPadding);
+            Put(newBytes, 2000, newPadding);
+        }
+        Put(oldBytes, 1016, FUNCTION);
+        Put(oldBytes, 1016 + FUNCTION.size(), Bytes(16, 0xCC));
+        Put(newBytes, 2016, c.function);
+        Put(newBytes, 2016 + c.function.size(), Bytes(1, 0x90));
+        CRepairRun run(oldBytes, newBytes, CodeArch::X64, 1016);
+        run.scorer.Add(2016, RepairMethod::Alignment, false);
+        if (c.certain)
+            EXPECT_GE(run.Confidence(), 0.95);
+        else
+            EXPECT_LT(run.Confidence(), 0.85);
+    }
+}
+
 TEST(RepairStrategyTest, CodeThatRepeatsIsNeverCertain) {
     CRepairRun run(Bytes(8192, 0), Bytes(8192, 0), CodeArch::X64, 4096);
     run.scorer.Add(4000, RepairMethod::Alignment, false);

@@ -31,6 +31,12 @@ public:
     // Within this score of the best, another place makes the best one doubtful.
     static constexpr double RIVAL_MARGIN = 0.2;
 
+    // A function from its entry to its end this alike to the old one is the same function,
+    // whatever code now stands before it: this is its likeness then. Shorter functions
+    // than the least are too plain to tell apart this way.
+    static constexpr double WHOLE_FUNCTION_ALIKE = 0.9;
+    static constexpr size_t WHOLE_FUNCTION_LEAST = 8;
+
     // Whether the bytes around the offset repeat with a short period.
     static bool Repeats(const CSignatureFile& file, uint64_t offset);
 
@@ -40,6 +46,9 @@ private:
         RepairMethod method = RepairMethod::None;
     };
     double Similarity(uint64_t candidate) const;
+    // When the old place is a function's entry: how alike the functions are as a whole,
+    // or 0 when not alike enough to count.
+    double WholeFunctionSimilarity(uint64_t candidate) const;
 
     const CRepairContext& m_context;
     std::map<uint64_t, CScored> m_candidates;
