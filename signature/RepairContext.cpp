@@ -121,6 +121,11 @@ std::optional<uint64_t> CRepairContext::AsOldKindOfPlace(uint64_t candidate) con
 }
 
 void CRepairContext::SetOldPlace(uint64_t offset) {
+    LookAt(offset);
+    budget = CWorkBudget::ForFiles(oldFile.size + newFile.size);
+}
+
+void CRepairContext::LookAt(uint64_t offset) {
     oldOffset = offset;
     oldIsCode = IsCode(oldFile, offset);
     oldIsFunctionStart = oldIsCode && IsFunctionStart(oldFile, offset);
@@ -129,7 +134,6 @@ void CRepairContext::SetOldPlace(uint64_t offset) {
     oldFunctionClosed = false;
     if (oldIsFunctionStart && IsEntryPoint(oldFile, offset))
         oldFunction = FunctionAt(oldFile, offset, FUNCTION_INSTRUCTIONS, oldFunctionClosed);
-    budget = CWorkBudget::ForFiles(oldFile.size + newFile.size);
 }
 
 size_t FixedBytes(const CPattern& pattern) {

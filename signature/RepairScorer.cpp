@@ -75,21 +75,36 @@ void CRepairScorer::Add(uint64_t at, RepairMethod method, bool exact) {
     m_candidates[candidate] = {exact ? 0.3 + 0.7 * similarity : similarity, method};
 }
 
+void CRepairScorer::AddThroughJump(uint64_t at) {
+    Add(at, RepairMethod::CallTarget, true);
+    const std::optional<uint64_t> place =
+        at < m_context.newFile.size ? m_context.AsOldKindOfPlace(at) : std::nullopt;
+    auto found = place ? m_candidates.find(*place) : m_candidates.end();
+    if (found == m_candidates.end())
+        return;
+    found->second.score = std::max(found->second.score, 0.3 + 0.7 * Similarity(*place));
+    found->second.throughJump = true;
+}
+
 std::optional<uint64_t> CRepairScorer::Best(double& confidence, RepairMethod& method) const {
     std::optional<uint64_t> best;
     double top = -1, rival = 0;
+    bool throughJump = false;
     for (const auto& [offset, scored] : m_candidates) {
         if (scored.score > top) {
-            rival = std::max(rival, top);
             top = scored.score;
             best = offset;
             method = scored.method;
-        } else {
-            rival = std::max(rival, scored.score);
+            throughJump = scored.throughJump;
         }
     }
     if (!best)
         return best;
+    // Places that only look alike are no rivals to the one the jump names.
+    for (const auto& [offset, scored] : m_candidates) {
+        if (offset != *best && (!throughJump || scored.throughJump))
+            rival = std::max(rival, scored.score);
+    }
     if (Repeats(m_context.oldFile, m_context.oldOffset) || Repeats(m_context.newFile, *best))
         rival = top;
     const double margin = top - rival;

@@ -238,6 +238,44 @@ TEST(RepairStrategyTest, AWholeFunctionAlikeIsCertainWhateverSurroundsIt) {
     }
 }
 
+// A part split off from its function (reached by a jump, not a call) looks like many
+// others: the jump from its function, found again for certain, names the new one, and
+// the others that only look alike are no rivals to it.
+TEST(RepairStrategyTest, ASplitOffPartIsFoundThroughItsFunctionsJump) {
+    // mov rdi, rbx; call rax; mov rdi, rbp; call rax; mov edi, 1; call rcx; ud2
+    const Bytes part = {0x48, 0x89, 0xDF, 0xFF, 0xD0, 0x48, 0x89, 0xEF, 0xFF, 0xD0,
+                        0xBF, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xD1, 0x0F, 0x0B};
+    auto jump = [](Bytes& bytes, size_t from, size_t to) {
+        const int32_t rel = static_cast<int32_t>(to) - static_cast<int32_t>(from + 5);
+        Put(bytes, from,
+            {0xE9, static_cast<unsigned char>(rel), static_cast<unsigned char>(rel >> 8),
+             static_cast<unsigned char>(rel >> 16), static_cast<unsigned char>(rel >> 24)});
+    };
+    // The function, its jump to the part where leave; ret was, padding and the code after.
+    auto build = [&](uint32_t seed, size_t function, const std::vector<size_t>& parts) {
+        Bytes bytes = Noise(8192, seed);
+        Put(bytes, function, Bytes(FUNCTION.begin(), FUNCTION.end() - 2));
+        jump(bytes, function + FUNCTION.size() - 2, parts.front());
+        Put(bytes, function + FUNCTION.size() + 3, Bytes(16, 0xCC));
+        Put(bytes, function + FUNCTION.size() + 19, Noise(96, 9));
+        for (size_t k = 0; k < parts.size(); ++k) {
+            Put(bytes, parts[k], part);
+            Put(bytes, parts[k] + part.size(), Bytes(13, 0xCC));
+            if (k > 0)
+                jump(bytes, 300 * k, parts[k]); // another function's part, alike
+        }
+        return bytes;
+    };
+    CRepairRun run(build(1, 1000, {5000}), build(2, 2000, {6000, 7000}), CodeArch::X64, 5000);
+    run.scorer.Add(7000, RepairMethod::Alignment, false);
+    run.scorer.Add(6000, RepairMethod::Alignment, false);
+    EXPECT_LE(run.Confidence(), 0.5);
+    TryJumpSources(run.context, run.scorer);
+    EXPECT_EQ(run.Best(), 6000u);
+    EXPECT_GE(run.Confidence(), 0.76);
+    EXPECT_EQ(run.context.oldOffset, 5000u);
+}
+
 TEST(RepairStrategyTest, CodeThatRepeatsIsNeverCertain) {
     CRepairRun run(Bytes(8192, 0), Bytes(8192, 0), CodeArch::X64, 4096);
     run.scorer.Add(4000, RepairMethod::Alignment, false);

@@ -40,6 +40,8 @@ struct CRepairContext {
     std::optional<uint64_t> AsOldKindOfPlace(uint64_t candidate) const;
     // Starts the work on one entry at its old place, with a full budget.
     void SetOldPlace(uint64_t offset);
+    // Turns to another old place for the same entry, on the budget left.
+    void LookAt(uint64_t offset);
 
     const CSignatureFile& oldFile;
     const CSignatureFile& newFile;
@@ -51,7 +53,8 @@ struct CRepairContext {
     uint64_t oldOffset = 0;
     bool oldIsCode = false;
     bool oldIsFunctionStart = false;
-    CCodeContext oldContext; // the code around the old place, when it is code
+    CCodeContext oldContext;     // the code around the old place, when it is code
+    bool followingJumps = false; // looking for a jump to the entry's place
     // When the old place is an entry point: its function, as far as it is followed.
     std::vector<CCodeToken> oldFunction;
     bool oldFunctionClosed = false;

@@ -18,6 +18,10 @@ public:
     // place starts a function, the candidate is taken to the start of its function, or
     // dropped when it has none nearby.
     void Add(uint64_t candidate, RepairMethod method, bool exact);
+    // A place reached by the jump at the place that corresponds, for certain, to the
+    // old place's jump: a part split off from its function is named by its function, and
+    // other parts that only look alike are no rivals to it.
+    void AddThroughJump(uint64_t candidate);
     // The best place and its confidence: its score, less when another comes close. Code
     // that repeats around the old place or around the best one (uniform bytes, runs of
     // one instruction) has a rival as good one instruction away: half the score.
@@ -44,6 +48,7 @@ private:
     struct CScored {
         double score = 0;
         RepairMethod method = RepairMethod::None;
+        bool throughJump = false;
     };
     double Similarity(uint64_t candidate) const;
     // When the old place is a function's entry: how alike the functions are as a whole,

@@ -35,6 +35,15 @@ void TryShifted(CRepairContext& context, CRepairScorer& scorer);
 void TryDataAnchors(CRepairContext& context, std::vector<CSeed>& seeds);
 void TryCalls(CRepairContext& context, CRepairScorer& scorer, std::vector<CSeed>& seeds);
 
+// Through the jumps to the old place (RepairByReference.cpp), for a part split off from
+// its function: each jump's place found again with the ways above, the jump there gives
+// the new place.
+void TryJumpSources(CRepairContext& context, CRepairScorer& scorer);
+
+// The ways by the old code (DefinitionRepair.cpp): from shifted code to alignment and the
+// jumps to the place, until one is sure.
+void FindByCode(CRepairContext& context, CRepairScorer& scorer);
+
 // By alignment (RepairByAlignment.cpp): unchanged code nearby as anchors, and the
 // instructions around the old place aligned with those around each anchor.
 void TryNeighbours(CRepairContext& context, std::vector<CSeed>& seeds);
