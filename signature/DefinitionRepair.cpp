@@ -41,7 +41,10 @@ void FindByCode(CRepairContext& context, CRepairScorer& scorer) {
     TryCalls(context, scorer, seeds);
     if (scorer.Sure())
         return;
+    const size_t first = seeds.size();
     TryNeighbours(context, seeds);
+    scorer.SetNeighbours(
+        std::vector<CSeed>(seeds.begin() + static_cast<ptrdiff_t>(first), seeds.end()));
     AlignSeeds(context, scorer, seeds);
     if (!scorer.Sure())
         TryJumpSources(context, scorer);

@@ -86,23 +86,49 @@ void CRepairScorer::AddThroughJump(uint64_t at) {
     found->second.throughJump = true;
 }
 
+void CRepairScorer::SetNeighbours(const std::vector<CSeed>& neighbours) {
+    m_neighbourShifts.clear();
+    for (const CSeed& seed : neighbours) {
+        // The same distance into the code section is a guess, not a neighbour.
+        if (seed.oldAnchor != m_context.oldOffset)
+            m_neighbourShifts.push_back(static_cast<int64_t>(seed.newAnchor) -
+                                        static_cast<int64_t>(seed.oldAnchor));
+    }
+}
+
+int CRepairScorer::Anchoring(uint64_t candidate, const CScored& scored) const {
+    if (scored.throughJump)
+        return 2;
+    constexpr size_t LEAST = 2;
+    const int64_t shift =
+        static_cast<int64_t>(candidate) - static_cast<int64_t>(m_context.oldOffset);
+    size_t near = 0;
+    for (int64_t neighbour : m_neighbourShifts) {
+        const int64_t distance = neighbour > shift ? neighbour - shift : shift - neighbour;
+        near += static_cast<uint64_t>(distance) <= NEIGHBOUR_SLACK;
+    }
+    return near >= LEAST && 2 * near >= m_neighbourShifts.size() ? 1 : 0;
+}
+
 std::optional<uint64_t> CRepairScorer::Best(double& confidence, RepairMethod& method) const {
     std::optional<uint64_t> best;
     double top = -1, rival = 0;
-    bool throughJump = false;
+    const CScored* bestScored = nullptr;
     for (const auto& [offset, scored] : m_candidates) {
         if (scored.score > top) {
             top = scored.score;
             best = offset;
             method = scored.method;
-            throughJump = scored.throughJump;
+            bestScored = &scored;
         }
     }
     if (!best)
         return best;
-    // Places that only look alike are no rivals to the one the jump names.
+    // Places that only look alike are no rivals to the one the jump names, nor to the
+    // one the neighbours moved to.
+    const int anchoring = Anchoring(*best, *bestScored);
     for (const auto& [offset, scored] : m_candidates) {
-        if (offset != *best && (!throughJump || scored.throughJump))
+        if (offset != *best && Anchoring(offset, scored) >= anchoring)
             rival = std::max(rival, scored.score);
     }
     if (Repeats(m_context.oldFile, m_context.oldOffset) || Repeats(m_context.newFile, *best))

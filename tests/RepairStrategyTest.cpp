@@ -276,6 +276,34 @@ TEST(RepairStrategyTest, ASplitOffPartIsFoundThroughItsFunctionsJump) {
     EXPECT_EQ(run.context.oldOffset, 5000u);
 }
 
+// Code moves in blocks: of two places alike, the one where the unchanged code around the
+// old place moved to is the old place, and a lookalike elsewhere is no rival to it.
+TEST(RepairStrategyTest, APlaceWhereTheNeighboursMovedHasNoRivalsElsewhere) {
+    Bytes oldBytes = Noise(65536, 1), newBytes = Noise(65536, 2);
+    Put(oldBytes, 30000, FUNCTION);
+    Put(oldBytes, 30000 + FUNCTION.size(), Bytes(16, 0xCC));
+    Put(newBytes, 40000, FUNCTION); // moved with the code around it
+    Put(newBytes, 40000 + FUNCTION.size(), Bytes(4, 0xCC));
+    Put(newBytes, 10000, FUNCTION); // a lookalike elsewhere
+    CRepairRun run(oldBytes, newBytes, CodeArch::X64, 30000);
+    run.scorer.Add(10000, RepairMethod::Alignment, false);
+    run.scorer.Add(40000, RepairMethod::Alignment, false);
+    ASSERT_EQ(run.Best(), 40000u);
+    const double alone = run.Confidence();
+    // Neighbours about 10000 bytes on, as the code before the place moved; one that
+    // moved elsewhere does not outweigh them.
+    run.scorer.SetNeighbours({{29100, 39100, RepairMethod::Alignment},
+                              {29500, 39520, RepairMethod::Alignment},
+                              {30500, 40480, RepairMethod::Alignment},
+                              {30700, 60700, RepairMethod::Alignment}});
+    EXPECT_GT(run.Confidence(), alone);
+    EXPECT_GE(run.Confidence(), 0.76);
+    // Neighbours that moved elsewhere name neither place.
+    run.scorer.SetNeighbours(
+        {{29100, 59100, RepairMethod::Alignment}, {29500, 59500, RepairMethod::Alignment}});
+    EXPECT_DOUBLE_EQ(run.Confidence(), alone);
+}
+
 TEST(RepairStrategyTest, CodeThatRepeatsIsNeverCertain) {
     CRepairRun run(Bytes(8192, 0), Bytes(8192, 0), CodeArch::X64, 4096);
     run.scorer.Add(4000, RepairMethod::Alignment, false);

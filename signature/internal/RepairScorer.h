@@ -2,10 +2,12 @@
 
 #include "signature/DefinitionRepair.h"
 #include "signature/internal/RepairContext.h"
+#include "signature/internal/RepairSeed.h"
 
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 // The places found for one entry, each scored by how alike the code there is to the
 // code at the old place; the best one and how sure it is.
@@ -22,6 +24,10 @@ public:
     // old place's jump: a part split off from its function is named by its function, and
     // other parts that only look alike are no rivals to it.
     void AddThroughJump(uint64_t candidate);
+    // Unchanged code near the old place, found again: code moves in blocks, so a place
+    // where most of it moved to is where the old code went, and places elsewhere that
+    // only look alike are no rivals to it.
+    void SetNeighbours(const std::vector<CSeed>& neighbours);
     // The best place and its confidence: its score, less when another comes close. Code
     // that repeats around the old place or around the best one (uniform bytes, runs of
     // one instruction) has a rival as good one instruction away: half the score.
@@ -41,6 +47,10 @@ public:
     static constexpr double WHOLE_FUNCTION_ALIKE = 0.9;
     static constexpr size_t WHOLE_FUNCTION_LEAST = 8;
 
+    // How far from where the code around it moved a place may be, and still be in place:
+    // the code between may have grown or shrunk.
+    static constexpr uint64_t NEIGHBOUR_SLACK = 4096;
+
     // Whether the bytes around the offset repeat with a short period.
     static bool Repeats(const CSignatureFile& file, uint64_t offset);
 
@@ -54,7 +64,11 @@ private:
     // When the old place is a function's entry: how alike the functions are as a whole,
     // or 0 when not alike enough to count.
     double WholeFunctionSimilarity(uint64_t candidate) const;
+    // What names the candidate besides its likeness: 2 a jump, 1 the neighbours (it lies
+    // where most of them moved), 0 nothing. Only places named as strongly are rivals.
+    int Anchoring(uint64_t candidate, const CScored& scored) const;
 
     const CRepairContext& m_context;
     std::map<uint64_t, CScored> m_candidates;
+    std::vector<int64_t> m_neighbourShifts; // new less old offset of each neighbour
 };

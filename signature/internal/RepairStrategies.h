@@ -3,6 +3,7 @@
 #include "signature/DefinitionRepair.h"
 #include "signature/internal/RepairContext.h"
 #include "signature/internal/RepairScorer.h"
+#include "signature/internal/RepairSeed.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,13 +12,6 @@
 // The ways of finding an entry's place in the new build, cheapest first. Each adds the
 // places it finds to the scorer (or anchors for an alignment to the seeds) and stops
 // when the context's work budget is spent.
-
-// An instruction of the old code and the instruction of the new code it corresponds to.
-struct CSeed {
-    uint64_t oldAnchor = 0;
-    uint64_t newAnchor = 0;
-    RepairMethod method = RepairMethod::Alignment;
-};
 
 // By the old pattern (RepairByPattern.cpp): the pattern itself, searched as the engine
 // does, when it is still unique (returns its match), and parts of it that still
