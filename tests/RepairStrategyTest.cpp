@@ -290,7 +290,7 @@ TEST(RepairStrategyTest, APlaceWhereTheNeighboursMovedHasNoRivalsElsewhere) {
     run.scorer.Add(40000, RepairMethod::Alignment, false);
     ASSERT_EQ(run.Best(), 40000u);
     const double alone = run.Confidence();
-    // Neighbours about 10000 bytes on, as the code before the place moved; one that
+    // Neighbours about 10000 bytes on, as the code around the place moved; one that
     // moved elsewhere does not outweigh them.
     run.scorer.SetNeighbours({{29100, 39100, RepairMethod::Alignment},
                               {29500, 39520, RepairMethod::Alignment},
