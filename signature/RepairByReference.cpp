@@ -124,10 +124,10 @@ void TryJumpSources(CRepairContext& context, CRepairScorer& scorer) {
         context.LookAt(jump);
         CRepairScorer jumpScorer(context);
         FindByCode(context, jumpScorer);
-        context.LookAt(place);
         double confidence = 0;
         RepairMethod method = RepairMethod::None;
         const std::optional<uint64_t> at = jumpScorer.Best(confidence, method);
+        context.LookAt(place);
         if (!at || newFile.data[*at] == 0xE8)
             continue;
         const CDecodedInstruction instruction =

@@ -76,13 +76,18 @@ void CRepairScorer::Add(uint64_t at, RepairMethod method, bool exact) {
 }
 
 void CRepairScorer::AddThroughJump(uint64_t at) {
-    Add(at, RepairMethod::CallTarget, true);
     const std::optional<uint64_t> place =
         at < m_context.newFile.size ? m_context.AsOldKindOfPlace(at) : std::nullopt;
-    auto found = place ? m_candidates.find(*place) : m_candidates.end();
-    if (found == m_candidates.end())
+    if (!place)
         return;
-    found->second.score = std::max(found->second.score, 0.3 + 0.7 * Similarity(*place));
+    const double similarity = Similarity(*place);
+    // Code not alike is another path of the function that the jump reaches now.
+    const bool alike = similarity >= THROUGH_JUMP_ALIKE;
+    Add(*place, RepairMethod::CallTarget, alike);
+    auto found = m_candidates.find(*place);
+    if (!alike || found == m_candidates.end())
+        return;
+    found->second.score = std::max(found->second.score, 0.3 + 0.7 * similarity);
     found->second.throughJump = true;
 }
 

@@ -274,6 +274,14 @@ TEST(RepairStrategyTest, ASplitOffPartIsFoundThroughItsFunctionsJump) {
     EXPECT_EQ(run.Best(), 6000u);
     EXPECT_GE(run.Confidence(), 0.76);
     EXPECT_EQ(run.context.oldOffset, 5000u);
+
+    // Where the jump now reaches code only partly alike, it reaches another path of the
+    // function: it names nothing, and the place is as doubtful as its code.
+    Bytes otherPath = build(2, 2000, {6000});
+    Put(otherPath, 6003, {0x31, 0xC0, 0x48, 0x83, 0xC4, 0x08, 0xC3}); // then xor; add; ret
+    CRepairRun changed(build(1, 1000, {5000}), otherPath, CodeArch::X64, 5000);
+    TryJumpSources(changed.context, changed.scorer);
+    EXPECT_LT(changed.Confidence(), 0.76);
 }
 
 // Code moves in blocks: of two places alike, the one where the unchanged code around the

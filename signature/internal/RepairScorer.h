@@ -22,7 +22,8 @@ public:
     void Add(uint64_t candidate, RepairMethod method, bool exact);
     // A place reached by the jump at the place that corresponds, for certain, to the
     // old place's jump: a part split off from its function is named by its function, and
-    // other parts that only look alike are no rivals to it.
+    // other parts that only look alike are no rivals to it, when its own code is alike
+    // too (THROUGH_JUMP_ALIKE).
     void AddThroughJump(uint64_t candidate);
     // Unchanged code near the old place, found again: code moves in blocks, so a place
     // where most of it moved to is where the old code went, and places elsewhere that
@@ -47,6 +48,8 @@ public:
     static constexpr double WHOLE_FUNCTION_ALIKE = 0.9;
     static constexpr size_t WHOLE_FUNCTION_LEAST = 8;
 
+    // How alike the code a jump reaches must be to the old code for the jump to name it.
+    static constexpr double THROUGH_JUMP_ALIKE = 0.7;
     // How far from where the code around it moved a place may be, and still be in place:
     // the code between may have grown or shrunk.
     static constexpr uint64_t NEIGHBOUR_SLACK = 4096;
