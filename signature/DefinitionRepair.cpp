@@ -5,6 +5,9 @@
 #include "signature/internal/RepairScorer.h"
 #include "signature/internal/RepairStrategies.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace {
 
 // One entry: the ways of finding its place, cheapest first, until one is sure.
@@ -44,7 +47,7 @@ void FindByCode(CRepairContext& context, CRepairScorer& scorer) {
     const size_t first = seeds.size();
     TryNeighbours(context, seeds);
     scorer.SetNeighbours(
-        std::vector<CSeed>(seeds.begin() + static_cast<ptrdiff_t>(first), seeds.end()));
+        std::vector<CSeed>(seeds.begin() + static_cast<std::ptrdiff_t>(first), seeds.end()));
     AlignSeeds(context, scorer, seeds);
     if (!scorer.Sure())
         TryJumpSources(context, scorer);
