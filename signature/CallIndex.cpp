@@ -71,3 +71,24 @@ std::vector<uint64_t> ScanCallsTo(const unsigned char* data, uint64_t size,
     });
     return calls;
 }
+
+std::vector<uint64_t> ScanJumpsTo(const unsigned char* data, uint64_t size,
+                                  const CExecutableImage& image, uint64_t target, size_t limit) {
+    std::vector<uint64_t> jumps;
+    EachCodeRange(size, image, [&](uint64_t from, uint64_t to) {
+        if (target < from || target >= to)
+            return;
+        for (uint64_t p = from; p + 5 <= to && jumps.size() < limit; ++p) {
+            const bool conditional = data[p] == 0x0F && p + 6 <= to && (data[p + 1] & 0xF0) == 0x80;
+            if (data[p] != 0xE9 && !conditional)
+                continue;
+            const uint64_t field = conditional ? p + 2 : p + 1;
+            const int32_t rel =
+                static_cast<int32_t>(data[field] | data[field + 1] << 8 | data[field + 2] << 16 |
+                                     static_cast<uint32_t>(data[field + 3]) << 24);
+            if (static_cast<int64_t>(field + 4) + rel == static_cast<int64_t>(target))
+                jumps.push_back(p);
+        }
+    });
+    return jumps;
+}

@@ -30,3 +30,8 @@ private:
 // The same for one file without an index: a scan of the section holding the target.
 std::vector<uint64_t> ScanCallsTo(const unsigned char* data, uint64_t size,
                                   const CExecutableImage& image, uint64_t target, size_t limit);
+
+// The rel32 jumps (E9, and conditional 0F 80 to 0F 8F) to the target, by a scan of the
+// section holding it: how code reaches a part of a function split off from it.
+std::vector<uint64_t> ScanJumpsTo(const unsigned char* data, uint64_t size,
+                                  const CExecutableImage& image, uint64_t target, size_t limit);

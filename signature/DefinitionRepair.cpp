@@ -5,6 +5,9 @@
 #include "signature/internal/RepairScorer.h"
 #include "signature/internal/RepairStrategies.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace {
 
 // One entry: the ways of finding its place, cheapest first, until one is sure.
@@ -23,21 +26,32 @@ CRepairResult RepairOne(CRepairContext& context, const CRepairRequest& request) 
     std::optional<uint64_t> kept = TryUnchanged(context, scorer, request, pattern);
     if (!scorer.Sure())
         TryShortened(context, scorer, pattern);
-    if (!scorer.Sure() && context.oldIsCode)
-        TryShifted(context, scorer);
-    if (!scorer.Sure() && context.oldIsCode && context.oldFile.image->IsMapped()) {
-        std::vector<CSeed> seeds;
-        TryDataAnchors(context, seeds);
-        TryCalls(context, scorer, seeds);
-        if (!scorer.Sure()) {
-            TryNeighbours(context, seeds);
-            AlignSeeds(context, scorer, seeds);
-        }
-    }
+    if (!scorer.Sure())
+        FindByCode(context, scorer);
     return BuildRepairResult(context, scorer, request, kept);
 }
 
 } // namespace
+
+void FindByCode(CRepairContext& context, CRepairScorer& scorer) {
+    if (!context.oldIsCode)
+        return;
+    TryShifted(context, scorer);
+    if (scorer.Sure() || !context.oldFile.image->IsMapped())
+        return;
+    std::vector<CSeed> seeds;
+    TryDataAnchors(context, seeds);
+    TryCalls(context, scorer, seeds);
+    if (scorer.Sure())
+        return;
+    const size_t first = seeds.size();
+    TryNeighbours(context, seeds);
+    scorer.SetNeighbours(
+        std::vector<CSeed>(seeds.begin() + static_cast<std::ptrdiff_t>(first), seeds.end()));
+    AlignSeeds(context, scorer, seeds);
+    if (!scorer.Sure())
+        TryJumpSources(context, scorer);
+}
 
 const char* RepairStatusName(RepairStatus status) {
     switch (status) {

@@ -90,6 +90,30 @@ double AnchoredScore(const std::vector<CCodeToken>& a, const std::vector<CCodeTo
 
 } // namespace
 
+double FunctionSimilarity(const std::vector<CCodeToken>& a, const std::vector<CCodeToken>& b,
+                          bool aOpen) {
+    if (a.empty() || b.empty())
+        return 0;
+    // A pair earns its token score less a quarter, so that unlike code does not add up
+    // to likeness; a gap costs half an instruction.
+    constexpr double GAP = 0.5, PAIR_COST = 0.25;
+    const size_t n = a.size(), m = b.size();
+    std::vector<double> previous(m + 1), current(m + 1);
+    for (size_t j = 0; j <= m; ++j)
+        previous[j] = -GAP * static_cast<double>(j);
+    for (size_t i = 1; i <= n; ++i) {
+        current[0] = previous[0] - GAP;
+        for (size_t j = 1; j <= m; ++j) {
+            const double pair = previous[j - 1] + TokenScore(a[i - 1], b[j - 1]) - PAIR_COST;
+            current[j] = std::max({pair, previous[j] - GAP, current[j - 1] - GAP});
+        }
+        std::swap(previous, current);
+    }
+    const double best = aOpen ? *std::max_element(previous.begin(), previous.end()) : previous[m];
+    const double length = static_cast<double>(aOpen ? n : std::max(n, m));
+    return std::clamp(best / ((1.0 - PAIR_COST) * length), 0.0, 1.0);
+}
+
 bool CodeRangeAt(const CSignatureFile& file, uint64_t offset, uint64_t& begin, uint64_t& end) {
     if (offset >= file.size)
         return false;

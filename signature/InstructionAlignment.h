@@ -60,6 +60,12 @@ struct CCodeContext {
 CCodeContext ContextAt(const CTokenDecoder& decoder, const CSignatureFile& file, uint64_t offset);
 double ContextSimilarity(const CCodeContext& a, const CCodeContext& b);
 
+// How alike two functions are as a whole, from 0 to 1: their instructions aligned from
+// the start, every one counting the same, over the longer of the two. When a is open (cut
+// off before its end), b may go on past it.
+double FunctionSimilarity(const std::vector<CCodeToken>& a, const std::vector<CCodeToken>& b,
+                          bool aOpen);
+
 // A local alignment of two instruction sequences: for each instruction of a, the index
 // of the instruction of b it aligns with, or -1.
 std::vector<int> AlignSequences(const std::vector<CCodeToken>& a, const std::vector<CCodeToken>& b);

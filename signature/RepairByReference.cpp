@@ -2,6 +2,7 @@
 #include "signature/CallIndex.h"
 #include "signature/internal/RepairStrategies.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -102,4 +103,45 @@ void TryCalls(CRepairContext& context, CRepairScorer& scorer, std::vector<CSeed>
         for (uint64_t call : calls)
             seeds.push_back({token.offset, call, RepairMethod::CallTarget});
     }
+}
+
+// The jumps to the old place, each found again with the ways by code; the jump there
+// gives the new place. Only for a place no call reaches: a function's entry is named by
+// its own code.
+void TryJumpSources(CRepairContext& context, CRepairScorer& scorer) {
+    const CSignatureFile& oldFile = context.oldFile;
+    const CSignatureFile& newFile = context.newFile;
+    const uint64_t place = context.oldOffset;
+    if (context.followingJumps || context.IsEntryPoint(oldFile, place) ||
+        !context.budget.Spend(oldFile.size))
+        return;
+    // A jump found less surely than an entry must be does not name its target.
+    const double sure = std::max(context.options.minConfidence, CRepairOptions{}.minConfidence);
+    const std::vector<uint64_t> jumps =
+        ScanJumpsTo(oldFile.data, oldFile.size, *oldFile.image, place, REPAIR_MAX_JUMPS);
+    context.followingJumps = true;
+    for (uint64_t jump : jumps) {
+        context.LookAt(jump);
+        CRepairScorer jumpScorer(context);
+        FindByCode(context, jumpScorer);
+        double confidence = 0;
+        RepairMethod method = RepairMethod::None;
+        const std::optional<uint64_t> at = jumpScorer.Best(confidence, method);
+        context.LookAt(place);
+        if (!at || newFile.data[*at] == 0xE8)
+            continue;
+        const CDecodedInstruction instruction =
+            context.decoder->Decode(newFile.data + *at, static_cast<size_t>(newFile.size - *at));
+        const CInstructionField* field = instruction.RelativeField();
+        if (!instruction.decoded || !field || field->kind != FieldKind::RelativeTarget)
+            continue;
+        const uint64_t target = *at + instruction.length + field->value;
+        if (target >= newFile.size)
+            continue;
+        if (confidence >= sure)
+            scorer.AddThroughJump(target);
+        else
+            scorer.Add(target, RepairMethod::CallTarget, false);
+    }
+    context.followingJumps = false;
 }

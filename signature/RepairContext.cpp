@@ -51,6 +51,63 @@ bool CRepairContext::IsFunctionStart(const CSignatureFile& file, uint64_t offset
     return padding > 0; // a long run of padding
 }
 
+namespace {
+
+// Whether the tokens before offset end the code before it and pad up to it.
+bool AfterPadding(const std::vector<CCodeToken>& before, uint64_t offset) {
+    uint64_t next = offset;
+    size_t padding = 0;
+    for (auto it = before.rbegin(); it != before.rend(); ++it) {
+        if (it->offset + it->length != next)
+            return false;
+        if (!IsPadding(*it))
+            return EndsCodeFlow(*it) && padding > 0;
+        ++padding;
+        next = it->offset;
+    }
+    return padding > 0;
+}
+
+} // namespace
+
+bool CRepairContext::IsEntryPoint(const CSignatureFile& file, uint64_t offset) const {
+    uint64_t begin = 0, end = 0;
+    if (!tokens || !CodeRangeAt(file, offset, begin, end))
+        return false;
+    if (offset == begin)
+        return true;
+    // Jumps reach split-off parts of functions too; only a call names a function.
+    constexpr size_t MAX_SOURCES = 64;
+    const std::vector<uint64_t> sources =
+        file.calls ? file.calls->CallsTo(offset, MAX_SOURCES)
+                   : ScanCallsTo(file.data, file.size, *file.image, offset, MAX_SOURCES);
+    for (uint64_t source : sources) {
+        if (file.data[source] == 0xE8)
+            return true;
+    }
+    constexpr size_t LOOK_BACK = 8;
+    return AfterPadding(tokens->Backward(file, offset, LOOK_BACK), offset);
+}
+
+std::vector<CCodeToken> CRepairContext::FunctionAt(const CSignatureFile& file, uint64_t offset,
+                                                   size_t limit, bool& closed) const {
+    closed = false;
+    std::vector<CCodeToken> code = tokens->Forward(file, offset, limit + 1);
+    for (size_t k = 0; k < code.size(); ++k) {
+        if (!EndsCodeFlow(code[k]))
+            continue;
+        if (k + 1 == code.size() || IsPadding(code[k + 1]) ||
+            IsEntryPoint(file, code[k + 1].offset)) {
+            closed = k < limit;
+            code.resize(std::min(k + 1, limit));
+            return code;
+        }
+    }
+    if (code.size() > limit)
+        code.resize(limit);
+    return code;
+}
+
 std::optional<uint64_t> CRepairContext::AsOldKindOfPlace(uint64_t candidate) const {
     if (!oldIsFunctionStart || IsFunctionStart(newFile, candidate))
         return candidate;
@@ -64,11 +121,19 @@ std::optional<uint64_t> CRepairContext::AsOldKindOfPlace(uint64_t candidate) con
 }
 
 void CRepairContext::SetOldPlace(uint64_t offset) {
+    LookAt(offset);
+    budget = CWorkBudget::ForFiles(oldFile.size + newFile.size);
+}
+
+void CRepairContext::LookAt(uint64_t offset) {
     oldOffset = offset;
     oldIsCode = IsCode(oldFile, offset);
     oldIsFunctionStart = oldIsCode && IsFunctionStart(oldFile, offset);
     oldContext = oldIsCode ? ContextAt(*tokens, oldFile, offset) : CCodeContext{};
-    budget = CWorkBudget::ForFiles(oldFile.size + newFile.size);
+    oldFunction.clear();
+    oldFunctionClosed = false;
+    if (oldIsFunctionStart && IsEntryPoint(oldFile, offset))
+        oldFunction = FunctionAt(oldFile, offset, FUNCTION_INSTRUCTIONS, oldFunctionClosed);
 }
 
 size_t FixedBytes(const CPattern& pattern) {

@@ -40,7 +40,21 @@ double CRepairScorer::Similarity(uint64_t candidate) const {
     const CRepairContext& c = m_context;
     if (!c.oldIsCode || !c.IsCode(c.newFile, candidate))
         return ByteSimilarity(c.oldFile, c.oldOffset, c.newFile, candidate);
-    return ContextSimilarity(c.oldContext, ContextAt(*c.tokens, c.newFile, candidate));
+    const double context =
+        ContextSimilarity(c.oldContext, ContextAt(*c.tokens, c.newFile, candidate));
+    return std::max(context, WholeFunctionSimilarity(candidate));
+}
+
+double CRepairScorer::WholeFunctionSimilarity(uint64_t candidate) const {
+    const CRepairContext& c = m_context;
+    if (c.oldFunction.size() < WHOLE_FUNCTION_LEAST || !c.IsEntryPoint(c.newFile, candidate))
+        return 0;
+    bool closed = false;
+    // Room for the new function to be longer, which counts against it.
+    const std::vector<CCodeToken> function =
+        c.FunctionAt(c.newFile, candidate, 2 * FUNCTION_INSTRUCTIONS, closed);
+    const double similarity = FunctionSimilarity(c.oldFunction, function, !c.oldFunctionClosed);
+    return similarity >= WHOLE_FUNCTION_ALIKE ? similarity : 0;
 }
 
 void CRepairScorer::Add(uint64_t at, RepairMethod method, bool exact) {
@@ -61,21 +75,67 @@ void CRepairScorer::Add(uint64_t at, RepairMethod method, bool exact) {
     m_candidates[candidate] = {exact ? 0.3 + 0.7 * similarity : similarity, method};
 }
 
+void CRepairScorer::AddThroughJump(uint64_t at) {
+    const std::optional<uint64_t> place =
+        at < m_context.newFile.size ? m_context.AsOldKindOfPlace(at) : std::nullopt;
+    if (!place)
+        return;
+    const double similarity = Similarity(*place);
+    // Code not alike is another path of the function that the jump reaches now.
+    const bool alike = similarity >= THROUGH_JUMP_ALIKE;
+    Add(*place, RepairMethod::CallTarget, alike);
+    auto found = m_candidates.find(*place);
+    if (!alike || found == m_candidates.end())
+        return;
+    found->second.score = std::max(found->second.score, 0.3 + 0.7 * similarity);
+    found->second.throughJump = true;
+}
+
+void CRepairScorer::SetNeighbours(const std::vector<CSeed>& neighbours) {
+    m_neighbourShifts.clear();
+    for (const CSeed& seed : neighbours) {
+        // The same distance into the code section is a guess, not a neighbour.
+        if (seed.oldAnchor != m_context.oldOffset)
+            m_neighbourShifts.push_back(static_cast<int64_t>(seed.newAnchor) -
+                                        static_cast<int64_t>(seed.oldAnchor));
+    }
+}
+
+int CRepairScorer::Anchoring(uint64_t candidate, const CScored& scored) const {
+    if (scored.throughJump)
+        return 2;
+    constexpr size_t LEAST = 2;
+    const int64_t shift =
+        static_cast<int64_t>(candidate) - static_cast<int64_t>(m_context.oldOffset);
+    size_t near = 0;
+    for (int64_t neighbour : m_neighbourShifts) {
+        const int64_t distance = neighbour > shift ? neighbour - shift : shift - neighbour;
+        near += static_cast<uint64_t>(distance) <= NEIGHBOUR_SLACK;
+    }
+    return near >= LEAST && 2 * near >= m_neighbourShifts.size() ? 1 : 0;
+}
+
 std::optional<uint64_t> CRepairScorer::Best(double& confidence, RepairMethod& method) const {
     std::optional<uint64_t> best;
     double top = -1, rival = 0;
+    const CScored* bestScored = nullptr;
     for (const auto& [offset, scored] : m_candidates) {
         if (scored.score > top) {
-            rival = std::max(rival, top);
             top = scored.score;
             best = offset;
             method = scored.method;
-        } else {
-            rival = std::max(rival, scored.score);
+            bestScored = &scored;
         }
     }
     if (!best)
         return best;
+    // Places that only look alike are no rivals to the one the jump names, nor to the
+    // one the neighbours moved to.
+    const int anchoring = Anchoring(*best, *bestScored);
+    for (const auto& [offset, scored] : m_candidates) {
+        if (offset != *best && Anchoring(offset, scored) >= anchoring)
+            rival = std::max(rival, scored.score);
+    }
     if (Repeats(m_context.oldFile, m_context.oldOffset) || Repeats(m_context.newFile, *best))
         rival = top;
     const double margin = top - rival;

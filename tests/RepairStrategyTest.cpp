@@ -196,6 +196,122 @@ TEST(RepairStrategyTest, AFunctionStartStaysAFunctionStart) {
     EXPECT_EQ(run.scorer.Count(), 1u);
 }
 
+// A function unchanged from its entry to its end is the same function, though the code
+// before and after it changed (here another function's end and padding of another kind):
+// it is as certain as its code is alike. Code that only begins alike, or that is not a
+// function's entry, gains nothing from it.
+TEST(RepairStrategyTest, AWholeFunctionAlikeIsCertainWhateverSurroundsIt) {
+    Bytes oldPadding(16, 0xCC), newPadding(16, 0x90);
+    oldPadding[0] = 0xC3;                               // ret; int3 ...
+    newPadding[0] = 0xEB, newPadding[1] = 0;            // jmp; nop ...
+    Bytes longer(FUNCTION.begin(), FUNCTION.end() - 2); // without leave; ret
+    for (int k = 0; k < 12; ++k)
+        longer.insert(longer.end(), {0x48, 0x83, 0xC0, static_cast<unsigned char>(k)}); // add
+    longer.insert(longer.end(), {0xC9, 0xC3});
+    const struct {
+        const char* name;
+        bool padded;
+        Bytes function;
+        bool certain;
+    } CASES[] = {
+        {"unchanged", true, FUNCTION, true},
+        {"longer", true, longer, false},
+        {"no entry point", false, FUNCTION, false},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.name);
+        Bytes oldBytes = Noise(4096, 1), newBytes = Noise(4096, 2);
+        if (c.padded) {
+            Put(oldBytes, 1000, oldPadding);
+            Put(newBytes, 2000, newPadding);
+        }
+        Put(oldBytes, 1016, FUNCTION);
+        Put(oldBytes, 1016 + FUNCTION.size(), Bytes(16, 0xCC));
+        Put(newBytes, 2016, c.function);
+        Put(newBytes, 2016 + c.function.size(), Bytes(1, 0x90));
+        CRepairRun run(oldBytes, newBytes, CodeArch::X64, 1016);
+        run.scorer.Add(2016, RepairMethod::Alignment, false);
+        if (c.certain)
+            EXPECT_GE(run.Confidence(), 0.95);
+        else
+            EXPECT_LT(run.Confidence(), 0.85);
+    }
+}
+
+// A part split off from its function (reached by a jump, not a call) looks like many
+// others: the jump from its function, found again for certain, names the new one, and
+// the others that only look alike are no rivals to it.
+TEST(RepairStrategyTest, ASplitOffPartIsFoundThroughItsFunctionsJump) {
+    // mov rdi, rbx; call rax; mov rdi, rbp; call rax; mov edi, 1; call rcx; ud2
+    const Bytes part = {0x48, 0x89, 0xDF, 0xFF, 0xD0, 0x48, 0x89, 0xEF, 0xFF, 0xD0,
+                        0xBF, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xD1, 0x0F, 0x0B};
+    auto jump = [](Bytes& bytes, size_t from, size_t to) {
+        const int32_t rel = static_cast<int32_t>(to) - static_cast<int32_t>(from + 5);
+        Put(bytes, from,
+            {0xE9, static_cast<unsigned char>(rel), static_cast<unsigned char>(rel >> 8),
+             static_cast<unsigned char>(rel >> 16), static_cast<unsigned char>(rel >> 24)});
+    };
+    // The function, its jump to the part where leave; ret was, padding and the code after.
+    auto build = [&](uint32_t seed, size_t function, const std::vector<size_t>& parts) {
+        Bytes bytes = Noise(8192, seed);
+        Put(bytes, function, Bytes(FUNCTION.begin(), FUNCTION.end() - 2));
+        jump(bytes, function + FUNCTION.size() - 2, parts.front());
+        Put(bytes, function + FUNCTION.size() + 3, Bytes(16, 0xCC));
+        Put(bytes, function + FUNCTION.size() + 19, Noise(96, 9));
+        for (size_t k = 0; k < parts.size(); ++k) {
+            Put(bytes, parts[k], part);
+            Put(bytes, parts[k] + part.size(), Bytes(13, 0xCC));
+            if (k > 0)
+                jump(bytes, 300 * k, parts[k]); // another function's part, alike
+        }
+        return bytes;
+    };
+    CRepairRun run(build(1, 1000, {5000}), build(2, 2000, {6000, 7000}), CodeArch::X64, 5000);
+    run.scorer.Add(7000, RepairMethod::Alignment, false);
+    run.scorer.Add(6000, RepairMethod::Alignment, false);
+    EXPECT_LE(run.Confidence(), 0.5);
+    TryJumpSources(run.context, run.scorer);
+    EXPECT_EQ(run.Best(), 6000u);
+    EXPECT_GE(run.Confidence(), 0.76);
+    EXPECT_EQ(run.context.oldOffset, 5000u);
+
+    // Where the jump now reaches code only partly alike, it reaches another path of the
+    // function: it names nothing, and the place is as doubtful as its code.
+    Bytes otherPath = build(2, 2000, {6000});
+    Put(otherPath, 6003, {0x31, 0xC0, 0x48, 0x83, 0xC4, 0x08, 0xC3}); // then xor; add; ret
+    CRepairRun changed(build(1, 1000, {5000}), otherPath, CodeArch::X64, 5000);
+    TryJumpSources(changed.context, changed.scorer);
+    EXPECT_LT(changed.Confidence(), 0.76);
+}
+
+// Code moves in blocks: of two places alike, the one where the unchanged code around the
+// old place moved to is the old place, and a lookalike elsewhere is no rival to it.
+TEST(RepairStrategyTest, APlaceWhereTheNeighboursMovedHasNoRivalsElsewhere) {
+    Bytes oldBytes = Noise(65536, 1), newBytes = Noise(65536, 2);
+    Put(oldBytes, 30000, FUNCTION);
+    Put(oldBytes, 30000 + FUNCTION.size(), Bytes(16, 0xCC));
+    Put(newBytes, 40000, FUNCTION); // moved with the code around it
+    Put(newBytes, 40000 + FUNCTION.size(), Bytes(4, 0xCC));
+    Put(newBytes, 10000, FUNCTION); // a lookalike elsewhere
+    CRepairRun run(oldBytes, newBytes, CodeArch::X64, 30000);
+    run.scorer.Add(10000, RepairMethod::Alignment, false);
+    run.scorer.Add(40000, RepairMethod::Alignment, false);
+    ASSERT_EQ(run.Best(), 40000u);
+    const double alone = run.Confidence();
+    // Neighbours about 10000 bytes on, as the code around the place moved; one that
+    // moved elsewhere does not outweigh them.
+    run.scorer.SetNeighbours({{29100, 39100, RepairMethod::Alignment},
+                              {29500, 39520, RepairMethod::Alignment},
+                              {30500, 40480, RepairMethod::Alignment},
+                              {30700, 60700, RepairMethod::Alignment}});
+    EXPECT_GT(run.Confidence(), alone);
+    EXPECT_GE(run.Confidence(), 0.76);
+    // Neighbours that moved elsewhere name neither place.
+    run.scorer.SetNeighbours(
+        {{29100, 59100, RepairMethod::Alignment}, {29500, 59500, RepairMethod::Alignment}});
+    EXPECT_DOUBLE_EQ(run.Confidence(), alone);
+}
+
 TEST(RepairStrategyTest, CodeThatRepeatsIsNeverCertain) {
     CRepairRun run(Bytes(8192, 0), Bytes(8192, 0), CodeArch::X64, 4096);
     run.scorer.Add(4000, RepairMethod::Alignment, false);

@@ -25,12 +25,23 @@ struct CRepairContext {
     // Whether a function may start at the offset: the start of the code, a call target,
     // or after a return or jump and the padding (int3, nop) after it, if any.
     bool IsFunctionStart(const CSignatureFile& file, uint64_t offset) const;
+    // Whether a function surely starts at the offset: the start of the code, the target of
+    // a direct call, or after a return or jump and padding. Unlike a jump target, such a
+    // place is the entry of a whole function, not a split-off part of one.
+    bool IsEntryPoint(const CSignatureFile& file, uint64_t offset) const;
+    // The instructions of the function from its entry at offset to its end (a return or
+    // jump before padding or before the next entry point), up to limit of them; closed
+    // tells whether the end was reached.
+    std::vector<CCodeToken> FunctionAt(const CSignatureFile& file, uint64_t offset, size_t limit,
+                                       bool& closed) const;
     // Where a place in the new build stands for the old place: itself, or, when the old
     // place starts a function and this one does not, the start of its function a few
     // instructions before; none when there is no such start.
     std::optional<uint64_t> AsOldKindOfPlace(uint64_t candidate) const;
     // Starts the work on one entry at its old place, with a full budget.
     void SetOldPlace(uint64_t offset);
+    // Turns to another old place for the same entry, on the budget left.
+    void LookAt(uint64_t offset);
 
     const CSignatureFile& oldFile;
     const CSignatureFile& newFile;
@@ -42,8 +53,15 @@ struct CRepairContext {
     uint64_t oldOffset = 0;
     bool oldIsCode = false;
     bool oldIsFunctionStart = false;
-    CCodeContext oldContext; // the code around the old place, when it is code
+    CCodeContext oldContext;     // the code around the old place, when it is code
+    bool followingJumps = false; // looking for a jump to the entry's place
+    // When the old place is an entry point: its function, as far as it is followed.
+    std::vector<CCodeToken> oldFunction;
+    bool oldFunctionClosed = false;
 };
+
+// How many instructions of a function are compared as a whole.
+constexpr size_t FUNCTION_INSTRUCTIONS = 128;
 
 // Fewer fixed bytes than this find places by chance.
 constexpr size_t REPAIR_MIN_FIXED = 6;

@@ -2,10 +2,12 @@
 
 #include "signature/DefinitionRepair.h"
 #include "signature/internal/RepairContext.h"
+#include "signature/internal/RepairSeed.h"
 
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 // The places found for one entry, each scored by how alike the code there is to the
 // code at the old place; the best one and how sure it is.
@@ -18,6 +20,15 @@ public:
     // place starts a function, the candidate is taken to the start of its function, or
     // dropped when it has none nearby.
     void Add(uint64_t candidate, RepairMethod method, bool exact);
+    // A place reached by the jump at the place that corresponds, for certain, to the
+    // old place's jump: a part split off from its function is named by its function, and
+    // other parts that only look alike are no rivals to it, when its own code is alike
+    // too (THROUGH_JUMP_ALIKE).
+    void AddThroughJump(uint64_t candidate);
+    // Unchanged code near the old place, found again: code moves in blocks, so a place
+    // where most of it moved to is where the old code went, and places elsewhere that
+    // only look alike are no rivals to it.
+    void SetNeighbours(const std::vector<CSeed>& neighbours);
     // The best place and its confidence: its score, less when another comes close. Code
     // that repeats around the old place or around the best one (uniform bytes, runs of
     // one instruction) has a rival as good one instruction away: half the score.
@@ -31,6 +42,18 @@ public:
     // Within this score of the best, another place makes the best one doubtful.
     static constexpr double RIVAL_MARGIN = 0.2;
 
+    // A function from its entry to its end this alike to the old one is the same function,
+    // whatever code now stands before it: this is its likeness then. Shorter functions
+    // than the least are too plain to tell apart this way.
+    static constexpr double WHOLE_FUNCTION_ALIKE = 0.9;
+    static constexpr size_t WHOLE_FUNCTION_LEAST = 8;
+
+    // How alike the code a jump reaches must be to the old code for the jump to name it.
+    static constexpr double THROUGH_JUMP_ALIKE = 0.7;
+    // How far from where the code around it moved a place may be, and still be in place:
+    // the code between may have grown or shrunk.
+    static constexpr uint64_t NEIGHBOUR_SLACK = 4096;
+
     // Whether the bytes around the offset repeat with a short period.
     static bool Repeats(const CSignatureFile& file, uint64_t offset);
 
@@ -38,9 +61,17 @@ private:
     struct CScored {
         double score = 0;
         RepairMethod method = RepairMethod::None;
+        bool throughJump = false;
     };
     double Similarity(uint64_t candidate) const;
+    // When the old place is a function's entry: how alike the functions are as a whole,
+    // or 0 when not alike enough to count.
+    double WholeFunctionSimilarity(uint64_t candidate) const;
+    // What names the candidate besides its likeness: 2 a jump, 1 the neighbours (it lies
+    // where most of them moved), 0 nothing. Only places named as strongly are rivals.
+    int Anchoring(uint64_t candidate, const CScored& scored) const;
 
     const CRepairContext& m_context;
     std::map<uint64_t, CScored> m_candidates;
+    std::vector<int64_t> m_neighbourShifts; // new less old offset of each neighbour
 };

@@ -3,6 +3,7 @@
 #include "signature/DefinitionRepair.h"
 #include "signature/internal/RepairContext.h"
 #include "signature/internal/RepairScorer.h"
+#include "signature/internal/RepairSeed.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,13 +12,6 @@
 // The ways of finding an entry's place in the new build, cheapest first. Each adds the
 // places it finds to the scorer (or anchors for an alignment to the seeds) and stops
 // when the context's work budget is spent.
-
-// An instruction of the old code and the instruction of the new code it corresponds to.
-struct CSeed {
-    uint64_t oldAnchor = 0;
-    uint64_t newAnchor = 0;
-    RepairMethod method = RepairMethod::Alignment;
-};
 
 // By the old pattern (RepairByPattern.cpp): the pattern itself, searched as the engine
 // does, when it is still unique (returns its match), and parts of it that still
@@ -34,6 +28,15 @@ void TryShifted(CRepairContext& context, CRepairScorer& scorer);
 // and the functions it calls.
 void TryDataAnchors(CRepairContext& context, std::vector<CSeed>& seeds);
 void TryCalls(CRepairContext& context, CRepairScorer& scorer, std::vector<CSeed>& seeds);
+
+// Through the jumps to the old place (RepairByReference.cpp), for a part split off from
+// its function: each jump's place found again with the ways above, the jump there gives
+// the new place.
+void TryJumpSources(CRepairContext& context, CRepairScorer& scorer);
+
+// The ways by the old code (DefinitionRepair.cpp): from shifted code to alignment and the
+// jumps to the place, until one is sure.
+void FindByCode(CRepairContext& context, CRepairScorer& scorer);
 
 // By alignment (RepairByAlignment.cpp): unchanged code nearby as anchors, and the
 // instructions around the old place aligned with those around each anchor.
