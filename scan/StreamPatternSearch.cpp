@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 CStreamPatternSearch::CStreamPatternSearch(uint64_t size, ReadFunction read)
     : CStreamPatternSearch(size, std::move(read), Options()) {}
@@ -55,11 +58,46 @@ void CStreamPatternSearch::Run() {
         return;
     }
     const uint64_t chunk = std::max<uint64_t>(m_options.windowSize, 1);
-    CTargetWindows windows(m_size, chunk, longest > 0 ? longest - 1 : 0, m_read,
-                           m_options.readAhead != ReadAhead::Never);
-    m_lastSearchTime = {};
-    RunAscending(windows);
-    RunDescending(windows);
+    const uint64_t overlap = longest > 0 ? longest - 1 : 0;
+    const bool readAhead = m_options.readAhead != ReadAhead::Never;
+    CPass ascending{CTargetWindows(m_size, chunk, overlap, m_read, readAhead), true};
+    CPass descending{CTargetWindows(m_size, chunk, overlap, m_read, readAhead), false};
+    // The two passes share no query: with a second core they run side by side.
+    auto open = [this](bool forward) {
+        return std::any_of(m_queries.begin(), m_queries.end(), [forward](const CQuery& query) {
+            return query.forward == forward && !query.done;
+        });
+    };
+    std::thread beside;
+    std::exception_ptr besideFailure;
+    if (m_options.parallel && open(true) && open(false)) {
+        try {
+            beside = std::thread([this, &descending, &besideFailure] {
+                try {
+                    RunDescending(descending);
+                } catch (...) {
+                    besideFailure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: one pass after the other.
+        }
+    }
+    struct CJoin {
+        std::thread& thread;
+        ~CJoin() {
+            if (thread.joinable())
+                thread.join();
+        }
+    } join{beside};
+    RunAscending(ascending);
+    if (beside.joinable()) {
+        beside.join();
+        if (besideFailure)
+            std::rethrow_exception(besideFailure);
+    } else {
+        RunDescending(descending);
+    }
 }
 
 void CStreamPatternSearch::RunWhole() {
@@ -77,7 +115,7 @@ void CStreamPatternSearch::RunWhole() {
 
 // Forward queries: a window at a time from the lowest place needed, until nothing more
 // is.
-void CStreamPatternSearch::RunAscending(CTargetWindows& windows) {
+void CStreamPatternSearch::RunAscending(CPass& pass) {
     uint64_t base = m_size;
     for (const CQuery& query : m_queries) {
         if (!query.done && query.forward)
@@ -93,8 +131,8 @@ void CStreamPatternSearch::RunAscending(CTargetWindows& windows) {
         if (next >= m_size)
             break;
         base = std::max(base, next);
-        SearchWindow(windows, base, base + windows.Chunk(), true);
-        base += windows.Chunk();
+        SearchWindow(pass, base, base + pass.windows.Chunk());
+        base += pass.windows.Chunk();
     }
     // Forward queries that reached the end unanswered have no match.
     for (CQuery& query : m_queries) {
@@ -105,36 +143,39 @@ void CStreamPatternSearch::RunAscending(CTargetWindows& windows) {
 
 // Backward queries still open: from the window that holds their start down to the
 // target's start, until each has its match.
-void CStreamPatternSearch::RunDescending(CTargetWindows& windows) {
+void CStreamPatternSearch::RunDescending(CPass& pass) {
     uint64_t top = 0;
     bool any = false;
     for (const CQuery& query : m_queries) {
-        if (!query.done) {
+        if (!query.forward && !query.done) {
             top = std::max(top, query.first);
             any = true;
         }
     }
-    const uint64_t chunk = windows.Chunk();
+    const uint64_t chunk = pass.windows.Chunk();
     for (uint64_t index = top / chunk + 1; any && index-- > 0;) {
         // Windows above every open query's start are not read.
         top = 0;
         for (const CQuery& query : m_queries) {
-            if (!query.done)
+            if (!query.forward && !query.done)
                 top = std::max(top, query.first);
         }
         index = std::min(index, top / chunk);
-        any = SearchWindow(windows, index * chunk, index > 0 ? (index - 1) * chunk : m_size, false);
+        any = SearchWindow(pass, index * chunk, index > 0 ? (index - 1) * chunk : m_size);
     }
-    for (CQuery& query : m_queries)
-        query.done = true; // no match down to the start
+    for (CQuery& query : m_queries) {
+        if (!query.forward)
+            query.done = true; // no match down to the start
+    }
 }
 
 // Searches the window at base for the open queries of one direction that it holds
 // places of: forward ones from their start (or the window's), backward ones from their
 // start down, while the window at next is read ahead. Returns whether any of them is
 // still open afterwards.
-bool CStreamPatternSearch::SearchWindow(CTargetWindows& windows, uint64_t base, uint64_t next,
-                                        bool forward) {
+bool CStreamPatternSearch::SearchWindow(CPass& pass, uint64_t base, uint64_t next) {
+    CTargetWindows& windows = pass.windows;
+    const bool forward = pass.forward;
     const uint64_t length = windows.Length(base);
     const unsigned char* window = windows.Load(base);
     // Reading ahead pays only when searching a window takes longer than handing a
@@ -143,20 +184,20 @@ bool CStreamPatternSearch::SearchWindow(CTargetWindows& windows, uint64_t base, 
     const auto started = std::chrono::steady_clock::now();
     if (m_options.readAhead == ReadAhead::Always ||
         (m_options.readAhead == ReadAhead::WhenSearchIsSlow &&
-         m_lastSearchTime >= READ_AHEAD_MIN_SEARCH_TIME))
+         pass.lastSearchTime >= READ_AHEAD_MIN_SEARCH_TIME))
         windows.ReadAhead(next);
     std::vector<size_t> asked;
     for (size_t q = 0; q < m_queries.size(); ++q) {
         const CQuery& query = m_queries[q];
-        if (!query.done && query.forward == forward && HoldsStart(query, base, windows.Chunk()))
+        if (query.forward == forward && !query.done && HoldsStart(query, base, windows.Chunk()))
             asked.push_back(q);
     }
     // A thread started and joined per window costs more than it saves, the more so on
     // a machine that is busy: the windows are searched on this thread alone.
     SearchData(window, base, length, windows.Chunk(), std::move(asked), false, windows.Histogram());
-    m_lastSearchTime = std::chrono::steady_clock::now() - started;
+    pass.lastSearchTime = std::chrono::steady_clock::now() - started;
     return std::any_of(m_queries.begin(), m_queries.end(), [forward](const CQuery& query) {
-        return !query.done && query.forward == forward;
+        return query.forward == forward && !query.done;
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/Pattern.h"
+#include "scan/TargetWindows.h"
 
 #include <array>
 #include <chrono>
@@ -10,7 +11,6 @@
 #include <vector>
 
 class CByteHistogram;
-class CTargetWindows;
 
 // Answers pattern queries (pattern, start, direction) over a target that is read
 // piece by piece, each exactly as a search of the whole target would: the first match
@@ -21,10 +21,12 @@ class CTargetWindows;
 // longest pattern less one byte, all queries of a window in one shared pass; the pass
 // starts at the lowest start, skips windows that no open query needs, and stops once
 // every forward query has its answer.
-// Backward queries then stream from their start
-// toward the beginning, all of them in one descending pass that stops once each has
-// its match: a backward match is usually close to its start, so this reads far less
-// again than scanning everything below every start would cost.
+// Backward queries stream from their start toward the beginning, all of them in one
+// descending pass that stops once each has its match: a backward match is usually
+// close to its start, so this reads far less again than scanning everything below
+// every start would cost. The two passes share no query; where a second thread may be
+// taken, the descending pass runs beside the ascending one, else after it. Each pass
+// reads the window it expects next while it searches the current one (ReadAhead).
 class CStreamPatternSearch {
 public:
     // Fills buffer with the count bytes from offset on; raises whatever the source
@@ -37,7 +39,8 @@ public:
         // Bytes searched per window, and the largest target read whole.
         size_t windowSize = 1u << 20;
         uint64_t wholeReadMax = 8u << 20;
-        // Whether the search of a target read whole may take a second thread.
+        // Whether the search may take a second thread: for a target read whole, or for
+        // the descending pass beside the ascending one.
         bool parallel = true;
         // Whether the next window of a streamed target is read on a second thread
         // while this one is searched.
@@ -77,9 +80,17 @@ private:
     };
 
     void RunWhole();
-    void RunAscending(CTargetWindows& windows);
-    void RunDescending(CTargetWindows& windows);
-    bool SearchWindow(CTargetWindows& windows, uint64_t base, uint64_t next, bool forward);
+    // One pass over the windows, ascending for the forward queries or descending for
+    // the backward ones; each touches only the queries of its own direction.
+    struct CPass {
+        CTargetWindows windows;
+        bool forward;
+        std::chrono::steady_clock::duration lastSearchTime{};
+    };
+
+    void RunAscending(CPass& pass);
+    void RunDescending(CPass& pass);
+    bool SearchWindow(CPass& pass, uint64_t base, uint64_t next);
     void SearchData(const unsigned char* data, uint64_t base, uint64_t length, uint64_t chunk,
                     std::vector<size_t> asked, bool parallel, const CByteHistogram* histogram);
     void Record(CQuery& query, uint64_t offset);
@@ -89,7 +100,6 @@ private:
 
     uint64_t m_size;
     ReadFunction m_read;
-    std::chrono::steady_clock::duration m_lastSearchTime{};
     Options m_options;
     std::vector<CQuery> m_queries;
 };
