@@ -118,14 +118,14 @@ void CStreamPatternSearch::RunWhole() {
 void CStreamPatternSearch::RunAscending(CPass& pass) {
     uint64_t base = m_size;
     for (const CQuery& query : m_queries) {
-        if (!query.done && query.forward)
+        if (query.forward && !query.done)
             base = std::min(base, query.first);
     }
     while (base < m_size) {
         // Windows that no open query needs yet are not read.
         uint64_t next = m_size;
         for (const CQuery& query : m_queries) {
-            if (!query.done && query.forward)
+            if (query.forward && !query.done)
                 next = std::min(next, query.first);
         }
         if (next >= m_size)
