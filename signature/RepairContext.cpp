@@ -21,6 +21,40 @@ bool CRepairContext::IsCode(const CSignatureFile& file, uint64_t offset) const {
     return tokens && CodeRangeAt(file, offset, begin, end);
 }
 
+namespace {
+
+// Instructions looked at before a place to tell how the code leads up to it.
+constexpr size_t LOOK_BACK = 8;
+
+// How the instructions before a place lead up to it: the padding right before it, and
+// the code before that padding, if the look-back reaches any.
+struct CLeadIn {
+    bool reachesOffset = false; // no gap between the instructions and the place
+    size_t padding = 0;
+    bool reachesCode = false;
+    bool codeEnds = false; // that code ends its flow (a return or a jump)
+};
+
+CLeadIn LeadInTo(const std::vector<CCodeToken>& before, uint64_t offset) {
+    CLeadIn lead;
+    uint64_t next = offset;
+    for (auto it = before.rbegin(); it != before.rend(); ++it) {
+        if (it->offset + it->length != next)
+            return lead;
+        if (!IsPadding(*it)) {
+            lead.reachesOffset = lead.reachesCode = true;
+            lead.codeEnds = EndsCodeFlow(*it);
+            return lead;
+        }
+        ++lead.padding;
+        next = it->offset;
+    }
+    lead.reachesOffset = true;
+    return lead;
+}
+
+} // namespace
+
 bool CRepairContext::IsFunctionStart(const CSignatureFile& file, uint64_t offset) const {
     uint64_t begin = 0, end = 0;
     if (!tokens || !CodeRangeAt(file, offset, begin, end))
@@ -35,40 +69,12 @@ bool CRepairContext::IsFunctionStart(const CSignatureFile& file, uint64_t offset
     // Padding that follows the end of the code before it; without padding, an end of
     // code and an aligned start. Padding after code that falls through aligns a loop,
     // and code after a return inside a function is seldom aligned.
-    constexpr size_t LOOK_BACK = 8;
     constexpr uint64_t ALIGNMENT = 16;
-    std::vector<CCodeToken> before = tokens->Backward(file, offset, LOOK_BACK);
-    uint64_t next = offset;
-    size_t padding = 0;
-    for (auto it = before.rbegin(); it != before.rend(); ++it) {
-        if (it->offset + it->length != next)
-            return false;
-        if (!IsPadding(*it))
-            return EndsCodeFlow(*it) && (padding > 0 || offset % ALIGNMENT == 0);
-        ++padding;
-        next = it->offset;
-    }
-    return padding > 0; // a long run of padding
+    const CLeadIn lead = LeadInTo(tokens->Backward(file, offset, LOOK_BACK), offset);
+    if (!lead.reachesCode)
+        return lead.reachesOffset && lead.padding > 0; // a long run of padding
+    return lead.codeEnds && (lead.padding > 0 || offset % ALIGNMENT == 0);
 }
-
-namespace {
-
-// Whether the tokens before offset end the code before it and pad up to it.
-bool AfterPadding(const std::vector<CCodeToken>& before, uint64_t offset) {
-    uint64_t next = offset;
-    size_t padding = 0;
-    for (auto it = before.rbegin(); it != before.rend(); ++it) {
-        if (it->offset + it->length != next)
-            return false;
-        if (!IsPadding(*it))
-            return EndsCodeFlow(*it) && padding > 0;
-        ++padding;
-        next = it->offset;
-    }
-    return padding > 0;
-}
-
-} // namespace
 
 bool CRepairContext::IsEntryPoint(const CSignatureFile& file, uint64_t offset) const {
     uint64_t begin = 0, end = 0;
@@ -85,8 +91,9 @@ bool CRepairContext::IsEntryPoint(const CSignatureFile& file, uint64_t offset) c
         if (file.data[source] == 0xE8)
             return true;
     }
-    constexpr size_t LOOK_BACK = 8;
-    return AfterPadding(tokens->Backward(file, offset, LOOK_BACK), offset);
+    // Code that ends and pads up to the place (or padding all the way back).
+    const CLeadIn lead = LeadInTo(tokens->Backward(file, offset, LOOK_BACK), offset);
+    return lead.reachesOffset && lead.padding > 0 && (lead.codeEnds || !lead.reachesCode);
 }
 
 std::vector<CCodeToken> CRepairContext::FunctionAt(const CSignatureFile& file, uint64_t offset,
