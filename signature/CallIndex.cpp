@@ -57,6 +57,16 @@ std::vector<uint64_t> CCallIndex::CallsTo(uint64_t target, size_t limit) const {
     return calls;
 }
 
+std::vector<uint64_t> CCallIndex::CallTargets() const {
+    std::call_once(m_built, [this] { Build(); });
+    std::vector<uint64_t> targets;
+    for (const auto& [target, call] : m_byTarget) {
+        if (m_data[call] == 0xE8 && (targets.empty() || targets.back() != target))
+            targets.push_back(target);
+    }
+    return targets;
+}
+
 std::vector<uint64_t> ScanCallsTo(const unsigned char* data, uint64_t size,
                                   const CExecutableImage& image, uint64_t target, size_t limit) {
     std::vector<uint64_t> calls;

@@ -16,6 +16,8 @@ public:
 
     // Up to limit offsets of calls and jumps whose target is the offset, ascending.
     std::vector<uint64_t> CallsTo(uint64_t target, size_t limit) const;
+    // The targets of rel32 calls (E8), each once, ascending.
+    std::vector<uint64_t> CallTargets() const;
 
 private:
     void Build() const;

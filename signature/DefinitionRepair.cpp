@@ -1,5 +1,6 @@
 #include "signature/DefinitionRepair.h"
 
+#include "signature/internal/ProgramLikeness.h"
 #include "signature/internal/RepairContext.h"
 #include "signature/internal/RepairOutcome.h"
 #include "signature/internal/RepairScorer.h"
@@ -29,6 +30,17 @@ CRepairResult RepairOne(CRepairContext& context, const CRepairRequest& request) 
     if (!scorer.Sure())
         FindByCode(context, scorer);
     return BuildRepairResult(context, scorer, request, kept);
+}
+
+// An entry of a definition repaired against another program: any place there, even its
+// old pattern's own match, only looks like the old one.
+CRepairResult NotTheSameProgram(const CRepairRequest& request, const CProgramLikeness& likeness) {
+    CRepairResult result;
+    result.name = request.name;
+    result.oldOffset = request.oldOffset;
+    result.pattern = request.patternText;
+    result.detail = likeness.Reason();
+    return result;
 }
 
 } // namespace
@@ -94,7 +106,11 @@ std::vector<CRepairResult> RepairPatterns(const CSignatureFile& oldFile,
     CRepairContext context(oldFile, newFile, options);
     std::vector<CRepairResult> results;
     results.reserve(requests.size());
-    for (const CRepairRequest& request : requests)
-        results.push_back(RepairOne(context, request));
+    const CProgramLikeness likeness =
+        requests.empty() ? CProgramLikeness{} : MeasureProgramLikeness(context);
+    for (const CRepairRequest& request : requests) {
+        results.push_back(likeness.Unrelated() ? NotTheSameProgram(request, likeness)
+                                               : RepairOne(context, request));
+    }
     return results;
 }
