@@ -16,13 +16,12 @@ constexpr uint64_t SAMPLE_LENGTH = 64;
 // Fewer fixed bytes match by chance in a large build.
 constexpr size_t SAMPLE_FIXED = 12;
 
-// Whether the function at target, as a template, is found in the new build; none when
-// it tells nothing (too short, or not unique in the old build).
-std::optional<bool> FoundAgain(const CRepairContext& context, uint64_t target,
-                               CWorkBudget& budget) {
-    const CSignatureFile& oldFile = context.oldFile;
+// Whether the function at target in one build, as a template, is found in the other;
+// none when it tells nothing (too short, or not unique in its own build).
+std::optional<bool> FoundAgain(const CRepairContext& context, const CSignatureFile& from,
+                               const CSignatureFile& in, uint64_t target, CWorkBudget& budget) {
     uint64_t length = 0;
-    for (const CCodeToken& token : context.tokens->Forward(oldFile, target, SAMPLE_INSTRUCTIONS)) {
+    for (const CCodeToken& token : context.tokens->Forward(from, target, SAMPLE_INSTRUCTIONS)) {
         if (length + token.length > SAMPLE_LENGTH)
             break;
         length += token.length;
@@ -31,53 +30,75 @@ std::optional<bool> FoundAgain(const CRepairContext& context, uint64_t target,
     }
     if (!budget.Spend(length))
         return std::nullopt;
-    const CCodeTemplate code =
-        BuildCodeTemplate(oldFile.data, oldFile.size, target, length, &*context.decoder,
-                          *oldFile.image, WildcardLevel::Tight);
+    const CCodeTemplate code = BuildCodeTemplate(
+        from.data, from.size, target, length, &*context.decoder, *from.image, WildcardLevel::Tight);
     if (FixedBytes({code.bytes, code.mask}) < SAMPLE_FIXED)
         return std::nullopt;
     uint64_t first = 0;
-    if (CMatchNarrowing(oldFile, &budget)
+    if (CMatchNarrowing(from, &budget)
             .CountToTwo(code.bytes, code.mask, code.bytes.size(), first) != 1)
         return std::nullopt;
-    return CMatchNarrowing(context.newFile, &budget)
+    return CMatchNarrowing(in, &budget)
                .CountToTwo(code.bytes, code.mask, code.bytes.size(), first) > 0;
+}
+
+// The share of the functions called in from that in holds; false when the budget ran out.
+bool MeasureShare(const CRepairContext& context, const CSignatureFile& from,
+                  const CSignatureFile& in, CWorkBudget& budget, CCodeShare& share) {
+    std::optional<CCallIndex> ownCalls;
+    const CCallIndex* calls = from.calls;
+    if (!calls)
+        calls = &ownCalls.emplace(from.data, from.size, *from.image);
+    const std::vector<uint64_t> targets = calls->CallTargets();
+    // Spread over the whole code: the order of the targets is the order of the code.
+    const size_t step = targets.size() / REPAIR_LIKENESS_SAMPLES + 1;
+    for (size_t k = 0; k < targets.size(); k += step) {
+        const std::optional<bool> found = FoundAgain(context, from, in, targets[k], budget);
+        if (budget.IsSpent())
+            return false;
+        if (!found)
+            continue;
+        ++share.sampled;
+        share.found += *found;
+    }
+    return true;
 }
 
 } // namespace
 
+bool CProgramLikeness::Unrelated() const {
+    // A side with few functions tells nothing either way.
+    bool decided = false;
+    for (const CCodeShare* share : {&oldInNew, &newInOld}) {
+        if (share->sampled < LEAST_SAMPLES)
+            continue;
+        if (share->Shared() >= LEAST_SHARED)
+            return false;
+        decided = true;
+    }
+    return measured && decided;
+}
+
 std::string CProgramLikeness::Reason() const {
-    char text[256];
+    char text[320];
     std::snprintf(text, sizeof text,
                   "the new build is not a build of the old one's program: it holds %zu of %zu "
-                  "functions sampled from the old build unchanged (%.0f %%; builds of one "
-                  "program share at least %.0f %%)",
-                  found, sampled, 100 * Shared(), 100 * LEAST_SHARED);
+                  "functions sampled from the old build unchanged, and the old build %zu of "
+                  "%zu of the new one's (%.0f %% and %.0f %%; builds of one program share "
+                  "at least %.0f %% one way)",
+                  oldInNew.found, oldInNew.sampled, newInOld.found, newInOld.sampled,
+                  100 * oldInNew.Shared(), 100 * newInOld.Shared(), 100 * LEAST_SHARED);
     return text;
 }
 
 CProgramLikeness MeasureProgramLikeness(const CRepairContext& context) {
     CProgramLikeness likeness;
     const CSignatureFile& oldFile = context.oldFile;
-    if (!context.tokens || !oldFile.image->IsMapped() || !context.newFile.image->IsMapped())
+    const CSignatureFile& newFile = context.newFile;
+    if (!context.tokens || !oldFile.image->IsMapped() || !newFile.image->IsMapped())
         return likeness;
-    std::optional<CCallIndex> ownCalls;
-    const CCallIndex* calls = oldFile.calls;
-    if (!calls)
-        calls = &ownCalls.emplace(oldFile.data, oldFile.size, *oldFile.image);
-    const std::vector<uint64_t> targets = calls->CallTargets();
-    // Spread over the whole code: the order of the targets is the order of the code.
-    const size_t step = targets.size() / REPAIR_LIKENESS_SAMPLES + 1;
-    CWorkBudget budget = CWorkBudget::ForFiles(oldFile.size + context.newFile.size);
-    for (size_t k = 0; k < targets.size(); k += step) {
-        const std::optional<bool> found = FoundAgain(context, targets[k], budget);
-        if (budget.IsSpent())
-            return likeness;
-        if (!found)
-            continue;
-        ++likeness.sampled;
-        likeness.found += *found;
-    }
-    likeness.decided = likeness.sampled >= CProgramLikeness::LEAST_SAMPLES;
+    CWorkBudget budget = CWorkBudget::ForFiles(oldFile.size + newFile.size);
+    likeness.measured = MeasureShare(context, oldFile, newFile, budget, likeness.oldInNew) &&
+                        MeasureShare(context, newFile, oldFile, budget, likeness.newInOld);
     return likeness;
 }
