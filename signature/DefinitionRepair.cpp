@@ -7,6 +7,7 @@
 #include "signature/internal/RepairStrategies.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,12 +34,14 @@ CRepairResult RepairOne(CRepairContext& context, const CRepairRequest& request) 
 }
 
 // An entry of a definition repaired against another program: any place there, even its
-// old pattern's own match, only looks like the old one.
-CRepairResult NotTheSameProgram(const CRepairRequest& request, const CProgramLikeness& likeness) {
-    CRepairResult result;
-    result.name = request.name;
-    result.oldOffset = request.oldOffset;
+// old pattern's own match, only looks like the old one. The best candidate stays in the
+// report, for what it is.
+CRepairResult NotTheSameProgram(CRepairResult result, const CRepairRequest& request,
+                                const CProgramLikeness& likeness) {
+    result.status = RepairStatus::NotRepaired;
+    result.newOffset.reset();
     result.pattern = request.patternText;
+    result.uniqueInBoth = false;
     result.detail = likeness.Reason();
     return result;
 }
@@ -109,8 +112,10 @@ std::vector<CRepairResult> RepairPatterns(const CSignatureFile& oldFile,
     const CProgramLikeness likeness =
         requests.empty() ? CProgramLikeness{} : MeasureProgramLikeness(context);
     for (const CRepairRequest& request : requests) {
-        results.push_back(likeness.Unrelated() ? NotTheSameProgram(request, likeness)
-                                               : RepairOne(context, request));
+        CRepairResult result = RepairOne(context, request);
+        results.push_back(likeness.Unrelated()
+                              ? NotTheSameProgram(std::move(result), request, likeness)
+                              : std::move(result));
     }
     return results;
 }
