@@ -79,16 +79,28 @@ bool CProgramLikeness::Unrelated() const {
     return measured && decided;
 }
 
-std::string CProgramLikeness::Reason() const {
-    char text[320];
-    std::snprintf(text, sizeof text,
-                  "the new build is not a build of the old one's program: it holds %zu of %zu "
-                  "functions sampled from the old build unchanged, and the old build %zu of "
-                  "%zu of the new one's (%.0f %% and %.0f %%; builds of one program share "
-                  "at least %.0f %% one way)",
-                  oldInNew.found, oldInNew.sampled, newInOld.found, newInOld.sampled,
-                  100 * oldInNew.Shared(), 100 * newInOld.Shared(), 100 * LEAST_SHARED);
+namespace {
+
+// "5 of 119 (4 %)", or "1 of 5, too few to tell".
+std::string ShareText(const CCodeShare& share) {
+    char text[96];
+    if (share.sampled < CProgramLikeness::LEAST_SAMPLES)
+        std::snprintf(text, sizeof text, "%zu of %zu, too few to tell", share.found, share.sampled);
+    else
+        std::snprintf(text, sizeof text, "%zu of %zu (%.0f %%)", share.found, share.sampled,
+                      100 * share.Shared());
     return text;
+}
+
+} // namespace
+
+std::string CProgramLikeness::Reason() const {
+    char least[32];
+    std::snprintf(least, sizeof least, "%.0f %%", 100 * LEAST_SHARED);
+    return "the new build is not a build of the old one's program: of the functions sampled "
+           "from the old build it holds " +
+           ShareText(oldInNew) + " unchanged, and the old build of the new one's " +
+           ShareText(newInOld) + "; builds of one program share at least " + least + " one way";
 }
 
 CProgramLikeness MeasureProgramLikeness(const CRepairContext& context) {
