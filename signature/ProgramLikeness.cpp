@@ -4,7 +4,7 @@
 #include "signature/CallIndex.h"
 #include "signature/MatchNarrowing.h"
 
-#include <cstdio>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -83,24 +83,20 @@ namespace {
 
 // "5 of 119 (4 %)", or "1 of 5, too few to tell".
 std::string ShareText(const CCodeShare& share) {
-    char text[96];
+    std::string text = std::to_string(share.found) + " of " + std::to_string(share.sampled);
     if (share.sampled < CProgramLikeness::LEAST_SAMPLES)
-        std::snprintf(text, sizeof text, "%zu of %zu, too few to tell", share.found, share.sampled);
-    else
-        std::snprintf(text, sizeof text, "%zu of %zu (%.0f %%)", share.found, share.sampled,
-                      100 * share.Shared());
-    return text;
+        return text + ", too few to tell";
+    return text + " (" + std::to_string(std::lround(100 * share.Shared())) + " %)";
 }
 
 } // namespace
 
 std::string CProgramLikeness::Reason() const {
-    char least[32];
-    std::snprintf(least, sizeof least, "%.0f %%", 100 * LEAST_SHARED);
     return "the new build is not a build of the old one's program: of the functions sampled "
            "from the old build it holds " +
            ShareText(oldInNew) + " unchanged, and the old build of the new one's " +
-           ShareText(newInOld) + "; builds of one program share at least " + least + " one way";
+           ShareText(newInOld) + "; builds of one program share at least " +
+           std::to_string(std::lround(100 * LEAST_SHARED)) + " % one way";
 }
 
 CProgramLikeness MeasureProgramLikeness(const CRepairContext& context) {
