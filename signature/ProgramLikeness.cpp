@@ -49,11 +49,9 @@ bool MeasureShare(const CRepairContext& context, const CSignatureFile& from,
     const CCallIndex* calls = from.calls;
     if (!calls)
         calls = &ownCalls.emplace(from.data, from.size, *from.image);
-    const std::vector<uint64_t> targets = calls->CallTargets();
     // Spread over the whole code: the order of the targets is the order of the code.
-    const size_t step = targets.size() / REPAIR_LIKENESS_SAMPLES + 1;
-    for (size_t k = 0; k < targets.size(); k += step) {
-        const std::optional<bool> found = FoundAgain(context, from, in, targets[k], budget);
+    for (uint64_t target : calls->CallTargets(REPAIR_LIKENESS_SAMPLES)) {
+        const std::optional<bool> found = FoundAgain(context, from, in, target, budget);
         if (budget.IsSpent())
             return false;
         if (!found)
