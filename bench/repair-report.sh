@@ -2,9 +2,11 @@
 # Repairs a definition across two builds of wib2-cli itself, made from two commits of
 # this repository: patterns are made with "wib2-cli make" for COUNT random functions of
 # the old build (fixed seed), "wib2-cli repair" takes them to the new build, and each
-# entry is judged against the new build's symbol table (nm).
+# entry is judged against the new build's symbol table (nm). Each OTHER_PROGRAM (an
+# unrelated program, e.g. /usr/bin/cmake) is repaired with the same definition too: every
+# place found there is wrong, and is listed with its function and confidence.
 #
-#   bench/repair-report.sh REPAIR_CLI OLD_COMMIT NEW_COMMIT [COUNT]
+#   bench/repair-report.sh REPAIR_CLI OLD_COMMIT NEW_COMMIT [COUNT [OTHER_PROGRAM...]]
 #
 # REPAIR_CLI is the wib2-cli that makes and repairs (e.g. build/cli/wib2-cli).
 set -euo pipefail
@@ -12,6 +14,7 @@ cli=$(realpath "${1:?wib2-cli to repair with}")
 old_commit=${2:?old commit}
 new_commit=${3:?new commit}
 count=${4:-200}
+shift $(($# < 4 ? $# : 4))
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -90,3 +93,29 @@ awk -v delta="$text_delta" '
     printf "correct: %.1f %%, wrong: %.1f %%\n", 100 * (keptok + repok) / total, 100 * (keptbad + repbad) / total
   }' "$work/entries" "$work/new.nm" "$work/report.json"
 echo "repair exit status: $status, time: $(echo "$end - $start" | bc) s"
+
+# The same definition against unrelated programs: each entry kept or repaired there.
+for other in "$@"; do
+  other=$(realpath "$other")
+  status=0
+  start=$(date +%s.%N)
+  "$cli" repair --json "$definition" "$work/old.bin" "$other" >"$work/other.json" || status=$?
+  end=$(date +%s.%N)
+  echo "against $other:"
+  awk '
+    FNR == NR {name[$1] = $2; next}
+    {
+      match($0, /"name":"[^"]*"/); e = substr($0, RSTART + 8, RLENGTH - 9)
+      if (!(e in name)) next
+      match($0, /"status":"[^"]*"/); s = substr($0, RSTART + 10, RLENGTH - 11)
+      match($0, /"method":"[^"]*"/); m = substr($0, RSTART + 10, RLENGTH - 11)
+      match($0, /"confidence":[0-9.]*/); c = substr($0, RSTART + 13, RLENGTH - 13)
+      total++
+      if (s == "not repaired") next
+      found++
+      printf "  %s %s %s %s\n", s, m, c, name[e]
+    }
+    END { printf "  entries: %d, kept or repaired: %d\n", total, found }
+  ' "$work/entries" "$work/other.json"
+  echo "  repair exit status: $status, time: $(echo "$end - $start" | bc) s"
+done

@@ -57,6 +57,32 @@ std::vector<uint64_t> CCallIndex::CallsTo(uint64_t target, size_t limit) const {
     return calls;
 }
 
+std::vector<uint64_t> CCallIndex::CallTargets(size_t limit) const {
+    std::call_once(m_built, [this] { Build(); });
+    // Counted first, so that no list of every target is made.
+    auto eachTarget = [this](auto each) {
+        uint64_t last = 0;
+        bool any = false;
+        for (const auto& [target, call] : m_byTarget) {
+            if (m_data[call] != 0xE8 || (any && target == last))
+                continue;
+            any = true;
+            last = target;
+            each(target);
+        }
+    };
+    size_t count = 0;
+    eachTarget([&](uint64_t) { ++count; });
+    const size_t step = count / std::max<size_t>(limit, 1) + 1;
+    std::vector<uint64_t> targets;
+    size_t k = 0;
+    eachTarget([&](uint64_t target) {
+        if (k++ % step == 0 && targets.size() < limit)
+            targets.push_back(target);
+    });
+    return targets;
+}
+
 std::vector<uint64_t> ScanCallsTo(const unsigned char* data, uint64_t size,
                                   const CExecutableImage& image, uint64_t target, size_t limit) {
     std::vector<uint64_t> calls;

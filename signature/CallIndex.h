@@ -16,6 +16,9 @@ public:
 
     // Up to limit offsets of calls and jumps whose target is the offset, ascending.
     std::vector<uint64_t> CallsTo(uint64_t target, size_t limit) const;
+    // The targets of rel32 calls (E8), each once, ascending: at most limit of them, spread
+    // evenly over all.
+    std::vector<uint64_t> CallTargets(size_t limit) const;
 
 private:
     void Build() const;

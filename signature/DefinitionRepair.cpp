@@ -1,11 +1,13 @@
 #include "signature/DefinitionRepair.h"
 
+#include "signature/internal/ProgramLikeness.h"
 #include "signature/internal/RepairContext.h"
 #include "signature/internal/RepairOutcome.h"
 #include "signature/internal/RepairScorer.h"
 #include "signature/internal/RepairStrategies.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,6 +31,19 @@ CRepairResult RepairOne(CRepairContext& context, const CRepairRequest& request) 
     if (!scorer.Sure())
         FindByCode(context, scorer);
     return BuildRepairResult(context, scorer, request, kept);
+}
+
+// An entry of a definition repaired against another program: any place there, even its
+// old pattern's own match, only looks like the old one. The best candidate stays in the
+// report, for what it is.
+CRepairResult NotTheSameProgram(CRepairResult result, const CRepairRequest& request,
+                                const CProgramLikeness& likeness) {
+    result.status = RepairStatus::NotRepaired;
+    result.newOffset.reset();
+    result.pattern = request.patternText;
+    result.uniqueInBoth = false;
+    result.detail = likeness.Reason();
+    return result;
 }
 
 } // namespace
@@ -94,7 +109,13 @@ std::vector<CRepairResult> RepairPatterns(const CSignatureFile& oldFile,
     CRepairContext context(oldFile, newFile, options);
     std::vector<CRepairResult> results;
     results.reserve(requests.size());
-    for (const CRepairRequest& request : requests)
-        results.push_back(RepairOne(context, request));
+    const CProgramLikeness likeness =
+        requests.empty() ? CProgramLikeness{} : MeasureProgramLikeness(context);
+    for (const CRepairRequest& request : requests) {
+        CRepairResult result = RepairOne(context, request);
+        results.push_back(likeness.Unrelated()
+                              ? NotTheSameProgram(std::move(result), request, likeness)
+                              : std::move(result));
+    }
     return results;
 }

@@ -272,6 +272,39 @@ TEST_F(RepairTest, NeverAWrongPlaceOnDistantOrUnrelatedBuilds) {
     }
 }
 
+// A definition repaired against another program gets no place there, even where that
+// program holds a lookalike of one of its functions (weigh, other constants) that repair
+// takes as the best candidate: too little of either build's code is found in the other.
+// ELF only: a small MinGW program is mostly MinGW's runtime, shared by every such program.
+TEST_F(RepairTest, AnotherProgramGetsNoPlaceEvenWhereItHasALookalike) {
+    const std::string oldBuild = FixturePath("sigprog_v1.elf");
+    const std::string newBuild = FixturePath("otherprog_lookalike.elf");
+    std::vector<std::string> names;
+    const std::string definition = PathOf("old.wib");
+    const std::string original = Definition(oldBuild, names);
+    WriteText(definition, original);
+    const std::string repaired = PathOf("new.wib");
+    ProcessResult run = Cli({"repair", "--json", "-o", repaired, definition, oldBuild, newBuild});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    std::map<std::string, CJsonLine> report = ReadJson(run.out);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const CJsonLine& line = report[name];
+        EXPECT_EQ(line.Field("status"), "not repaired") << line.text;
+        EXPECT_EQ(line.Field("new_offset"), "null") << line.text;
+        EXPECT_NE(line.Field("detail").find("not a build of the old one's program"),
+                  std::string::npos)
+            << line.text;
+    }
+    const CImageFile newFile(newBuild);
+    const CJsonLine& weigh = report["weigh"];
+    EXPECT_EQ(weigh.Field("candidate"),
+              std::to_string(newFile.Offset(ReadSymbols(newBuild).at("tally"))))
+        << weigh.text;
+    EXPECT_GE(std::stod(weigh.Field("confidence")), 0.76) << weigh.text;
+    EXPECT_EQ(ReadText(repaired), original);
+}
+
 // An entry whose place cannot be made certain is not repaired: the old lines stay and
 // the exit status says so, and the entries found keep their new values though the run
 // of the new build stops at the one not repaired.

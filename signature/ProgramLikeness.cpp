@@ -1,0 +1,110 @@
+#include "signature/internal/ProgramLikeness.h"
+
+#include "platform/InputLimits.h"
+#include "signature/CallIndex.h"
+#include "signature/MatchNarrowing.h"
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// The code of a function from its entry to its first return or jump, at most this long:
+// what follows belongs to whatever the linker placed next.
+constexpr size_t SAMPLE_INSTRUCTIONS = 32;
+constexpr uint64_t SAMPLE_LENGTH = 64;
+// Fewer fixed bytes match by chance in a large build.
+constexpr size_t SAMPLE_FIXED = 12;
+
+// Whether the function at target in one build, as a template, is found in the other;
+// none when it tells nothing (too short, or not unique in its own build).
+std::optional<bool> FoundAgain(const CRepairContext& context, const CSignatureFile& from,
+                               const CSignatureFile& in, uint64_t target, CWorkBudget& budget) {
+    uint64_t length = 0;
+    for (const CCodeToken& token : context.tokens->Forward(from, target, SAMPLE_INSTRUCTIONS)) {
+        if (length + token.length > SAMPLE_LENGTH)
+            break;
+        length += token.length;
+        if (EndsCodeFlow(token))
+            break;
+    }
+    if (!budget.Spend(length))
+        return std::nullopt;
+    const CCodeTemplate code = BuildCodeTemplate(
+        from.data, from.size, target, length, &*context.decoder, *from.image, WildcardLevel::Tight);
+    if (FixedBytes({code.bytes, code.mask}) < SAMPLE_FIXED)
+        return std::nullopt;
+    uint64_t first = 0;
+    if (CMatchNarrowing(from, &budget)
+            .CountToTwo(code.bytes, code.mask, code.bytes.size(), first) != 1)
+        return std::nullopt;
+    return CMatchNarrowing(in, &budget)
+               .CountToTwo(code.bytes, code.mask, code.bytes.size(), first) > 0;
+}
+
+// The share of the functions called in from that in holds; false when the budget ran out.
+bool MeasureShare(const CRepairContext& context, const CSignatureFile& from,
+                  const CSignatureFile& in, CWorkBudget& budget, CCodeShare& share) {
+    std::optional<CCallIndex> ownCalls;
+    const CCallIndex* calls = from.calls;
+    if (!calls)
+        calls = &ownCalls.emplace(from.data, from.size, *from.image);
+    // Spread over the whole code: the order of the targets is the order of the code.
+    for (uint64_t target : calls->CallTargets(REPAIR_LIKENESS_SAMPLES)) {
+        const std::optional<bool> found = FoundAgain(context, from, in, target, budget);
+        if (budget.IsSpent())
+            return false;
+        if (!found)
+            continue;
+        ++share.sampled;
+        share.found += *found;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CProgramLikeness::Unrelated() const {
+    // A side with few functions tells nothing either way.
+    bool decided = false;
+    for (const CCodeShare* share : {&oldInNew, &newInOld}) {
+        if (share->sampled < LEAST_SAMPLES)
+            continue;
+        if (share->Shared() >= LEAST_SHARED)
+            return false;
+        decided = true;
+    }
+    return measured && decided;
+}
+
+namespace {
+
+// "5 of 119 (4 %)", or "1 of 5, too few to tell".
+std::string ShareText(const CCodeShare& share) {
+    std::string text = std::to_string(share.found) + " of " + std::to_string(share.sampled);
+    if (share.sampled < CProgramLikeness::LEAST_SAMPLES)
+        return text + ", too few to tell";
+    return text + " (" + std::to_string(std::lround(100 * share.Shared())) + " %)";
+}
+
+} // namespace
+
+std::string CProgramLikeness::Reason() const {
+    return "the new build is not a build of the old one's program: of the functions sampled "
+           "from the old build it holds " +
+           ShareText(oldInNew) + " unchanged, and the old build of the new one's " +
+           ShareText(newInOld) + "; builds of one program share at least " +
+           std::to_string(std::lround(100 * LEAST_SHARED)) + " % one way";
+}
+
+CProgramLikeness MeasureProgramLikeness(const CRepairContext& context) {
+    CProgramLikeness likeness;
+    const CSignatureFile& oldFile = context.oldFile;
+    const CSignatureFile& newFile = context.newFile;
+    if (!context.tokens || !oldFile.image->IsMapped() || !newFile.image->IsMapped())
+        return likeness;
+    CWorkBudget budget = CWorkBudget::ForFiles(oldFile.size + newFile.size);
+    likeness.measured = MeasureShare(context, oldFile, newFile, budget, likeness.oldInNew) &&
+                        MeasureShare(context, newFile, oldFile, budget, likeness.newInOld);
+    return likeness;
+}
