@@ -57,7 +57,11 @@ void CStreamPatternSearch::Run() {
         RunWhole();
         return;
     }
-    const uint64_t chunk = std::max<uint64_t>(m_options.windowSize, 1);
+    const size_t pendingCount = static_cast<size_t>(std::count_if(
+        m_queries.begin(), m_queries.end(), [](const CQuery& query) { return !query.done; }));
+    const uint64_t chunk = m_options.windowSize != 0    ? m_options.windowSize
+                           : pendingCount < FEW_QUERIES ? FEW_QUERIES_WINDOW
+                                                        : MANY_QUERIES_WINDOW;
     const uint64_t overlap = longest > 0 ? longest - 1 : 0;
     const bool readAhead = m_options.readAhead != ReadAhead::Never;
     CPass ascending{CTargetWindows(m_size, chunk, overlap, m_read, readAhead), true};

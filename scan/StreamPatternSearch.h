@@ -36,8 +36,9 @@ public:
     enum class ReadAhead { Never, WhenSearchIsSlow, Always };
 
     struct Options {
-        // Bytes searched per window, and the largest target read whole.
-        size_t windowSize = 1u << 20;
+        // Bytes searched per window (0: chosen by the search), and the largest target
+        // read whole.
+        size_t windowSize = 0;
         uint64_t wholeReadMax = 8u << 20;
         // Whether the search may take a second thread: for a target read whole, or for
         // the descending pass beside the ascending one.
@@ -97,6 +98,12 @@ private:
     static bool HoldsStart(const CQuery& query, uint64_t base, uint64_t chunk);
 
     static constexpr std::chrono::microseconds READ_AHEAD_MIN_SEARCH_TIME{150};
+    // Windows for a few queries, each scanning on its own: small enough that a window
+    // copied out of the system's cache is still in the core's cache when it is scanned.
+    // More queries share sweeps that pay for setting up per window: larger windows.
+    static constexpr size_t FEW_QUERIES = 8;
+    static constexpr size_t FEW_QUERIES_WINDOW = 256u << 10;
+    static constexpr size_t MANY_QUERIES_WINDOW = 1u << 20;
 
     uint64_t m_size;
     ReadFunction m_read;
