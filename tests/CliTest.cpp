@@ -285,6 +285,7 @@ TEST_F(CliTest, TargetsFromAListKeepTheirOrder) {
     std::string expectedOut, expectedErr, byLines, byNul;
     for (const std::string& target : targets) {
         const ProcessResult one = Cli({"--json", d, target});
+        ASSERT_EQ(one.status, target.ends_with(".bin") ? 0 : 3) << target << one.err;
         expectedOut += one.out;
         expectedErr += one.err;
         byLines += target + (target.size() % 2 ? "\r\n" : "\n\n");

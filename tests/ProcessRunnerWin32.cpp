@@ -69,9 +69,16 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     startup.hStdError = errWrite;
     PROCESS_INFORMATION process = {};
     // No console of its own: nothing may wait for a window, and messages come in UTF-8.
-    const bool started =
-        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS,
-                       nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+    // Under wine on a busy machine a start now and then fails for want of resources; a
+    // start that fails for good fails every time.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        if (attempt > 0)
+            Sleep(200);
+        started =
+            CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS,
+                           nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+    }
     for (HANDLE theirs : {outWrite, errWrite, inRead})
         CloseHandle(theirs);
 
