@@ -297,7 +297,7 @@ void CPatternSweep::ScanFiltered(uint64_t lo, uint64_t hi) {
     m_filter.Scan(m_image, lo, to, m_size, m_filterHits);
     m_stats.hits += m_filterHits.size();
     for (const uint64_t hit : m_filterHits) {
-        const uint64_t x = hit >> 8;
+        const uint64_t x = hit >> CSharedFilter::HIT_SHIFT;
         const uint32_t bytes = CSharedFilter::RunAt(m_image + x);
         const uint32_t first = FirstEntryOfRun(bytes);
         if (first == 0)

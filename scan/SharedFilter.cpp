@@ -3,6 +3,7 @@
 #include "scan/internal/PatternScanner.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -15,83 +16,105 @@ void ScanScalar(const CSharedFilter& filter, const unsigned char* image, uint64_
                 std::vector<uint64_t>& hits) {
     for (uint64_t x = from; x < to; ++x) {
         if (const unsigned buckets = filter.BucketsAt(image + x); buckets != 0)
-            hits.push_back(x << 8 | buckets);
+            hits.push_back(x << CSharedFilter::HIT_SHIFT | buckets);
     }
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) void ScanAvx2(const unsigned char (*low)[32],
-                                              const unsigned char (*high)[32],
+__attribute__((target("avx2"))) void ScanAvx2(const unsigned char (*low)[CSharedFilter::RUN][32],
+                                              const unsigned char (*high)[CSharedFilter::RUN][32],
                                               const unsigned char* image, uint64_t& from,
-                                              uint64_t to, uint64_t end,
+                                              uint64_t to, uint64_t end, bool zeroIsRun,
                                               std::vector<uint64_t>& hits) {
+    constexpr unsigned RUN = CSharedFilter::RUN;
+    const uint32_t zeroPasses = zeroIsRun ? ~uint32_t{0} : 0;
     const __m256i nibble = _mm256_set1_epi8(0x0F);
-    __m256i lowTable[CSharedFilter::RUN], highTable[CSharedFilter::RUN];
-    for (unsigned j = 0; j < CSharedFilter::RUN; ++j) {
-        lowTable[j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(low[j]));
-        highTable[j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(high[j]));
+    __m256i lowTable[2][RUN], highTable[2][RUN];
+    for (unsigned g = 0; g < 2; ++g) {
+        for (unsigned j = 0; j < RUN; ++j) {
+            lowTable[g][j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(low[g][j]));
+            highTable[g][j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(high[g][j]));
+        }
     }
     const __m256i zero = _mm256_setzero_si256();
     uint64_t x = from;
-    alignas(32) unsigned char found[32];
+    alignas(32) unsigned char found[2][32];
     // Thirty-two positions a step; the run at x + 31 reads up to x + 31 + RUN - 1.
-    for (; x + 32 <= to && x + 31 + CSharedFilter::RUN <= end; x += 32) {
-        __m256i buckets = _mm256_set1_epi8(-1);
+    for (; x + 32 <= to && x + 31 + RUN <= end; x += 32) {
+        __m256i first = _mm256_set1_epi8(-1), second = first, zeros = first;
 #pragma GCC unroll 4
-        for (unsigned j = 0; j < CSharedFilter::RUN; ++j) {
+        for (unsigned j = 0; j < RUN; ++j) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(image + x + j));
+            zeros = _mm256_and_si256(zeros, _mm256_cmpeq_epi8(v, zero));
             const __m256i lo = _mm256_and_si256(v, nibble);
             const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
-            buckets =
-                _mm256_and_si256(buckets, _mm256_and_si256(_mm256_shuffle_epi8(lowTable[j], lo),
-                                                           _mm256_shuffle_epi8(highTable[j], hi)));
+            first =
+                _mm256_and_si256(first, _mm256_and_si256(_mm256_shuffle_epi8(lowTable[0][j], lo),
+                                                         _mm256_shuffle_epi8(highTable[0][j], hi)));
+            second = _mm256_and_si256(second,
+                                      _mm256_and_si256(_mm256_shuffle_epi8(lowTable[1][j], lo),
+                                                       _mm256_shuffle_epi8(highTable[1][j], hi)));
         }
-        uint32_t pass =
-            ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(buckets, zero)));
+        uint32_t pass = ~static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(first, second), zero)));
+        // Runs of zeros fill much of a binary and pass most filters: they are rejected
+        // here unless a pattern's run is zeros itself.
+        pass &= ~static_cast<uint32_t>(_mm256_movemask_epi8(zeros)) | zeroPasses;
         if (pass == 0)
             continue;
-        _mm256_store_si256(reinterpret_cast<__m256i*>(found), buckets);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(found[0]), first);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(found[1]), second);
         while (pass != 0) {
             const unsigned i = static_cast<unsigned>(__builtin_ctz(pass));
-            hits.push_back((x + i) << 8 | found[i]);
+            hits.push_back((x + i) << CSharedFilter::HIT_SHIFT | found[1][i] << 8 | found[0][i]);
             pass &= pass - 1;
         }
     }
     from = x;
 }
 
-__attribute__((target("ssse3"))) void ScanSsse3(const unsigned char (*low)[32],
-                                                const unsigned char (*high)[32],
+__attribute__((target("ssse3"))) void ScanSsse3(const unsigned char (*low)[CSharedFilter::RUN][32],
+                                                const unsigned char (*high)[CSharedFilter::RUN][32],
                                                 const unsigned char* image, uint64_t& from,
-                                                uint64_t to, uint64_t end,
+                                                uint64_t to, uint64_t end, bool zeroIsRun,
                                                 std::vector<uint64_t>& hits) {
+    constexpr unsigned RUN = CSharedFilter::RUN;
+    const uint32_t zeroPasses = zeroIsRun ? ~uint32_t{0} : 0;
     const __m128i nibble = _mm_set1_epi8(0x0F);
-    __m128i lowTable[CSharedFilter::RUN], highTable[CSharedFilter::RUN];
-    for (unsigned j = 0; j < CSharedFilter::RUN; ++j) {
-        lowTable[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(low[j]));
-        highTable[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(high[j]));
+    __m128i lowTable[2][RUN], highTable[2][RUN];
+    for (unsigned g = 0; g < 2; ++g) {
+        for (unsigned j = 0; j < RUN; ++j) {
+            lowTable[g][j] = _mm_load_si128(reinterpret_cast<const __m128i*>(low[g][j]));
+            highTable[g][j] = _mm_load_si128(reinterpret_cast<const __m128i*>(high[g][j]));
+        }
     }
     const __m128i zero = _mm_setzero_si128();
     uint64_t x = from;
-    alignas(16) unsigned char found[16];
-    for (; x + 16 <= to && x + 15 + CSharedFilter::RUN <= end; x += 16) {
-        __m128i buckets = _mm_set1_epi8(-1);
+    alignas(16) unsigned char found[2][16];
+    for (; x + 16 <= to && x + 15 + RUN <= end; x += 16) {
+        __m128i first = _mm_set1_epi8(-1), second = first, zeros = first;
 #pragma GCC unroll 4
-        for (unsigned j = 0; j < CSharedFilter::RUN; ++j) {
+        for (unsigned j = 0; j < RUN; ++j) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(image + x + j));
+            zeros = _mm_and_si128(zeros, _mm_cmpeq_epi8(v, zero));
             const __m128i lo = _mm_and_si128(v, nibble);
             const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
-            buckets = _mm_and_si128(buckets, _mm_and_si128(_mm_shuffle_epi8(lowTable[j], lo),
-                                                           _mm_shuffle_epi8(highTable[j], hi)));
+            first = _mm_and_si128(first, _mm_and_si128(_mm_shuffle_epi8(lowTable[0][j], lo),
+                                                       _mm_shuffle_epi8(highTable[0][j], hi)));
+            second = _mm_and_si128(second, _mm_and_si128(_mm_shuffle_epi8(lowTable[1][j], lo),
+                                                         _mm_shuffle_epi8(highTable[1][j], hi)));
         }
-        uint32_t pass =
-            ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(buckets, zero))) & 0xFFFF;
+        uint32_t pass = ~static_cast<uint32_t>(
+                            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(first, second), zero))) &
+                        0xFFFF;
+        pass &= ~static_cast<uint32_t>(_mm_movemask_epi8(zeros)) | zeroPasses;
         if (pass == 0)
             continue;
-        _mm_store_si128(reinterpret_cast<__m128i*>(found), buckets);
+        _mm_store_si128(reinterpret_cast<__m128i*>(found[0]), first);
+        _mm_store_si128(reinterpret_cast<__m128i*>(found[1]), second);
         while (pass != 0) {
             const unsigned i = static_cast<unsigned>(__builtin_ctz(pass));
-            hits.push_back((x + i) << 8 | found[i]);
+            hits.push_back((x + i) << CSharedFilter::HIT_SHIFT | found[1][i] << 8 | found[0][i]);
             pass &= pass - 1;
         }
     }
@@ -123,30 +146,34 @@ void CSharedFilter::Build(const std::vector<uint32_t>& runs) {
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return byteOrder(runs[a]) < byteOrder(runs[b]); });
     m_bucketOf.assign(runs.size(), 0);
-    for (unsigned j = 0; j < RUN; ++j) {
-        std::fill(std::begin(m_low[j]), std::end(m_low[j]), 0);
-        std::fill(std::begin(m_high[j]), std::end(m_high[j]), 0);
-    }
+    m_zeroIsRun = std::find(runs.begin(), runs.end(), 0u) != runs.end();
+    std::memset(m_low, 0, sizeof m_low);
+    std::memset(m_high, 0, sizeof m_high);
     for (size_t rank = 0; rank < order.size(); ++rank) {
         const unsigned bucket = static_cast<unsigned>(rank * BUCKETS / order.size());
         const uint32_t run = runs[order[rank]];
         m_bucketOf[order[rank]] = static_cast<unsigned char>(bucket);
+        const unsigned group = bucket / 8, bit = 1u << bucket % 8;
         for (unsigned j = 0; j < RUN; ++j) {
             const unsigned value = run >> (8 * j) & 0xFF;
             // Both lanes of the 32-byte tables alike: the shuffle looks up within a lane.
-            m_low[j][value & 15] |= 1u << bucket;
-            m_low[j][16 + (value & 15)] |= 1u << bucket;
-            m_high[j][value >> 4] |= 1u << bucket;
-            m_high[j][16 + (value >> 4)] |= 1u << bucket;
+            m_low[group][j][value & 15] |= bit;
+            m_low[group][j][16 + (value & 15)] |= bit;
+            m_high[group][j][value >> 4] |= bit;
+            m_high[group][j][16 + (value >> 4)] |= bit;
         }
     }
 }
 
 unsigned CSharedFilter::BucketsAt(const unsigned char* at) const {
-    unsigned buckets = 0xFF;
-    for (unsigned j = 0; j < RUN; ++j)
-        buckets &= m_low[j][at[j] & 15] & m_high[j][at[j] >> 4];
-    return buckets;
+    if (!m_zeroIsRun && RunAt(at) == 0)
+        return 0;
+    unsigned first = 0xFF, second = 0xFF;
+    for (unsigned j = 0; j < RUN; ++j) {
+        first &= m_low[0][j][at[j] & 15] & m_high[0][j][at[j] >> 4];
+        second &= m_low[1][j][at[j] & 15] & m_high[1][j][at[j] >> 4];
+    }
+    return second << 8 | first;
 }
 
 void CSharedFilter::Scan(const unsigned char* image, uint64_t from, uint64_t to, uint64_t end,
@@ -155,11 +182,11 @@ void CSharedFilter::Scan(const unsigned char* image, uint64_t from, uint64_t to,
 #if defined(__x86_64__) && defined(__GNUC__)
     switch (ActiveScanKernel()) {
     case ScanKernel::Avx2:
-        ScanAvx2(m_low, m_high, image, x, to, end, hits);
+        ScanAvx2(m_low, m_high, image, x, to, end, m_zeroIsRun, hits);
         break;
     case ScanKernel::Sse2:
         if (HasSsse3())
-            ScanSsse3(m_low, m_high, image, x, to, end, hits);
+            ScanSsse3(m_low, m_high, image, x, to, end, m_zeroIsRun, hits);
         break;
     default:
         break;

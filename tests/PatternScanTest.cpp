@@ -207,9 +207,11 @@ TEST_P(PatternScanKernelTest, SharedFilterPassesWhatItsLookupPasses) {
     for (int round = 0; round < 300; ++round) {
         constexpr unsigned RUN = CSharedFilter::RUN;
         std::vector<unsigned char> image(RUN + random() % 300);
+        // Few symbols from zero on make runs of zeros, in the image and among the runs.
         const unsigned symbols = round % 3 == 0 ? 256 : 2 + round % 6;
+        const unsigned lowest = round % 2 == 0 ? 0x30 : 0;
         for (unsigned char& b : image)
-            b = static_cast<unsigned char>(0x30 + random() % symbols);
+            b = static_cast<unsigned char>(lowest + random() % symbols);
         std::vector<uint32_t> runs(1 + random() % 40);
         for (uint32_t& run : runs) {
             run = CSharedFilter::RunAt(image.data() + random() % (image.size() - RUN + 1));
@@ -223,7 +225,7 @@ TEST_P(PatternScanKernelTest, SharedFilterPassesWhatItsLookupPasses) {
         filter.Scan(image.data(), from, to, end, hits);
         for (uint64_t x = from; x < to; ++x) {
             if (const unsigned buckets = filter.BucketsAt(image.data() + x); buckets != 0)
-                want.push_back(x << 8 | buckets);
+                want.push_back(x << CSharedFilter::HIT_SHIFT | buckets);
         }
         ASSERT_EQ(hits, want) << "round " << round;
         // Every run passes where it stands.

@@ -5,13 +5,18 @@
 #include <vector>
 
 // A filter for many patterns at once: each pattern brings one run of RUN fixed bytes,
-// the runs are spread over eight buckets, and for every position the filter tells which
-// buckets may have their run there, from a table per byte of the run and half byte of
-// the byte (shuffle lookups, 32 or 16 positions a step). Only what passes is compared.
+// the runs are spread over sixteen buckets, and for every position the filter tells
+// which buckets may have their run there, from a table per byte of the run and half
+// byte of the byte (shuffle lookups, 32 or 16 positions a step). Only what passes is
+// compared. RUN zero bytes pass only when they are one of the runs: they fill much of
+// a binary, and half-byte tables let them through as soon as every half byte zero is
+// in some run of a bucket.
 class CSharedFilter {
 public:
     static constexpr unsigned RUN = 4;
-    static constexpr unsigned BUCKETS = 8;
+    static constexpr unsigned BUCKETS = 16;
+    // A hit is its position shifted by this, with its buckets below.
+    static constexpr unsigned HIT_SHIFT = BUCKETS;
 
     // The RUN bytes at at as a run, the first lowest.
     static uint32_t RunAt(const unsigned char* at) {
@@ -30,14 +35,16 @@ public:
     unsigned BucketsAt(const unsigned char* at) const;
 
     // Every position x of [from, to) that passes, ascending, written to hits as
-    // x << 8 | BucketsAt(x); the bytes up to to + RUN - 2 are read, and none at or
+    // x << HIT_SHIFT | BucketsAt(x); the bytes up to to + RUN - 2 are read, and none at or
     // past end.
     void Scan(const unsigned char* image, uint64_t from, uint64_t to, uint64_t end,
               std::vector<uint64_t>& hits) const;
 
 private:
-    // m_low[j][v]: buckets whose run has low half byte v at byte j; m_high likewise.
-    alignas(32) unsigned char m_low[RUN][32] = {};
-    alignas(32) unsigned char m_high[RUN][32] = {};
+    // m_low[g][j][v]: buckets 8g to 8g + 7 whose run has low half byte v at byte j, bit
+    // b for bucket 8g + b; m_high likewise.
+    alignas(32) unsigned char m_low[2][RUN][32] = {};
+    alignas(32) unsigned char m_high[2][RUN][32] = {};
     std::vector<unsigned char> m_bucketOf;
+    bool m_zeroIsRun = false; // whether RUN zero bytes are one of the runs
 };
