@@ -21,16 +21,17 @@ void ScanScalar(const CSharedFilter& filter, const unsigned char* image, uint64_
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) void ScanAvx2(const unsigned char (*low)[CSharedFilter::RUN][32],
-                                              const unsigned char (*high)[CSharedFilter::RUN][32],
-                                              const unsigned char* image, uint64_t& from,
-                                              uint64_t to, uint64_t end, bool zeroIsRun,
-                                              std::vector<uint64_t>& hits) {
+// GROUPS tables of eight buckets each: one when the runs are few, two for many.
+template <unsigned GROUPS>
+__attribute__((target("avx2"))) void
+ScanAvx2(const unsigned char (*low)[CSharedFilter::RUN][32],
+         const unsigned char (*high)[CSharedFilter::RUN][32], const unsigned char* image,
+         uint64_t& from, uint64_t to, uint64_t end, bool zeroIsRun, std::vector<uint64_t>& hits) {
     constexpr unsigned RUN = CSharedFilter::RUN;
     const uint32_t zeroPasses = zeroIsRun ? ~uint32_t{0} : 0;
     const __m256i nibble = _mm256_set1_epi8(0x0F);
-    __m256i lowTable[2][RUN], highTable[2][RUN];
-    for (unsigned g = 0; g < 2; ++g) {
+    __m256i lowTable[GROUPS][RUN], highTable[GROUPS][RUN];
+    for (unsigned g = 0; g < GROUPS; ++g) {
         for (unsigned j = 0; j < RUN; ++j) {
             lowTable[g][j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(low[g][j]));
             highTable[g][j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(high[g][j]));
@@ -38,51 +39,56 @@ __attribute__((target("avx2"))) void ScanAvx2(const unsigned char (*low)[CShared
     }
     const __m256i zero = _mm256_setzero_si256();
     uint64_t x = from;
-    alignas(32) unsigned char found[2][32];
+    alignas(32) unsigned char found[GROUPS][32];
     // Thirty-two positions a step; the run at x + 31 reads up to x + 31 + RUN - 1.
     for (; x + 32 <= to && x + 31 + RUN <= end; x += 32) {
-        __m256i first = _mm256_set1_epi8(-1), second = first, zeros = first;
+        __m256i buckets[GROUPS], zeros = _mm256_set1_epi8(-1);
+        for (unsigned g = 0; g < GROUPS; ++g)
+            buckets[g] = zeros;
 #pragma GCC unroll 4
         for (unsigned j = 0; j < RUN; ++j) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(image + x + j));
             zeros = _mm256_and_si256(zeros, _mm256_cmpeq_epi8(v, zero));
             const __m256i lo = _mm256_and_si256(v, nibble);
             const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
-            first =
-                _mm256_and_si256(first, _mm256_and_si256(_mm256_shuffle_epi8(lowTable[0][j], lo),
-                                                         _mm256_shuffle_epi8(highTable[0][j], hi)));
-            second = _mm256_and_si256(second,
-                                      _mm256_and_si256(_mm256_shuffle_epi8(lowTable[1][j], lo),
-                                                       _mm256_shuffle_epi8(highTable[1][j], hi)));
+            for (unsigned g = 0; g < GROUPS; ++g)
+                buckets[g] = _mm256_and_si256(
+                    buckets[g], _mm256_and_si256(_mm256_shuffle_epi8(lowTable[g][j], lo),
+                                                 _mm256_shuffle_epi8(highTable[g][j], hi)));
         }
-        uint32_t pass = ~static_cast<uint32_t>(
-            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(first, second), zero)));
+        __m256i any = buckets[0];
+        if constexpr (GROUPS == 2)
+            any = _mm256_or_si256(any, buckets[1]);
+        uint32_t pass = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(any, zero)));
         // Runs of zeros fill much of a binary and pass most filters: they are rejected
         // here unless a pattern's run is zeros itself.
         pass &= ~static_cast<uint32_t>(_mm256_movemask_epi8(zeros)) | zeroPasses;
         if (pass == 0)
             continue;
-        _mm256_store_si256(reinterpret_cast<__m256i*>(found[0]), first);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(found[1]), second);
+        for (unsigned g = 0; g < GROUPS; ++g)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(found[g]), buckets[g]);
         while (pass != 0) {
             const unsigned i = static_cast<unsigned>(__builtin_ctz(pass));
-            hits.push_back((x + i) << CSharedFilter::HIT_SHIFT | found[1][i] << 8 | found[0][i]);
+            uint64_t hit = (x + i) << CSharedFilter::HIT_SHIFT | found[0][i];
+            if constexpr (GROUPS == 2)
+                hit |= found[1][i] << 8;
+            hits.push_back(hit);
             pass &= pass - 1;
         }
     }
     from = x;
 }
 
-__attribute__((target("ssse3"))) void ScanSsse3(const unsigned char (*low)[CSharedFilter::RUN][32],
-                                                const unsigned char (*high)[CSharedFilter::RUN][32],
-                                                const unsigned char* image, uint64_t& from,
-                                                uint64_t to, uint64_t end, bool zeroIsRun,
-                                                std::vector<uint64_t>& hits) {
+template <unsigned GROUPS>
+__attribute__((target("ssse3"))) void
+ScanSsse3(const unsigned char (*low)[CSharedFilter::RUN][32],
+          const unsigned char (*high)[CSharedFilter::RUN][32], const unsigned char* image,
+          uint64_t& from, uint64_t to, uint64_t end, bool zeroIsRun, std::vector<uint64_t>& hits) {
     constexpr unsigned RUN = CSharedFilter::RUN;
     const uint32_t zeroPasses = zeroIsRun ? ~uint32_t{0} : 0;
     const __m128i nibble = _mm_set1_epi8(0x0F);
-    __m128i lowTable[2][RUN], highTable[2][RUN];
-    for (unsigned g = 0; g < 2; ++g) {
+    __m128i lowTable[GROUPS][RUN], highTable[GROUPS][RUN];
+    for (unsigned g = 0; g < GROUPS; ++g) {
         for (unsigned j = 0; j < RUN; ++j) {
             lowTable[g][j] = _mm_load_si128(reinterpret_cast<const __m128i*>(low[g][j]));
             highTable[g][j] = _mm_load_si128(reinterpret_cast<const __m128i*>(high[g][j]));
@@ -90,31 +96,38 @@ __attribute__((target("ssse3"))) void ScanSsse3(const unsigned char (*low)[CShar
     }
     const __m128i zero = _mm_setzero_si128();
     uint64_t x = from;
-    alignas(16) unsigned char found[2][16];
+    alignas(16) unsigned char found[GROUPS][16];
     for (; x + 16 <= to && x + 15 + RUN <= end; x += 16) {
-        __m128i first = _mm_set1_epi8(-1), second = first, zeros = first;
+        __m128i buckets[GROUPS], zeros = _mm_set1_epi8(-1);
+        for (unsigned g = 0; g < GROUPS; ++g)
+            buckets[g] = zeros;
 #pragma GCC unroll 4
         for (unsigned j = 0; j < RUN; ++j) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(image + x + j));
             zeros = _mm_and_si128(zeros, _mm_cmpeq_epi8(v, zero));
             const __m128i lo = _mm_and_si128(v, nibble);
             const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
-            first = _mm_and_si128(first, _mm_and_si128(_mm_shuffle_epi8(lowTable[0][j], lo),
-                                                       _mm_shuffle_epi8(highTable[0][j], hi)));
-            second = _mm_and_si128(second, _mm_and_si128(_mm_shuffle_epi8(lowTable[1][j], lo),
-                                                         _mm_shuffle_epi8(highTable[1][j], hi)));
+            for (unsigned g = 0; g < GROUPS; ++g)
+                buckets[g] =
+                    _mm_and_si128(buckets[g], _mm_and_si128(_mm_shuffle_epi8(lowTable[g][j], lo),
+                                                            _mm_shuffle_epi8(highTable[g][j], hi)));
         }
-        uint32_t pass = ~static_cast<uint32_t>(
-                            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(first, second), zero))) &
-                        0xFFFF;
+        __m128i any = buckets[0];
+        if constexpr (GROUPS == 2)
+            any = _mm_or_si128(any, buckets[1]);
+        uint32_t pass =
+            ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero))) & 0xFFFF;
         pass &= ~static_cast<uint32_t>(_mm_movemask_epi8(zeros)) | zeroPasses;
         if (pass == 0)
             continue;
-        _mm_store_si128(reinterpret_cast<__m128i*>(found[0]), first);
-        _mm_store_si128(reinterpret_cast<__m128i*>(found[1]), second);
+        for (unsigned g = 0; g < GROUPS; ++g)
+            _mm_store_si128(reinterpret_cast<__m128i*>(found[g]), buckets[g]);
         while (pass != 0) {
             const unsigned i = static_cast<unsigned>(__builtin_ctz(pass));
-            hits.push_back((x + i) << CSharedFilter::HIT_SHIFT | found[1][i] << 8 | found[0][i]);
+            uint64_t hit = (x + i) << CSharedFilter::HIT_SHIFT | found[0][i];
+            if constexpr (GROUPS == 2)
+                hit |= found[1][i] << 8;
+            hits.push_back(hit);
             pass &= pass - 1;
         }
     }
@@ -147,10 +160,11 @@ void CSharedFilter::Build(const std::vector<uint32_t>& runs) {
                      [&](size_t a, size_t b) { return byteOrder(runs[a]) < byteOrder(runs[b]); });
     m_bucketOf.assign(runs.size(), 0);
     m_zeroIsRun = std::find(runs.begin(), runs.end(), 0u) != runs.end();
+    m_groups = runs.size() > FEW_RUNS ? 2 : 1;
     std::memset(m_low, 0, sizeof m_low);
     std::memset(m_high, 0, sizeof m_high);
     for (size_t rank = 0; rank < order.size(); ++rank) {
-        const unsigned bucket = static_cast<unsigned>(rank * BUCKETS / order.size());
+        const unsigned bucket = static_cast<unsigned>(rank * 8 * m_groups / order.size());
         const uint32_t run = runs[order[rank]];
         m_bucketOf[order[rank]] = static_cast<unsigned char>(bucket);
         const unsigned group = bucket / 8, bit = 1u << bucket % 8;
@@ -182,11 +196,13 @@ void CSharedFilter::Scan(const unsigned char* image, uint64_t from, uint64_t to,
 #if defined(__x86_64__) && defined(__GNUC__)
     switch (ActiveScanKernel()) {
     case ScanKernel::Avx2:
-        ScanAvx2(m_low, m_high, image, x, to, end, m_zeroIsRun, hits);
+        (m_groups == 1 ? ScanAvx2<1> : ScanAvx2<2>)(m_low, m_high, image, x, to, end, m_zeroIsRun,
+                                                    hits);
         break;
     case ScanKernel::Sse2:
         if (HasSsse3())
-            ScanSsse3(m_low, m_high, image, x, to, end, m_zeroIsRun, hits);
+            (m_groups == 1 ? ScanSsse3<1> : ScanSsse3<2>)(m_low, m_high, image, x, to, end,
+                                                          m_zeroIsRun, hits);
         break;
     default:
         break;

@@ -5,16 +5,19 @@
 #include <vector>
 
 // A filter for many patterns at once: each pattern brings one run of RUN fixed bytes,
-// the runs are spread over sixteen buckets, and for every position the filter tells
-// which buckets may have their run there, from a table per byte of the run and half
-// byte of the byte (shuffle lookups, 32 or 16 positions a step). Only what passes is
-// compared. RUN zero bytes pass only when they are one of the runs: they fill much of
-// a binary, and half-byte tables let them through as soon as every half byte zero is
-// in some run of a bucket.
+// the runs are spread over eight buckets, or sixteen when they are many, and for every
+// position the filter tells which buckets may have their run there, from a table per
+// byte of the run and half byte of the byte (shuffle lookups, 32 or 16 positions a
+// step). Only what passes is compared. RUN zero bytes pass only when they are one of
+// the runs: they fill much of a binary, and half-byte tables let them through as soon
+// as every half byte zero is in some run of a bucket.
 class CSharedFilter {
 public:
     static constexpr unsigned RUN = 4;
     static constexpr unsigned BUCKETS = 16;
+    // Up to this many runs share eight buckets: the second eight cost more time than
+    // they save.
+    static constexpr size_t FEW_RUNS = 24;
     // A hit is its position shifted by this, with its buckets below.
     static constexpr unsigned HIT_SHIFT = BUCKETS;
 
@@ -47,4 +50,5 @@ private:
     alignas(32) unsigned char m_high[2][RUN][32] = {};
     std::vector<unsigned char> m_bucketOf;
     bool m_zeroIsRun = false; // whether RUN zero bytes are one of the runs
+    unsigned m_groups = 1;    // tables of eight buckets in use
 };
