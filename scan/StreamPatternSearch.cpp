@@ -1,5 +1,6 @@
 #include "scan/StreamPatternSearch.h"
 
+#include "platform/LargeBuffer.h"
 #include "scan/MultiPatternSearch.h"
 #include "scan/TargetWindows.h"
 
@@ -105,14 +106,14 @@ void CStreamPatternSearch::Run() {
 }
 
 void CStreamPatternSearch::RunWhole() {
-    std::unique_ptr<unsigned char[]> image(new unsigned char[m_size ? m_size : 1]);
-    m_read(0, image.get(), static_cast<size_t>(m_size));
+    CLargeBuffer image(static_cast<size_t>(m_size));
+    m_read(0, image.Data(), static_cast<size_t>(m_size));
     std::vector<size_t> asked;
     for (size_t q = 0; q < m_queries.size(); ++q) {
         if (!m_queries[q].done)
             asked.push_back(q);
     }
-    SearchData(image.get(), 0, m_size, m_size, std::move(asked), m_options.parallel, nullptr);
+    SearchData(image.Data(), 0, m_size, m_size, std::move(asked), m_options.parallel, nullptr);
     for (CQuery& query : m_queries)
         query.done = true;
 }

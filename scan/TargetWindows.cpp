@@ -25,9 +25,13 @@ uint64_t CTargetWindows::Length(uint64_t base) const {
 }
 
 unsigned char* CTargetWindows::Buffer(int which) {
-    if (!m_buffers[which])
-        m_buffers[which].reset(new unsigned char[m_chunk + m_overlap]);
-    return m_buffers[which].get();
+    if (!m_buffers[which]) {
+        const size_t length = static_cast<size_t>(m_chunk + m_overlap);
+        m_memory = CLargeBuffer(2 * length);
+        m_buffers[0] = m_memory.Data();
+        m_buffers[1] = m_memory.Data() + length;
+    }
+    return m_buffers[which];
 }
 
 void CTargetWindows::WaitForReadAhead(std::unique_lock<std::mutex>& lock) {
@@ -52,13 +56,13 @@ const unsigned char* CTargetWindows::Load(uint64_t base) {
     else
         m_read(base, Buffer(m_front), static_cast<size_t>(Length(base)));
     m_frontLength = Length(base);
-    return m_buffers[m_front].get();
+    return m_buffers[m_front];
 }
 
 const CByteHistogram* CTargetWindows::Histogram() {
     if (!m_histogram && m_buffers[m_front]) {
         m_histogram = std::make_unique<CByteHistogram>();
-        m_histogram->Sample(m_buffers[m_front].get(), m_frontLength, true);
+        m_histogram->Sample(m_buffers[m_front], m_frontLength, true);
     }
     return m_histogram.get();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LargeBuffer.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -53,7 +55,8 @@ private:
     uint64_t m_overlap;
     const ReadFunction& m_read;
     bool m_readAhead;
-    std::unique_ptr<unsigned char[]> m_buffers[2];
+    CLargeBuffer m_memory; // both buffers, one after the other
+    unsigned char* m_buffers[2] = {};
     int m_front = 0; // the buffer Load returned last
     uint64_t m_frontLength = 0;
     std::unique_ptr<CByteHistogram> m_histogram;

@@ -1,5 +1,6 @@
 #include "platform/ConsoleText.h"
 #include "platform/File.h"
+#include "platform/LargeBuffer.h"
 #include "platform/PathExists.h"
 #include "platform/ReplaceFileContents.h"
 #include "platform/TemporaryFolder.h"
@@ -347,6 +348,32 @@ TEST(AnonymousFileTest, EachIsItsOwnAndGoesWhenClosed) {
     EXPECT_FALSE(first.IsOpen() || second.IsOpen());
     EXPECT_FALSE(PathFileExists(firstPath));
     EXPECT_FALSE(PathFileExists(secondPath));
+}
+
+// Buffers from the heap and from huge pages alike: every byte of the size asked for is
+// there, and a move hands the memory over whole.
+TEST(LargeBufferTest, HoldsEveryByteAndMovesWhole) {
+    for (const size_t size : {size_t{0}, size_t{1}, (size_t{256} << 10) - 1, size_t{256} << 10,
+                              (size_t{3} << 20) + 5}) {
+        CLargeBuffer buffer(size);
+        ASSERT_NE(buffer.Data(), nullptr);
+        EXPECT_EQ(buffer.Size(), size);
+        for (size_t at = 0; at < size; at += 4093)
+            buffer.Data()[at] = static_cast<unsigned char>(at);
+        if (size > 0)
+            buffer.Data()[size - 1] = 0xA5;
+        unsigned char* const data = buffer.Data();
+        CLargeBuffer moved(std::move(buffer));
+        EXPECT_EQ(moved.Data(), data);
+        EXPECT_EQ(buffer.Data(), nullptr);
+        CLargeBuffer assigned(1);
+        assigned = std::move(moved);
+        ASSERT_EQ(assigned.Data(), data);
+        EXPECT_EQ(assigned.Size(), size);
+        if (size > 0) {
+            EXPECT_EQ(assigned.Data()[size - 1], 0xA5);
+        }
+    }
 }
 
 TEST_F(PlatformTest, PathFileExists) {
