@@ -308,7 +308,7 @@ TEST_F(RepairTest, AnotherProgramGetsNoPlaceEvenWhereItHasALookalike) {
 
 // An entry whose place cannot be made certain is not repaired: the old lines stay and
 // the exit status says so, and the entries found keep their new values though the run
-// of the new build stops at the one not repaired.
+// of the new build fails at the one not repaired.
 TEST_F(RepairTest, UncertainEntriesKeepTheirLines) {
     const std::string oldBuild = FixturePath("sigprog_v1.elf");
     const std::string newBuild = FixturePath("sigprog_v2.elf");
