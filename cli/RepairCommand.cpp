@@ -13,6 +13,7 @@
 #include "definition/TextRules.h"
 #include "definition/ValueLineRewrite.h"
 #include "engine/SearchCommand.h"
+#include "messages/MessageCatalog.h"
 #include "platform/File.h"
 #include "platform/PathExists.h"
 #include "platform/ReplaceFileContents.h"
@@ -130,13 +131,20 @@ CResult<CRepairCommandOptions, std::string> ReadRepairOptions(const CParsedArgum
     return options;
 }
 
+// A search that keeps the entries' values; for the new build (withheld given) one that
+// goes on past the entries that fail, so that every value that can be had is shown.
 SearchOutcome Search(const std::string& definition, const std::string& target,
-                     const CPrivateWorkDirectory& work, const CTerminal& terminal) {
+                     const CPrivateWorkDirectory& work, const CTerminal& terminal,
+                     const std::vector<std::string>* withheld = nullptr) {
     SearchRequest request;
     request.definitionPath = definition;
     request.targetPath = target;
     request.workFilePath = work.WorkFilePath();
     request.keepDetails = true;
+    if (withheld) {
+        request.keepGoing = true;
+        request.withheld = *withheld;
+    }
     CProgressLine progress(terminal, "searching " + target, "MiB");
     CSearchControl control(
         [&progress](uint64_t done, uint64_t total) { progress.Update(done, total); });
@@ -160,36 +168,16 @@ std::vector<CRepairRequest> PatternRequests(const std::vector<CValueEntry>& entr
     return requests;
 }
 
-// The engine sets the values of the patterns in order and stops at the first one not
-// found, so an entry not repaired would take the values of the entries after it along.
-// Every entry kept or repaired has its value all the same: the place found, where its
-// pattern in the repaired definition matches first from its START.
-void KeepFoundValues(const std::vector<CValueEntry>& oldEntries,
-                     const std::vector<CRepairResult>& results, SearchOutcome& after) {
-    if (after.status == SearchStatus::Ok)
-        return;
-    if (after.entries.size() != oldEntries.size()) {
-        after.entries.assign(oldEntries.size(), CValueEntry());
-        for (size_t k = 0; k < oldEntries.size(); ++k)
-            after.entries[k].CopyDefinitionFields(oldEntries[k]);
+// The entries not repaired: their old patterns may still match in the new build, but
+// at a place that is not certain, so neither they nor what is computed from them get a
+// value there.
+std::vector<std::string> NotRepairedNames(const std::vector<CRepairResult>& results) {
+    std::vector<std::string> names;
+    for (const CRepairResult& result : results) {
+        if (result.status == RepairStatus::NotRepaired)
+            names.push_back(result.name);
     }
-    std::vector<const std::string*> seen;
-    for (CValueEntry& entry : after.entries) {
-        // The first entry of a name is the one repaired; a later one is left as it is.
-        bool first = true;
-        for (const std::string* name : seen)
-            first = first && !EqualsIgnoreCase(*name, entry.GetName());
-        seen.push_back(&entry.GetName());
-        if (!first || entry.GetType() != EntryType::PATTERN || entry.IsResolved())
-            continue;
-        for (const CRepairResult& result : results) {
-            if (EqualsIgnoreCase(result.name, entry.GetName())) {
-                if (result.status != RepairStatus::NotRepaired && result.newOffset)
-                    entry.SetValue(*result.newOffset);
-                break;
-            }
-        }
-    }
+    return names;
 }
 
 int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
@@ -265,8 +253,8 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
         return EXIT_FAILED;
     }
     // The staged file goes with the work folder.
-    SearchOutcome after = Search(staged, options.newBuild, work, terminal);
-    KeepFoundValues(before.entries, results, after);
+    const std::vector<std::string> withheld = NotRepairedNames(results);
+    const SearchOutcome after = Search(staged, options.newBuild, work, terminal, &withheld);
 
     CRepairReportInput report{&before.entries, after.entries.empty() ? nullptr : &after.entries,
                               &results, &oldBuild.image, &newBuild.image};
@@ -275,9 +263,11 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
         terminal.Error("cannot write standard output");
         return EXIT_FAILED;
     }
-    if (after.status != SearchStatus::Ok)
-        terminal.Error("the repaired definition fails on the new build: " +
-                       ToTerminalText(OutcomeMessage(after, terminal.MessageLanguage())));
+    if (after.status != SearchStatus::Ok) {
+        const Language language = terminal.MessageLanguage();
+        terminal.Error(ToTerminalText(FormatMessage(MessageId::RepairedDefinitionFails, language,
+                                                    {OutcomeMessage(after, language)})));
+    }
     if (!options.output.empty()) {
         std::string error;
         if (!WriteOutputFile(options.output, repaired, error)) {

@@ -12,8 +12,10 @@
 // the old build and, with the repaired definition, on the new one.
 struct CRepairReportInput {
     const std::vector<CValueEntry>* oldEntries = nullptr;
-    const std::vector<CValueEntry>* newEntries = nullptr; // null when the new run failed
-    const std::vector<CRepairResult>* results = nullptr;  // the PATTERN entries
+    // Null when the new run never reached the engine; entries it could not give a
+    // value are unresolved.
+    const std::vector<CValueEntry>* newEntries = nullptr;
+    const std::vector<CRepairResult>* results = nullptr; // the PATTERN entries
     const CExecutableImage* oldImage = nullptr;
     const CExecutableImage* newImage = nullptr;
 };

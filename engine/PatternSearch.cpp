@@ -13,23 +13,52 @@ namespace {
 // Below this size the digest is not worth a thread of its own.
 constexpr uint64_t DIGEST_THREAD_MIN = 4u << 20;
 
+// A run that keeps going: every pattern found takes its offset unless it is withheld;
+// the bad ones and those not found are left unresolved, in entry order, so that the
+// first of them is the failure reported.
+CPhaseResult KeepFoundPatterns(CSearchRun& run, const CStreamPatternSearch& search,
+                               const std::vector<int>& owners, const std::vector<int>& bad) {
+    size_t k = 0, b = 0;
+    while (k < owners.size() || b < bad.size()) {
+        if (b < bad.size() && (k == owners.size() || bad[b] < owners[k])) {
+            const int i = bad[b++];
+            static_cast<void>(
+                LeaveUnresolved(run, i, {SearchError::BadPattern, run.entries[i].GetName()}));
+            continue;
+        }
+        const int i = owners[k];
+        if (!search.IsFound(k))
+            static_cast<void>(
+                LeaveUnresolved(run, i, {SearchError::PatternNotFound, run.entries[i].GetName()}));
+        else if (!IsLeftUnresolved(run, i))
+            run.entries[i].SetValue(search.GetOffset(k));
+        ++k;
+    }
+    if (run.firstFailure)
+        return Failure(*run.firstFailure);
+    return {};
+}
+
 } // namespace
 
 CPhaseResult FindPatterns(CSearchRun& run) {
     // Texts are compiled in entry order up to the first bad one: what follows it is
-    // never searched, and the first failure in entry order is the one reported.
+    // never searched, and the first failure in entry order is the one reported. A run
+    // that keeps going compiles and searches every text that is not bad.
     const int count = static_cast<int>(run.entries.size());
     std::vector<CPattern> patterns;
     std::vector<int> owners;
-    int bad = -1;
+    std::vector<int> bad;
     for (int i = 0; i < count; ++i) {
         const CValueEntry& entry = run.entries[i];
         if (entry.GetType() != EntryType::PATTERN)
             continue;
         CPattern pattern;
         if (!CompilePattern(entry.GetText(), pattern)) {
-            bad = i;
-            break;
+            bad.push_back(i);
+            if (!run.keepGoing)
+                break;
+            continue;
         }
         patterns.push_back(std::move(pattern));
         owners.push_back(i);
@@ -81,13 +110,15 @@ CPhaseResult FindPatterns(CSearchRun& run) {
         run.md5.emplace(std::move(digestText));
     }
 
+    if (run.keepGoing)
+        return KeepFoundPatterns(run, search, owners, bad);
     for (size_t k = 0; k < patterns.size(); ++k) {
         CValueEntry& entry = run.entries[owners[k]];
         if (!search.IsFound(k))
             return SearchFailure(SearchError::PatternNotFound, entry.GetName());
         entry.SetValue(search.GetOffset(k));
     }
-    if (bad >= 0)
-        return SearchFailure(SearchError::BadPattern, run.entries[bad].GetName());
+    if (!bad.empty())
+        return SearchFailure(SearchError::BadPattern, run.entries[bad.front()].GetName());
     return {};
 }

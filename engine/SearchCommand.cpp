@@ -63,6 +63,8 @@ SearchOutcome RunSearchCommand(const SearchRequest& request) {
     engine.SetWorkFilePath(request.workFilePath);
     engine.SetDigestWanted(request.keepDetails);
     engine.SetControl(request.control);
+    engine.SetKeepGoing(request.keepGoing);
+    engine.SetWithheld(request.withheld);
     const CSearchEngine::CRunResult run =
         engine.Run(std::span<CValueEntry>(entries.get(), static_cast<size_t>(count)), targetFile);
 

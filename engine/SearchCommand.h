@@ -35,6 +35,11 @@ struct SearchRequest {
     bool keepDetails = false;
     // Who follows and may stop the run; borrowed, may be null.
     CSearchControl* control = nullptr;
+    // Go on past entries that fail, and the entries whose values are not wanted (see
+    // CSearchEngine::SetKeepGoing and SetWithheld); with keepDetails, the entries kept
+    // hold every value that could be had.
+    bool keepGoing = false;
+    std::vector<std::string> withheld;
 };
 
 struct SearchOutcome {

@@ -39,7 +39,24 @@ CSearchRun StartRun(const CSearchEngine& engine, std::span<CValueEntry> entries)
     run.format = engine.GetFormat();
     run.workFilePath = engine.GetWorkFilePath();
     run.digestWanted = engine.IsDigestWanted();
+    run.keepGoing = engine.IsKeepingGoing();
+    if (run.keepGoing) {
+        run.withheld = engine.GetWithheld();
+        run.leftUnresolved.assign(entries.size(), 0);
+    }
     return run;
+}
+
+CPhaseResult LeaveUnresolved(CSearchRun& run, int index, const CSearchFailure& failure) {
+    run.leftUnresolved[static_cast<size_t>(index)] = 1;
+    if (!run.firstFailure)
+        run.firstFailure = failure;
+    return Failure(failure);
+}
+
+CPhaseResult LeaveUnresolved(CSearchRun& run, int index) {
+    run.leftUnresolved[static_cast<size_t>(index)] = 1;
+    return Failure(CSearchFailure{});
 }
 
 CSearchEngine::CRunResult RunSearch(CSearchRun& run, const CTargetReader& target) {
@@ -51,16 +68,32 @@ CSearchEngine::CRunResult RunSearch(CSearchRun& run, const CTargetReader& target
         failure.targetSize = run.target.Size();
         return Failure(std::move(failure));
     };
-    if (CPhaseResult found = FindPatterns(run); !found)
+    if (run.keepGoing) {
+        // Withheld entries stand as if they had failed, so that what needs them is left
+        // unresolved too; they are searched all the same.
+        for (const std::string& name : run.withheld) {
+            if (const int j = run.names.Find(name); j >= 0) {
+                run.leftUnresolved[static_cast<size_t>(j)] = 1;
+                run.anyWithheld = true;
+            }
+        }
+    }
+    const CPhaseResult found = FindPatterns(run);
+    if (!found && !run.keepGoing)
         return failed(found.Error());
-    if (CPhaseResult computed = ComputeValues(run); !computed)
+    const CPhaseResult computed = ComputeValues(run);
+    if (!found)
+        return failed(found.Error());
+    if (!computed)
         return failed(computed.Error());
-    CResult<std::string, CSearchFailure> text = FormatOutput(run);
-    if (!text)
-        return failed(text.Error());
 
     CSearchResult result;
-    result.resultText = std::move(*text);
+    if (!run.anyWithheld) {
+        CResult<std::string, CSearchFailure> text = FormatOutput(run);
+        if (!text)
+            return failed(text.Error());
+        result.resultText = std::move(*text);
+    }
     result.targetSize = run.target.Size();
     if (run.digestWanted)
         result.targetMd5 = TargetMd5(run);

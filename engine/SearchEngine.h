@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Whether a format template names the "#md5" placeholder, compared as the output
 // formatting compares names; a text that merely mentions it only costs a digest.
@@ -65,19 +66,38 @@ public:
     // Who follows and may stop the runs (none by default); borrowed.
     void SetControl(CSearchControl* control) { m_control = control; }
 
+    // Whether a run goes on past an entry that fails (no by default). An entry that
+    // fails (a pattern bad or not found, an expression that cannot be evaluated or lies
+    // outside the target, an entry without a type) is left unresolved, and so is every
+    // entry that needs it or reads its value; every other entry gets the value that a
+    // run in which nothing fails gives it. The run still fails, with the failure that a
+    // run stopping at the first one reports, and formats no output. A loop or an unknown
+    // name still ends the run before anything is read.
+    void SetKeepGoing(bool keepGoing) { m_keepGoing = keepGoing; }
+    // With keep-going: the entries (by name, the first entry of each name) whose values
+    // the caller will not take. They are searched as usual, so that their failures are
+    // reported, but left unresolved like entries that failed, with every entry that
+    // needs them; a run that withholds an entry formats no output (an empty result text).
+    void SetWithheld(std::vector<std::string> names) { m_withheld = std::move(names); }
+
     const std::string& GetFormat() const { return m_format; }
     const std::string& GetWorkFilePath() const { return m_workFilePath; }
     bool IsDigestWanted() const { return m_digestWanted; }
+    bool IsKeepingGoing() const { return m_keepGoing; }
+    const std::vector<std::string>& GetWithheld() const { return m_withheld; }
 
     // Builds the reference graph, finds the patterns, computes the values and formats
     // the result text, reading the target piece by piece. The entries are borrowed: the
     // run writes nothing into them but values, and takes an entry that is already
-    // resolved as computed, so each run wants fresh ones. The first failure ends the run.
+    // resolved as computed, so each run wants fresh ones. The first failure ends the run
+    // (see SetKeepGoing).
     CRunResult Run(std::span<CValueEntry> entries, CFile& target) const;
 
 private:
     std::string m_format;
     std::string m_workFilePath = DEFAULT_WORK_FILE;
     bool m_digestWanted = false;
+    bool m_keepGoing = false;
+    std::vector<std::string> m_withheld;
     CSearchControl* m_control = nullptr;
 };

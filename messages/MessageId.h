@@ -42,4 +42,6 @@ enum class MessageId : int {
     OutputInitialName,
     OutputFilter,
     PathMustExist,
+    // The command line's own texts.
+    RepairedDefinitionFails,
 };

@@ -76,6 +76,9 @@ const Expected EXPECTED[] = {
      "Text files (*.txt)|*.txt|Settings files (*.ini)|*.ini|All files (*.*)|*.*||"},
     {MessageId::PathMustExist, "パスが存在しません。\nパスが正しいかどうか確認してください。",
      "The path does not exist.\nCheck that the path is right."},
+    {MessageId::RepairedDefinitionFails,
+     "修復した定義ファイルは新しいビルドで検索に失敗しました。\r\n%s",
+     "the repaired definition fails on the new build: %s"},
 };
 
 TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {
@@ -98,8 +101,7 @@ TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {
         EXPECT_EQ(MessageCode(row.id), row.code);
         // English texts are plain ASCII, so they are the same bytes in CP932.
         for (char c : row.english)
-            EXPECT_TRUE(c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c < 0x7F))
-                << row.code;
+            EXPECT_TRUE(c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c < 0x7F)) << row.code;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -307,7 +308,7 @@ TEST_F(RepairTest, AnotherProgramGetsNoPlaceEvenWhereItHasALookalike) {
 
 // An entry whose place cannot be made certain is not repaired: the old lines stay and
 // the exit status says so, and the entries found keep their new values though the run
-// of the new build stops at the one not repaired.
+// of the new build fails at the one not repaired.
 TEST_F(RepairTest, UncertainEntriesKeepTheirLines) {
     const std::string oldBuild = FixturePath("sigprog_v1.elf");
     const std::string newBuild = FixturePath("sigprog_v2.elf");
@@ -334,6 +335,82 @@ TEST_F(RepairTest, UncertainEntriesKeepTheirLines) {
         EXPECT_EQ(line.Field("new_value"), line.Field("new_offset")) << line.text;
     }
     EXPECT_GT(found, 0) << run.out;
+}
+
+// Every entry that needs no entry left unrepaired has its value on the new build, though
+// the run there fails at one not repaired; those computed from it have none. The closing
+// line that says so speaks the user's language.
+TEST_F(RepairTest, ComputedValuesOutliveAnEntryNotRepaired) {
+    const std::string oldBuild = FixturePath("sigprog_v1.elf");
+    const std::string newBuild = FixturePath("sigprog_v2.elf");
+    std::vector<std::string> names;
+    std::string text = Definition(oldBuild, names);
+    std::string computed;
+    for (const std::string& name : names)
+        computed += "[" + name + "_next]\r\nTYPE=VALUE\r\nVALUE=" + name + "+1\r\n";
+    computed += "[scale_twice]\r\nTYPE=OFFSET\r\nVALUE=scale_next*2\r\n";
+    text.insert(text.find("[FORMAT]"), computed);
+    const std::string definition = PathOf("old.wib");
+    WriteText(definition, text);
+    const std::vector<std::string> args = {"repair",   "--min-confidence", "1",
+                                           definition, oldBuild,           newBuild};
+
+    std::vector<std::string> jsonArgs = args;
+    jsonArgs.insert(jsonArgs.begin() + 1, "--json");
+    ProcessResult json = Cli(jsonArgs);
+    EXPECT_EQ(json.status, 1) << json.out << json.err;
+    std::map<std::string, CJsonLine> report = ReadJson(json.out);
+    ASSERT_EQ(report["scale"].Field("status"), "not repaired") << json.out;
+    ProcessResult table = Cli(args);
+    EXPECT_EQ(table.status, 1) << table.out << table.err;
+    std::map<std::string, std::string> newValues; // from the values table
+    const size_t values = table.out.find("values (old build, new build");
+    ASSERT_NE(values, std::string::npos) << table.out;
+    for (size_t pos = table.out.find('\n', values) + 1; pos < table.out.size();) {
+        const size_t end = table.out.find('\n', pos);
+        const std::string line = table.out.substr(pos, end - pos);
+        newValues[line.substr(0, line.find('\t'))] = line.substr(line.rfind('\t') + 1);
+        pos = end + 1;
+    }
+
+    int found = 0;
+    for (const std::string& name : names) {
+        const CJsonLine& next = report[name + "_next"];
+        EXPECT_NE(next.Field("old_value"), "null") << next.text;
+        if (report[name].Field("status") == "not repaired") {
+            EXPECT_EQ(next.Field("new_value"), "null") << next.text;
+            EXPECT_EQ(newValues[name + "_next"], "-") << table.out;
+            continue;
+        }
+        ++found;
+        const uint64_t value = std::stoull(report[name].Field("new_offset")) + 1;
+        EXPECT_EQ(next.Field("new_value"), std::to_string(value)) << next.text;
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "0x%08llX", static_cast<unsigned long long>(value));
+        EXPECT_EQ(newValues[name + "_next"], hex) << table.out;
+    }
+    EXPECT_GT(found, 0) << json.out;
+    EXPECT_EQ(report["scale_twice"].Field("new_value"), "null");
+    EXPECT_EQ(newValues["scale_twice"], "-") << table.out;
+
+#ifdef _WIN32
+    GTEST_SKIP() << "the system's interface language decides, which a test cannot set";
+#else
+    const auto in = [&](const std::string& lang) {
+        std::vector<std::string> argv = args;
+        argv.insert(argv.begin(), WIB2_CLI_PATH);
+        return RunProcess(argv, m_dir.string(), "",
+                          {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=" + lang});
+    };
+    // The first entry that fails is named: scale, not repaired, its old pattern not found.
+    EXPECT_NE(in("ja_JP.UTF-8")
+                  .err.find("wib2-cli: 修復した定義ファイルは新しいビルドで検索に"
+                            "失敗しました。\nパターンが見つかりませんでした。\nscale\n"),
+              std::string::npos);
+    EXPECT_NE(in("C").err.find("wib2-cli: the repaired definition fails on the new build: The "
+                               "pattern was not found.\nEntry: scale\n"),
+              std::string::npos);
+#endif
 }
 
 } // namespace

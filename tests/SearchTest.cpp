@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -613,6 +614,138 @@ INSTANTIATE_TEST_SUITE_P(Pattern, SearchTest, testing::ValuesIn(PatternCases()),
 INSTANTIATE_TEST_SUITE_P(Value, SearchTest, testing::ValuesIn(ValueCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Format, SearchTest, testing::ValuesIn(FormatCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Large, SearchTest, testing::ValuesIn(LargeCases()), CaseName);
+
+// A run that keeps going past failed entries: every entry that neither failed nor needs
+// one that did has the value a run without the failure gives it; the run reports the
+// failure that a run stopping there reports.
+struct KeepGoingCase {
+    std::string name;
+    std::string definition;
+    std::vector<std::string> values; // per entry, in hexadecimal; "-" left unresolved
+    std::string error;               // the Japanese message; empty for none
+    std::vector<std::string> withheld = {};
+};
+
+void PrintTo(const KeepGoingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<KeepGoingCase> KeepGoingCases() {
+    const std::string noType = Entry("T", {"VALUE=1"});
+    return {
+        {"FailureInTheMiddle",
+         Pat("P1", "4D 5A") + Pat("P2", "AA BB") + Pat("P3", "78 56") + Val("A", "P3+1") +
+             Ref("R", "P1+8", "4") + Val("B", "P2+1"),
+         {"0", "-", "8", "9", "12345678", "-"},
+         PATTERN_NOT_FOUND + "P2"},
+        // Needs listed after their users, through every kind of entry.
+        {"DependencyChain",
+         Val("X", "Y+1") + Val("Y", "C") + Pat("P", "AA BB") + Val("A", "P+1") + Val("B", "A*2") +
+             Off("C", "B") + Val("D", "5") + Val("E", "D+1"),
+         {"-", "-", "-", "-", "-", "-", "5", "6"},
+         PATTERN_NOT_FOUND + "P"},
+        // The first entry of a name is the one every expression reads.
+        {"FirstEntryOfANameWins",
+         Pat("N", "78 56") + Pat("n", "AA BB") + Val("A", "n+1") + Pat("M", "AA CC") +
+             Pat("M", "4D 5A") + Val("B", "M+1"),
+         {"8", "-", "9", "-", "0", "-"},
+         PATTERN_NOT_FOUND + "n"},
+        {"ComputedFailures",
+         Val("A", "1/0") + Val("B", "A+1") + Off("O", "16") + Val("C", "2") + Ref("R", "C+6", "2") +
+             Val("U", "O-1"),
+         {"-", "-", "-", "2", "5678", "-"},
+         NOT_COMPUTABLE + "A"},
+        // The needs of A are computed in index order, C before B, as in a run that stops.
+        {"NeedsInIndexOrder",
+         Val("A", "B+C") + Val("C", "1/0") + Val("B", "1%0"),
+         {"-", "-", "-"},
+         NOT_COMPUTABLE + "C"},
+        // Patterns after a bad one are still searched; the first failure is reported.
+        {"BadPatternAfterMissingOne",
+         Pat("P0", "FF EE") + Pat("P1", "4G") + Pat("P2", "78 56") + Val("A", "P2+0x10"),
+         {"-", "-", "8", "18"},
+         PATTERN_NOT_FOUND + "P0"},
+        {"MissingPatternAfterBadOne",
+         Pat("P1", "4G") + Pat("P2", "AA BB") + Pat("P3", "4D 5A"),
+         {"-", "-", "0"},
+         BAD_PATTERN + "P1"},
+        // An entry without a type fails without a message, and so does the run.
+        {"EntryWithoutType", noType + Val("U", "T+1") + Val("V", "3"), {"-", "-", "3"}, ""},
+        {"NothingFails",
+         Pat("P", "78 56") + Ref("R", "P", "4") + Format({"(R:X)"}),
+         {"8", "12345678"},
+         ""},
+        // Withheld entries are searched but give no value, and no output is made.
+        {"WithheldFound",
+         Pat("P", "78 56") + Val("A", "P+1") + Val("B", "3") + Format({"(B:d)"}),
+         {"-", "-", "3"},
+         "",
+         {"p"}},
+        {"WithheldNotFound",
+         Pat("P", "AA BB") + Pat("Q", "4D 5A") + Val("A", "Q+1"),
+         {"-", "0", "1"},
+         PATTERN_NOT_FOUND + "P",
+         {"P"}},
+    };
+}
+
+class KeepGoingTest : public testing::TestWithParam<KeepGoingCase> {
+protected:
+    void SetUp() override {
+        m_dir = CreateUniqueFolder("wib2-keep-going-");
+        ASSERT_FALSE(m_dir.empty());
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    SearchOutcome Search(const std::string& definition, bool keepGoing,
+                         const std::vector<std::string>& withheld) {
+        std::ofstream(m_dir / "def.wib", std::ios::binary) << definition;
+        std::ofstream(m_dir / "target.bin", std::ios::binary) << T16;
+        SearchRequest request;
+        request.definitionPath = (m_dir / "def.wib").string();
+        request.targetPath = (m_dir / "target.bin").string();
+        request.workFilePath = (m_dir / "wib.tmp").string();
+        request.keepDetails = true;
+        request.keepGoing = keepGoing;
+        request.withheld = withheld;
+        return RunSearchCommand(request);
+    }
+
+    fs::path m_dir;
+};
+
+TEST_P(KeepGoingTest, KeepsEveryValueThatNeedsNoFailedEntry) {
+    const KeepGoingCase& c = GetParam();
+    const SearchOutcome kept = Search(c.definition, true, c.withheld);
+    std::vector<std::string> values;
+    for (const CValueEntry& entry : kept.entries) {
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(entry.GetValue()));
+        values.push_back(entry.IsResolved() ? hex : "-");
+    }
+    EXPECT_EQ(values, c.values);
+    EXPECT_EQ(OutcomeMessage(kept, Language::Japanese), c.error);
+    const bool fails = !c.error.empty() || c.name == "EntryWithoutType";
+    EXPECT_EQ(kept.status, fails ? SearchStatus::RunFailed : SearchStatus::Ok);
+    EXPECT_FALSE(fs::exists(m_dir / "wib.tmp"));
+
+    // Without withheld entries, the run ends as one that stops at the first failure does.
+    if (c.withheld.empty()) {
+        const SearchOutcome stopped = Search(c.definition, false, {});
+        EXPECT_EQ(kept.status, stopped.status);
+        EXPECT_EQ(OutcomeMessage(kept, Language::Japanese),
+                  OutcomeMessage(stopped, Language::Japanese));
+        EXPECT_EQ(kept.resultText, stopped.resultText);
+        EXPECT_EQ(kept.targetMd5, stopped.targetMd5);
+    } else {
+        EXPECT_EQ(kept.resultText, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, KeepGoingTest, testing::ValuesIn(KeepGoingCases()),
+                         [](const testing::TestParamInfo<KeepGoingCase>& info) {
+                             return info.param.name;
+                         });
 
 // One engine, several runs: each run reports its own target and nothing of the one before.
 class EngineRunTest : public SearchTest {

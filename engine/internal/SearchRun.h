@@ -9,10 +9,12 @@
 #include "engine/internal/TargetReader.h"
 #include "platform/Result.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Everything the phases of one run share. It is made for the run and dies with it:
 // nothing of one target can reach the next.
@@ -21,11 +23,22 @@ struct CSearchRun {
     std::string_view format;
     std::string_view workFilePath = CSearchEngine::DEFAULT_WORK_FILE;
     bool digestWanted = false;
+    // Going on past failed entries (CSearchEngine::SetKeepGoing), and the names of the
+    // entries whose values are withheld.
+    bool keepGoing = false;
+    std::span<const std::string> withheld;
 
     CNameIndex names;               // built with the reference graph
     CReferenceMatrix matrix;        // the reference graph
     CTargetReader target;           // set once the reference graph stands
     std::optional<std::string> md5; // the target's digest, once taken
+
+    // In runs that keep going: per entry, whether it is left unresolved (it failed, is
+    // withheld or needs such an entry), and the first failure, the one a run that stops
+    // at it reports.
+    std::vector<uint8_t> leftUnresolved;
+    std::optional<CSearchFailure> firstFailure;
+    bool anyWithheld = false;
 };
 
 using CPhaseResult = CResult<void, CSearchFailure>;
@@ -41,6 +54,16 @@ CPhaseResult ComputeValues(CSearchRun& run);
 // Expands the template into the result text, staged through the work file.
 CResult<std::string, CSearchFailure> FormatOutput(CSearchRun& run);
 
+// In a run that keeps going: whether the entry is left unresolved.
+inline bool IsLeftUnresolved(const CSearchRun& run, int index) {
+    return run.keepGoing && run.leftUnresolved[static_cast<size_t>(index)] != 0;
+}
+// In a run that keeps going: leaves the entry unresolved, remembering the failure when
+// it is the first; returns the failure for the entry's users to pass on.
+CPhaseResult LeaveUnresolved(CSearchRun& run, int index, const CSearchFailure& failure);
+// The same for an entry that only needs one left unresolved: no failure of its own.
+CPhaseResult LeaveUnresolved(CSearchRun& run, int index);
+
 // The MD5 digest of the whole target, read a piece at a time.
 std::string DigestTarget(const CTargetReader& target);
 // The run's digest of its target, taken at the first request.
@@ -54,5 +77,6 @@ inline Failure<CSearchFailure> SearchFailure(SearchError code, std::string_view 
 // A run with the engine's settings over the entries; its target is not yet set.
 CSearchRun StartRun(const CSearchEngine& engine, std::span<CValueEntry> entries);
 // The four phases in order; the run takes its target on only once the reference graph
-// stands. The first failure ends the run.
+// stands. The first failure ends the run, unless the run keeps going: then the patterns
+// and values are all taken, and the first failure is reported after them.
 CSearchEngine::CRunResult RunSearch(CSearchRun& run, const CTargetReader& target);
