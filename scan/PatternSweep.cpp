@@ -13,6 +13,8 @@
 namespace {
 
 constexpr unsigned HASH_BITS = 18;
+// Positions the shared filter scans before the positions that pass are compared.
+constexpr uint64_t FILTER_SLICE = 4096;
 
 unsigned StrideIndex(unsigned stride) {
     return stride == 4 ? 0 : 1;
@@ -217,6 +219,11 @@ void CPatternSweep::BuildTable() {
                 Key{HashKey(bytes), bytes, static_cast<uint32_t>(i), open.keys[j], want, care});
         }
     }
+    std::fill(std::begin(m_activeByStride), std::end(m_activeByStride), 0);
+    // Without keys the table stays empty: its bit tables would be cleared for nothing,
+    // in every window of a streamed search.
+    if (m_keys.empty())
+        return;
     std::sort(m_keys.begin(), m_keys.end(), [](const Key& a, const Key& b) {
         return a.hash != b.hash ? a.hash < b.hash : a.open < b.open;
     });
@@ -232,7 +239,6 @@ void CPatternSweep::BuildTable() {
     m_hashRank.assign(m_keyHashes.size(), 0);
     CountRanksChosen(m_keyHashes.data(), m_keyHashes.size(), m_hashRank.data());
     m_keyBits.assign(m_keyHashes.size(), 0);
-    std::fill(std::begin(m_activeByStride), std::end(m_activeByStride), 0);
 }
 
 // The runs of the filtered queries spread over the filter's buckets.
@@ -293,9 +299,20 @@ void CPatternSweep::ScanFiltered(uint64_t lo, uint64_t hi) {
         return;
     if (m_filterDirty)
         BuildFilter();
-    m_filterHits.clear();
-    m_filter.Scan(m_image, lo, to, m_size, m_filterHits);
-    m_stats.hits += m_filterHits.size();
+    // A slice at a time, so that the positions that pass stay few and in the cache
+    // however many pass.
+    for (uint64_t from = lo; from < to && m_filterActive > 0;) {
+        const uint64_t end = std::min(to, from + FILTER_SLICE);
+        m_filterHits.clear();
+        m_filter.Scan(m_image, from, end, m_size, m_filterHits);
+        m_stats.hits += m_filterHits.size();
+        CompareHits();
+        from = end;
+    }
+}
+
+// Each run that passed compared with the filtered queries that have it.
+void CPatternSweep::CompareHits() {
     for (const uint64_t hit : m_filterHits) {
         const uint64_t x = hit >> CSharedFilter::HIT_SHIFT;
         const uint32_t bytes = CSharedFilter::RunAt(m_image + x);
@@ -322,7 +339,7 @@ void CPatternSweep::ScanFiltered(uint64_t lo, uint64_t hi) {
             }
         }
         if (m_filterActive == 0)
-            break;
+            return;
     }
 }
 

@@ -76,6 +76,7 @@ private:
     void BuildTable();
     void BuildFilter();
     void ScanFiltered(uint64_t lo, uint64_t hi);
+    void CompareHits();
     uint32_t FirstEntryOfRun(uint32_t run) const;
     void ScanOwn(CSweepQuery& open, uint64_t lo, uint64_t hi);
     void ScanTable(unsigned stride, uint64_t from, uint64_t to);
