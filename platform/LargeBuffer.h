@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-// A buffer of a megabyte or more that a target is read into. Where the system has
+// A buffer of half a megabyte or more that a target is read into. Where the system has
 // huge pages, it asks for them: every small page touched for the first time costs a
 // fault, and a few hundred of them weigh on a run that reads its target in a tenth of
 // a second. Raises std::bad_alloc when no memory is to be had, as new does.

@@ -25,11 +25,12 @@ uint64_t CTargetWindows::Length(uint64_t base) const {
 }
 
 unsigned char* CTargetWindows::Buffer(int which) {
-    if (!m_buffers[which]) {
+    if (!m_buffers[0]) {
+        // The second buffer only where a window may be read ahead into it.
         const size_t length = static_cast<size_t>(m_chunk + m_overlap);
-        m_memory = CLargeBuffer(2 * length);
+        m_memory = CLargeBuffer(m_readAhead ? 2 * length : length);
         m_buffers[0] = m_memory.Data();
-        m_buffers[1] = m_memory.Data() + length;
+        m_buffers[1] = m_readAhead ? m_memory.Data() + length : nullptr;
     }
     return m_buffers[which];
 }

@@ -353,7 +353,7 @@ TEST(AnonymousFileTest, EachIsItsOwnAndGoesWhenClosed) {
 // Buffers from the heap and from huge pages alike: every byte of the size asked for is
 // there, and a move hands the memory over whole.
 TEST(LargeBufferTest, HoldsEveryByteAndMovesWhole) {
-    for (const size_t size : {size_t{0}, size_t{1}, (size_t{256} << 10) - 1, size_t{256} << 10,
+    for (const size_t size : {size_t{0}, size_t{1}, (size_t{512} << 10) - 1, size_t{512} << 10,
                               (size_t{3} << 20) + 5}) {
         CLargeBuffer buffer(size);
         ASSERT_NE(buffer.Data(), nullptr);

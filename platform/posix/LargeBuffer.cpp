@@ -7,8 +7,9 @@ namespace {
 
 // The huge page size of x86-64 and of most 64-bit ARM systems.
 constexpr size_t HUGE_PAGE = size_t{2} << 20;
-// Below this, the heap's pages are cheaper than a huge page's two megabytes.
-constexpr size_t HUGE_PAGE_MIN = size_t{256} << 10;
+// Below this, the heap serves: what it frees it keeps for the next target of a batch,
+// where a huge page would be cleared anew for each.
+constexpr size_t HUGE_PAGE_MIN = size_t{512} << 10;
 
 } // namespace
 
