@@ -66,6 +66,8 @@ void FindByCode(CRepairContext& context, CRepairScorer& scorer) {
     AlignSeeds(context, scorer, seeds);
     if (!scorer.Sure())
         TryJumpSources(context, scorer);
+    if (!scorer.Certain())
+        TryCallSources(context, scorer);
 }
 
 const char* RepairStatusName(RepairStatus status) {

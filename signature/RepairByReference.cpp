@@ -112,14 +112,14 @@ void TryJumpSources(CRepairContext& context, CRepairScorer& scorer) {
     const CSignatureFile& oldFile = context.oldFile;
     const CSignatureFile& newFile = context.newFile;
     const uint64_t place = context.oldOffset;
-    if (context.followingJumps || context.IsEntryPoint(oldFile, place) ||
+    if (context.followingReferences || context.IsEntryPoint(oldFile, place) ||
         !context.budget.Spend(oldFile.size))
         return;
     // A jump found less surely than an entry must be does not name its target.
     const double sure = std::max(context.options.minConfidence, CRepairOptions{}.minConfidence);
     const std::vector<uint64_t> jumps =
         ScanJumpsTo(oldFile.data, oldFile.size, *oldFile.image, place, REPAIR_MAX_JUMPS);
-    context.followingJumps = true;
+    context.followingReferences = true;
     for (uint64_t jump : jumps) {
         context.LookAt(jump);
         CRepairScorer jumpScorer(context);
@@ -143,5 +143,56 @@ void TryJumpSources(CRepairContext& context, CRepairScorer& scorer) {
         else
             scorer.Add(target, RepairMethod::CallTarget, false);
     }
-    context.followingJumps = false;
+    context.followingReferences = false;
+}
+
+// The calls to the old place, each found again with the ways by code; the call there
+// confirms the place it reaches when that place is as alike as any.
+void TryCallSources(CRepairContext& context, CRepairScorer& scorer) {
+    const CSignatureFile& oldFile = context.oldFile;
+    const CSignatureFile& newFile = context.newFile;
+    const uint64_t place = context.oldOffset;
+    if (context.followingReferences)
+        return;
+    // Only a place a call can confirm is worth finding the calls again, and only one
+    // that some call in the new build reaches.
+    const std::vector<uint64_t> confirmable = scorer.Confirmable();
+    if (std::none_of(confirmable.begin(), confirmable.end(), [&](uint64_t candidate) {
+            const std::vector<uint64_t> sources =
+                newFile.calls ? newFile.calls->CallsTo(candidate, REPAIR_MAX_REFERENCES)
+                              : ScanCallsTo(newFile.data, newFile.size, *newFile.image, candidate,
+                                            REPAIR_MAX_REFERENCES);
+            return std::any_of(sources.begin(), sources.end(),
+                               [&](uint64_t source) { return newFile.data[source] == 0xE8; });
+        }))
+        return;
+    // The index holds jumps (E9) too: only a call names a function.
+    std::vector<uint64_t> calls = oldFile.calls
+                                      ? oldFile.calls->CallsTo(place, REPAIR_MAX_CALL_REFERENCES)
+                                      : ScanCallsTo(oldFile.data, oldFile.size, *oldFile.image,
+                                                    place, REPAIR_MAX_CALL_REFERENCES);
+    calls.erase(std::remove_if(calls.begin(), calls.end(),
+                               [&](uint64_t call) { return oldFile.data[call] != 0xE8; }),
+                calls.end());
+    if (calls.size() > REPAIR_MAX_CALLS)
+        calls.resize(REPAIR_MAX_CALLS);
+    std::vector<std::pair<uint64_t, double>> named;
+    context.followingReferences = true;
+    for (uint64_t call : calls) {
+        context.LookAt(call);
+        CRepairScorer callScorer(context);
+        FindByCode(context, callScorer);
+        double confidence = 0;
+        RepairMethod method = RepairMethod::None;
+        const std::optional<uint64_t> at = callScorer.Best(confidence, method);
+        context.LookAt(place);
+        if (!at || *at + 5 > newFile.size || newFile.data[*at] != 0xE8)
+            continue;
+        const int64_t target = RelativeTarget(newFile.data, *at);
+        if (target < 0 || static_cast<uint64_t>(target) >= newFile.size)
+            continue;
+        named.emplace_back(static_cast<uint64_t>(target), confidence);
+    }
+    context.followingReferences = false;
+    scorer.ConfirmByCalls(named);
 }

@@ -72,7 +72,7 @@ void CRepairScorer::Add(uint64_t at, RepairMethod method, bool exact) {
         return;
     }
     const double similarity = Similarity(candidate);
-    m_candidates[candidate] = {exact ? 0.3 + 0.7 * similarity : similarity, method};
+    m_candidates[candidate] = {exact ? 0.3 + 0.7 * similarity : similarity, similarity, method};
 }
 
 void CRepairScorer::AddThroughJump(uint64_t at) {
@@ -89,6 +89,50 @@ void CRepairScorer::AddThroughJump(uint64_t at) {
         return;
     found->second.score = std::max(found->second.score, 0.3 + 0.7 * similarity);
     found->second.throughJump = true;
+}
+
+double CRepairScorer::ConfirmedScore(double site, double likeness) {
+    return std::min(site, 0.5 + 0.5 * likeness);
+}
+
+std::vector<uint64_t> CRepairScorer::Confirmable() const {
+    double top = 0;
+    for (const auto& [offset, scored] : m_candidates)
+        top = std::max(top, scored.score);
+    std::vector<uint64_t> places;
+    for (const auto& [offset, scored] : m_candidates) {
+        if (scored.score >= top && scored.likeness >= THROUGH_CALL_ALIKE &&
+            ConfirmedScore(1.0, scored.likeness) > scored.score)
+            places.push_back(offset);
+    }
+    return places;
+}
+
+void CRepairScorer::ConfirmByCalls(const std::vector<std::pair<uint64_t, double>>& named) {
+    // A call found surely names one place; calls that name different places name none.
+    const double sure = std::max(m_context.options.minConfidence, CRepairOptions{}.minConfidence);
+    std::optional<uint64_t> target;
+    double site = 0;
+    for (const auto& [at, confidence] : named) {
+        if (confidence < sure)
+            continue;
+        if (target && *target != at)
+            return;
+        target = at;
+        site = std::max(site, confidence);
+    }
+    if (!target)
+        return;
+    auto found = m_candidates.find(*target);
+    if (found == m_candidates.end() || found->second.likeness < THROUGH_CALL_ALIKE)
+        return;
+    // The call agrees with the code only where no other place is more alike.
+    for (const auto& [offset, scored] : m_candidates) {
+        if (offset != *target && scored.score > found->second.score)
+            return;
+    }
+    found->second.score =
+        std::max(found->second.score, ConfirmedScore(site, found->second.likeness));
 }
 
 void CRepairScorer::SetNeighbours(const std::vector<CSeed>& neighbours) {
@@ -141,6 +185,12 @@ std::optional<uint64_t> CRepairScorer::Best(double& confidence, RepairMethod& me
     const double margin = top - rival;
     confidence = top * std::min(1.0, 0.5 + 0.5 * margin / RIVAL_MARGIN);
     return best;
+}
+
+bool CRepairScorer::Certain() const {
+    double confidence = 0;
+    RepairMethod method = RepairMethod::None;
+    return Best(confidence, method) && confidence >= m_context.options.minConfidence;
 }
 
 bool CRepairScorer::Sure() const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The places found for one entry, each scored by how alike the code there is to the
@@ -25,6 +26,13 @@ public:
     // other parts that only look alike are no rivals to it, when its own code is alike
     // too (THROUGH_JUMP_ALIKE).
     void AddThroughJump(uint64_t candidate);
+    // The places the calls to the old place reach in the new build, each with the
+    // confidence its call was found with. A call found surely that reaches a place as
+    // alike as any other (THROUGH_CALL_ALIKE at least) confirms it: the caller and the
+    // code agree, which is surer than either alone.
+    void ConfirmByCalls(const std::vector<std::pair<uint64_t, double>>& named);
+    // The places a call could confirm, and raise: those no other place outscores.
+    std::vector<uint64_t> Confirmable() const;
     // Unchanged code near the old place, found again: code moves in blocks, so a place
     // where most of it moved to is where the old code went, and places elsewhere that
     // only look alike are no rivals to it.
@@ -35,6 +43,8 @@ public:
     std::optional<uint64_t> Best(double& confidence, RepairMethod& method) const;
     // Whether the best place is sure enough to skip the costlier methods.
     bool Sure() const;
+    // Whether the best place is certain enough to be reported as the entry's place.
+    bool Certain() const;
     size_t Count() const { return m_candidates.size(); }
 
     // A candidate this good ends the search before the costlier methods.
@@ -50,6 +60,8 @@ public:
 
     // How alike the code a jump reaches must be to the old code for the jump to name it.
     static constexpr double THROUGH_JUMP_ALIKE = 0.7;
+    // How alike the code a call reaches must be to the old code for the call to confirm it.
+    static constexpr double THROUGH_CALL_ALIKE = 0.55;
     // How far from where the code around it moved a place may be, and still be in place:
     // the code between may have grown or shrunk.
     static constexpr uint64_t NEIGHBOUR_SLACK = 4096;
@@ -60,10 +72,13 @@ public:
 private:
     struct CScored {
         double score = 0;
+        double likeness = 0;
         RepairMethod method = RepairMethod::None;
         bool throughJump = false;
     };
     double Similarity(uint64_t candidate) const;
+    // The score of a place a call found with confidence site confirms.
+    static double ConfirmedScore(double site, double likeness);
     // When the old place is a function's entry: how alike the functions are as a whole,
     // or 0 when not alike enough to count.
     double WholeFunctionSimilarity(uint64_t candidate) const;
