@@ -109,13 +109,10 @@ std::vector<uint64_t> CRepairScorer::Confirmable() const {
 }
 
 void CRepairScorer::ConfirmByCalls(const std::vector<std::pair<uint64_t, double>>& named) {
-    // A call found surely names one place; calls that name different places name none.
-    const double sure = std::max(m_context.options.minConfidence, CRepairOptions{}.minConfidence);
+    // Calls that name different places name none.
     std::optional<uint64_t> target;
     double site = 0;
     for (const auto& [at, confidence] : named) {
-        if (confidence < sure)
-            continue;
         if (target && *target != at)
             return;
         target = at;
@@ -123,16 +120,28 @@ void CRepairScorer::ConfirmByCalls(const std::vector<std::pair<uint64_t, double>
     }
     if (!target)
         return;
+    const bool namedByCalls = named.size() >= CALLS_THAT_NAME;
+    if (namedByCalls && !m_candidates.count(*target) && Similarity(*target) >= THROUGH_CALL_ALIKE)
+        Add(*target, RepairMethod::CallTarget, false);
     auto found = m_candidates.find(*target);
     if (found == m_candidates.end() || found->second.likeness < THROUGH_CALL_ALIKE)
         return;
-    // The call agrees with the code only where no other place is more alike.
+    // One call agrees with the code only where no other place is more alike.
     for (const auto& [offset, scored] : m_candidates) {
-        if (offset != *target && scored.score > found->second.score)
+        if (!namedByCalls && offset != *target && scored.score > found->second.score)
             return;
     }
     found->second.score =
         std::max(found->second.score, ConfirmedScore(site, found->second.likeness));
+    found->second.namedByCalls = namedByCalls;
+}
+
+void CRepairScorer::SetJumpingCodeTargets(const std::vector<uint64_t>& targets) {
+    for (uint64_t target : targets) {
+        auto found = m_candidates.find(target);
+        if (found != m_candidates.end() && found->second.likeness >= THROUGH_JUMP_ALIKE)
+            found->second.jumpedToNearby = true;
+    }
 }
 
 void CRepairScorer::SetNeighbours(const std::vector<CSeed>& neighbours) {
@@ -146,7 +155,11 @@ void CRepairScorer::SetNeighbours(const std::vector<CSeed>& neighbours) {
 }
 
 int CRepairScorer::Anchoring(uint64_t candidate, const CScored& scored) const {
+    if (scored.namedByCalls)
+        return 4;
     if (scored.throughJump)
+        return 3;
+    if (scored.jumpedToNearby)
         return 2;
     constexpr size_t LEAST = 2;
     const int64_t shift =
