@@ -180,7 +180,7 @@ void TryCallSources(CRepairContext& context, CRepairScorer& scorer) {
     const CSignatureFile& oldFile = context.oldFile;
     const CSignatureFile& newFile = context.newFile;
     const uint64_t place = context.oldOffset;
-    if (context.followingReferences)
+    if (context.followingReferences || !context.followCalls)
         return;
     // The index holds jumps (E9) too: only a call names a function.
     std::vector<uint64_t> calls = oldFile.calls
