@@ -339,6 +339,33 @@ TEST(RepairStrategyTest, ASplitOffPartIsFoundThroughItsFunctionsJump) {
     EXPECT_LT(changed.Confidence(), 0.76);
 }
 
+// The code around a jump to a split-off part jumps to that function's other parts too:
+// where the jump itself was taken for a neighbouring one, a part it reaches, alike, is
+// still told from a lookalike part of another function.
+TEST(RepairStrategyTest, ThePartsAFunctionJumpsToOutrankLookalikesElsewhere) {
+    Bytes oldBytes = Noise(65536, 1), newBytes = Noise(65536, 2);
+    Put(oldBytes, 30000, FUNCTION);
+    Put(oldBytes, 30000 + FUNCTION.size(), Bytes(16, 0xCC));
+    Put(newBytes, 40000, FUNCTION); // the part
+    Put(newBytes, 40000 + FUNCTION.size(), Bytes(4, 0xCC));
+    Put(newBytes, 10000, FUNCTION); // a lookalike part of another function
+    CRepairRun run(oldBytes, newBytes, CodeArch::X64, 30000);
+    run.scorer.Add(10000, RepairMethod::Alignment, false);
+    run.scorer.Add(40000, RepairMethod::Alignment, false);
+    ASSERT_EQ(run.Best(), 40000u);
+    const double doubtful = run.Confidence();
+    EXPECT_LT(doubtful, 0.76);
+    // A target of the code there that is not alike (noise) names nothing.
+    run.scorer.SetJumpingCodeTargets({20000});
+    EXPECT_DOUBLE_EQ(run.Confidence(), doubtful);
+    run.scorer.SetJumpingCodeTargets({20000, 40000});
+    EXPECT_EQ(run.Best(), 40000u);
+    EXPECT_GE(run.Confidence(), 0.76);
+    // A place the jump itself reaches outranks them: it stays a rival.
+    run.scorer.AddThroughJump(10000);
+    EXPECT_LT(run.Confidence(), 0.76);
+}
+
 // Code moves in blocks: of two places alike, the one where the unchanged code around the
 // old place moved to is the old place, and a lookalike elsewhere is no rival to it.
 TEST(RepairStrategyTest, APlaceWhereTheNeighboursMovedHasNoRivalsElsewhere) {
