@@ -28,8 +28,8 @@ public:
     void AddThroughJump(uint64_t candidate);
     // The places the code around that jump, in the new build, jumps to: a part split off
     // from that function is among them, and lookalike parts of other functions are not.
-    // Those alike (THROUGH_JUMP_ALIKE) are no rivals to each other's lookalikes elsewhere;
-    // the place the jump itself reaches outranks them.
+    // Those alike (THROUGH_JUMP_ALIKE) outrank places that only look alike; the place the
+    // jump itself reaches outranks them.
     void SetJumpingCodeTargets(const std::vector<uint64_t>& targets);
     // The places the calls to the old place reach in the new build, for the calls found
     // surely, each with the confidence it was found with. A call that reaches a place as
