@@ -55,9 +55,16 @@ constexpr uint64_t REPAIR_ALIGN_SLACK = 512;
 // repair: the code that refers to one anchor, and the anchors aligned, per entry.
 constexpr size_t REPAIR_MAX_REFERENCES = 8;
 constexpr size_t REPAIR_MAX_SEEDS = 48;
+// repair: the anchors aligned for the place of a call or jump to the entry, followed back:
+// only a place found for certain counts there, and most are found before any alignment.
+constexpr size_t REPAIR_MAX_FOLLOWED_SEEDS = 8;
 // repair: the jumps to a split-off part of a function followed back, per entry (each
 // one costs as much as an entry).
 constexpr size_t REPAIR_MAX_JUMPS = 4;
+// repair: the calls to a function followed back to confirm its place, per entry (each one
+// costs as much as an entry), among the references to it looked at.
+constexpr size_t REPAIR_MAX_CALLS = 4;
+constexpr size_t REPAIR_MAX_CALL_REFERENCES = 64;
 // repair: the functions of the old build looked for in the new one to tell whether it is
 // a build of the same program, once per run (each one costs a pattern's count).
 constexpr size_t REPAIR_LIKENESS_SAMPLES = 256;

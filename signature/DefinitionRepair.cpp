@@ -66,6 +66,8 @@ void FindByCode(CRepairContext& context, CRepairScorer& scorer) {
     AlignSeeds(context, scorer, seeds);
     if (!scorer.Sure())
         TryJumpSources(context, scorer);
+    if (!scorer.Certain())
+        TryCallSources(context, scorer);
 }
 
 const char* RepairStatusName(RepairStatus status) {
@@ -111,6 +113,8 @@ std::vector<CRepairResult> RepairPatterns(const CSignatureFile& oldFile,
     results.reserve(requests.size());
     const CProgramLikeness likeness =
         requests.empty() ? CProgramLikeness{} : MeasureProgramLikeness(context);
+    // In another program no entry is repaired, whatever its calls say.
+    context.followCalls = !likeness.Unrelated();
     for (const CRepairRequest& request : requests) {
         CRepairResult result = RepairOne(context, request);
         results.push_back(likeness.Unrelated()

@@ -57,14 +57,15 @@ void AlignSeed(CRepairContext& context, CRepairScorer& scorer, const CSeed& seed
         scorer.Add(newCode[static_cast<size_t>(j)].offset, seed.method, exact);
 }
 
-// Each seed's shift once, up to the limit.
+// Each seed's shift once, up to the limit (a lower one for a call or jump followed back).
 void AlignSeeds(CRepairContext& context, CRepairScorer& scorer, const std::vector<CSeed>& seeds) {
     std::map<int64_t, bool> tried;
     size_t aligned = 0;
+    const size_t limit = context.followingReferences ? REPAIR_MAX_FOLLOWED_SEEDS : REPAIR_MAX_SEEDS;
     for (const CSeed& seed : seeds) {
         const int64_t shift =
             static_cast<int64_t>(seed.newAnchor) - static_cast<int64_t>(seed.oldAnchor);
-        if (tried[shift] || aligned == REPAIR_MAX_SEEDS)
+        if (tried[shift] || aligned == limit)
             continue;
         tried[shift] = true;
         ++aligned;

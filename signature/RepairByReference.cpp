@@ -105,6 +105,31 @@ void TryCalls(CRepairContext& context, CRepairScorer& scorer, std::vector<CSeed>
     }
 }
 
+namespace {
+
+// The places the jumps in the new code around a place reach: the parts split off from
+// the function there, among others.
+std::vector<uint64_t> JumpTargetsAround(const CRepairContext& context, uint64_t at) {
+    const CSignatureFile& newFile = context.newFile;
+    std::vector<uint64_t> targets;
+    for (const CCodeToken& token : context.tokens->Range(
+             newFile, at - std::min(at, REPAIR_ANCHOR_REACH), at + REPAIR_ANCHOR_REACH, at)) {
+        if (newFile.data[token.offset] == 0xE8)
+            continue;
+        const CDecodedInstruction instruction = context.decoder->Decode(
+            newFile.data + token.offset, static_cast<size_t>(newFile.size - token.offset));
+        const CInstructionField* field = instruction.RelativeField();
+        if (!instruction.decoded || !field || field->kind != FieldKind::RelativeTarget)
+            continue;
+        const uint64_t target = token.offset + instruction.length + field->value;
+        if (target < newFile.size)
+            targets.push_back(target);
+    }
+    return targets;
+}
+
+} // namespace
+
 // The jumps to the old place, each found again with the ways by code; the jump there
 // gives the new place. Only for a place no call reaches: a function's entry is named by
 // its own code.
@@ -112,14 +137,15 @@ void TryJumpSources(CRepairContext& context, CRepairScorer& scorer) {
     const CSignatureFile& oldFile = context.oldFile;
     const CSignatureFile& newFile = context.newFile;
     const uint64_t place = context.oldOffset;
-    if (context.followingJumps || context.IsEntryPoint(oldFile, place) ||
+    if (context.followingReferences || context.IsEntryPoint(oldFile, place) ||
         !context.budget.Spend(oldFile.size))
         return;
-    // A jump found less surely than an entry must be does not name its target.
-    const double sure = std::max(context.options.minConfidence, CRepairOptions{}.minConfidence);
+    // A jump found much less surely than an entry must be does not name its target.
+    const double sure = std::max(context.options.minConfidence, CRepairOptions{}.minConfidence) -
+                        CRepairScorer::JUMP_SITE_MARGIN;
     const std::vector<uint64_t> jumps =
         ScanJumpsTo(oldFile.data, oldFile.size, *oldFile.image, place, REPAIR_MAX_JUMPS);
-    context.followingJumps = true;
+    context.followingReferences = true;
     for (uint64_t jump : jumps) {
         context.LookAt(jump);
         CRepairScorer jumpScorer(context);
@@ -138,10 +164,70 @@ void TryJumpSources(CRepairContext& context, CRepairScorer& scorer) {
         const uint64_t target = *at + instruction.length + field->value;
         if (target >= newFile.size)
             continue;
-        if (confidence >= sure)
-            scorer.AddThroughJump(target);
-        else
+        if (confidence < sure) {
             scorer.Add(target, RepairMethod::CallTarget, false);
+            continue;
+        }
+        scorer.AddThroughJump(target);
+        scorer.SetJumpingCodeTargets(JumpTargetsAround(context, *at));
     }
-    context.followingJumps = false;
+    context.followingReferences = false;
+}
+
+// The calls to the old place, each found again with the ways by code; the call there
+// confirms the place it reaches when that place is as alike as any.
+void TryCallSources(CRepairContext& context, CRepairScorer& scorer) {
+    const CSignatureFile& oldFile = context.oldFile;
+    const CSignatureFile& newFile = context.newFile;
+    const uint64_t place = context.oldOffset;
+    if (context.followingReferences || !context.followCalls)
+        return;
+    // The index holds jumps (E9) too: only a call names a function.
+    std::vector<uint64_t> calls = oldFile.calls
+                                      ? oldFile.calls->CallsTo(place, REPAIR_MAX_CALL_REFERENCES)
+                                      : ScanCallsTo(oldFile.data, oldFile.size, *oldFile.image,
+                                                    place, REPAIR_MAX_CALL_REFERENCES);
+    calls.erase(std::remove_if(calls.begin(), calls.end(),
+                               [&](uint64_t call) { return oldFile.data[call] != 0xE8; }),
+                calls.end());
+    if (calls.size() > REPAIR_MAX_CALLS)
+        calls.resize(REPAIR_MAX_CALLS);
+    // Only a place a call can confirm is worth finding the calls again, and only one
+    // that some call in the new build reaches; or a place that calls agree on.
+    const std::vector<uint64_t> confirmable = scorer.Confirmable();
+    const bool confirming =
+        std::any_of(confirmable.begin(), confirmable.end(), [&](uint64_t candidate) {
+            const std::vector<uint64_t> sources =
+                newFile.calls ? newFile.calls->CallsTo(candidate, REPAIR_MAX_REFERENCES)
+                              : ScanCallsTo(newFile.data, newFile.size, *newFile.image, candidate,
+                                            REPAIR_MAX_REFERENCES);
+            return std::any_of(sources.begin(), sources.end(),
+                               [&](uint64_t source) { return newFile.data[source] == 0xE8; });
+        });
+    // A call found less surely than an entry must be names nothing.
+    const double sure = std::max(context.options.minConfidence, CRepairOptions{}.minConfidence);
+    std::vector<std::pair<uint64_t, double>> named;
+    bool agree = true;
+    context.followingReferences = true;
+    for (size_t k = 0; k < calls.size() && agree; ++k) {
+        if (!confirming && named.size() + (calls.size() - k) < CRepairScorer::CALLS_THAT_NAME)
+            break;
+        context.LookAt(calls[k]);
+        CRepairScorer callScorer(context);
+        FindByCode(context, callScorer);
+        double confidence = 0;
+        RepairMethod method = RepairMethod::None;
+        const std::optional<uint64_t> at = callScorer.Best(confidence, method);
+        context.LookAt(place);
+        if (!at || confidence < sure || *at + 5 > newFile.size || newFile.data[*at] != 0xE8)
+            continue;
+        const int64_t target = RelativeTarget(newFile.data, *at);
+        if (target < 0 || static_cast<uint64_t>(target) >= newFile.size)
+            continue;
+        agree = named.empty() || named.front().first == static_cast<uint64_t>(target);
+        named.emplace_back(static_cast<uint64_t>(target), confidence);
+    }
+    context.followingReferences = false;
+    if (agree)
+        scorer.ConfirmByCalls(named);
 }

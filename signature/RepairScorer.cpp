@@ -72,7 +72,7 @@ void CRepairScorer::Add(uint64_t at, RepairMethod method, bool exact) {
         return;
     }
     const double similarity = Similarity(candidate);
-    m_candidates[candidate] = {exact ? 0.3 + 0.7 * similarity : similarity, method};
+    m_candidates[candidate] = {exact ? 0.3 + 0.7 * similarity : similarity, similarity, method};
 }
 
 void CRepairScorer::AddThroughJump(uint64_t at) {
@@ -91,6 +91,59 @@ void CRepairScorer::AddThroughJump(uint64_t at) {
     found->second.throughJump = true;
 }
 
+double CRepairScorer::ConfirmedScore(double site, double likeness) {
+    return std::min(site, 0.5 + 0.5 * likeness);
+}
+
+std::vector<uint64_t> CRepairScorer::Confirmable() const {
+    double top = 0;
+    for (const auto& [offset, scored] : m_candidates)
+        top = std::max(top, scored.score);
+    std::vector<uint64_t> places;
+    for (const auto& [offset, scored] : m_candidates) {
+        if (scored.score >= top && scored.likeness >= THROUGH_CALL_ALIKE &&
+            ConfirmedScore(1.0, scored.likeness) > scored.score)
+            places.push_back(offset);
+    }
+    return places;
+}
+
+void CRepairScorer::ConfirmByCalls(const std::vector<std::pair<uint64_t, double>>& named) {
+    // Calls that name different places name none.
+    std::optional<uint64_t> target;
+    double site = 0;
+    for (const auto& [at, confidence] : named) {
+        if (target && *target != at)
+            return;
+        target = at;
+        site = std::max(site, confidence);
+    }
+    if (!target)
+        return;
+    const bool namedByCalls = named.size() >= CALLS_THAT_NAME;
+    if (namedByCalls && !m_candidates.count(*target) && Similarity(*target) >= THROUGH_CALL_ALIKE)
+        Add(*target, RepairMethod::CallTarget, false);
+    auto found = m_candidates.find(*target);
+    if (found == m_candidates.end() || found->second.likeness < THROUGH_CALL_ALIKE)
+        return;
+    // One call agrees with the code only where no other place is more alike.
+    for (const auto& [offset, scored] : m_candidates) {
+        if (!namedByCalls && offset != *target && scored.score > found->second.score)
+            return;
+    }
+    found->second.score =
+        std::max(found->second.score, ConfirmedScore(site, found->second.likeness));
+    found->second.namedByCalls = namedByCalls;
+}
+
+void CRepairScorer::SetJumpingCodeTargets(const std::vector<uint64_t>& targets) {
+    for (uint64_t target : targets) {
+        auto found = m_candidates.find(target);
+        if (found != m_candidates.end() && found->second.likeness >= THROUGH_JUMP_ALIKE)
+            found->second.jumpedToNearby = true;
+    }
+}
+
 void CRepairScorer::SetNeighbours(const std::vector<CSeed>& neighbours) {
     m_neighbourShifts.clear();
     for (const CSeed& seed : neighbours) {
@@ -102,7 +155,11 @@ void CRepairScorer::SetNeighbours(const std::vector<CSeed>& neighbours) {
 }
 
 int CRepairScorer::Anchoring(uint64_t candidate, const CScored& scored) const {
+    if (scored.namedByCalls)
+        return 4;
     if (scored.throughJump)
+        return 3;
+    if (scored.jumpedToNearby)
         return 2;
     constexpr size_t LEAST = 2;
     const int64_t shift =
@@ -141,6 +198,12 @@ std::optional<uint64_t> CRepairScorer::Best(double& confidence, RepairMethod& me
     const double margin = top - rival;
     confidence = top * std::min(1.0, 0.5 + 0.5 * margin / RIVAL_MARGIN);
     return best;
+}
+
+bool CRepairScorer::Certain() const {
+    double confidence = 0;
+    RepairMethod method = RepairMethod::None;
+    return Best(confidence, method) && confidence >= m_context.options.minConfidence;
 }
 
 bool CRepairScorer::Sure() const {

@@ -160,6 +160,61 @@ TEST(RepairStrategyTest, TheCallToAChangedFunctionGivesItsNewPlace) {
     EXPECT_EQ(run.Best(), 3300u);
 }
 
+// A function rewritten (here two instructions of another kind) scores below a lookalike
+// elsewhere, the old code byte for byte. The calls to it, their own code unchanged, name
+// it when two of them, found for certain, agree; calls that disagree, or one call that
+// reaches a place less alike than another, change nothing.
+TEST(RepairStrategyTest, CallsThatAgreeNameTheirFunction) {
+    Bytes rewritten = FUNCTION;
+    Put(rewritten, ADD_EAX, {0x48, 0x31, 0xC0});     // xor rax, rax in place of add eax, 7
+    Put(rewritten, ADD_EAX + 8, {0x48, 0x99, 0x90}); // cqo; nop in place of xor edx, edx; div
+    // Each caller's own code around its call, the same in both builds.
+    auto call = [](Bytes& bytes, size_t at, uint32_t seed, size_t target) {
+        Put(bytes, at, Noise(32, seed));
+        const int32_t rel = static_cast<int32_t>(target) - static_cast<int32_t>(at + 32 + 5);
+        Put(bytes, at + 32,
+            {0xE8, static_cast<unsigned char>(rel), static_cast<unsigned char>(rel >> 8),
+             static_cast<unsigned char>(rel >> 16), static_cast<unsigned char>(rel >> 24)});
+        Put(bytes, at + 37, Noise(48, seed + 100));
+    };
+    Bytes oldBytes = Noise(16384, 1);
+    Put(oldBytes, 1200, FUNCTION);
+    call(oldBytes, 5000, 11, 1200);
+    call(oldBytes, 9000, 12, 1200);
+    const struct {
+        const char* name;
+        std::vector<size_t> targets; // of the calls in the new build
+        bool named;
+    } CASES[] = {
+        {"two calls agree", {3300, 3300}, true},
+        {"the calls disagree", {3300, 7008}, false},
+        {"one call", {3300}, false},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.name);
+        Bytes newBytes = Noise(16384, 2);
+        Put(newBytes, 3300, rewritten);
+        Put(newBytes, 7004, {0x89, 0xD0, 0xC9, 0xC3}); // another function's end
+        Put(newBytes, 7008, FUNCTION);                 // a lookalike, aligned after it
+        for (size_t k = 0; k < c.targets.size(); ++k)
+            call(newBytes, 11000 + 2000 * k, 11 + static_cast<uint32_t>(k), c.targets[k]);
+        CRepairRun run(oldBytes, newBytes, CodeArch::X64, 1200);
+        run.scorer.Add(3300, RepairMethod::Alignment, false);
+        run.scorer.Add(7008, RepairMethod::Alignment, false);
+        ASSERT_EQ(run.Best(), 7008u);
+        const double before = run.Confidence();
+        TryCallSources(run.context, run.scorer);
+        EXPECT_EQ(run.context.oldOffset, 1200u);
+        if (c.named) {
+            EXPECT_EQ(run.Best(), 3300u);
+            EXPECT_GE(run.Confidence(), 0.76);
+        } else {
+            EXPECT_EQ(run.Best(), 7008u);
+            EXPECT_DOUBLE_EQ(run.Confidence(), before);
+        }
+    }
+}
+
 TEST(RepairStrategyTest, ARivalWithinTheMarginMakesTheBestPlaceUncertain) {
     const Bytes marker = Noise(64, 99);
     Bytes oldBytes = Noise(4096, 1), newBytes = Noise(4096, 2);
@@ -282,6 +337,33 @@ TEST(RepairStrategyTest, ASplitOffPartIsFoundThroughItsFunctionsJump) {
     CRepairRun changed(build(1, 1000, {5000}), otherPath, CodeArch::X64, 5000);
     TryJumpSources(changed.context, changed.scorer);
     EXPECT_LT(changed.Confidence(), 0.76);
+}
+
+// The code around a jump to a split-off part jumps to that function's other parts too:
+// where the jump itself was taken for a neighbouring one, a part it reaches, alike, is
+// still told from a lookalike part of another function.
+TEST(RepairStrategyTest, ThePartsAFunctionJumpsToOutrankLookalikesElsewhere) {
+    Bytes oldBytes = Noise(65536, 1), newBytes = Noise(65536, 2);
+    Put(oldBytes, 30000, FUNCTION);
+    Put(oldBytes, 30000 + FUNCTION.size(), Bytes(16, 0xCC));
+    Put(newBytes, 40000, FUNCTION); // the part
+    Put(newBytes, 40000 + FUNCTION.size(), Bytes(4, 0xCC));
+    Put(newBytes, 10000, FUNCTION); // a lookalike part of another function
+    CRepairRun run(oldBytes, newBytes, CodeArch::X64, 30000);
+    run.scorer.Add(10000, RepairMethod::Alignment, false);
+    run.scorer.Add(40000, RepairMethod::Alignment, false);
+    ASSERT_EQ(run.Best(), 40000u);
+    const double doubtful = run.Confidence();
+    EXPECT_LT(doubtful, 0.76);
+    // A target of the code there that is not alike (noise) names nothing.
+    run.scorer.SetJumpingCodeTargets({20000});
+    EXPECT_DOUBLE_EQ(run.Confidence(), doubtful);
+    run.scorer.SetJumpingCodeTargets({20000, 40000});
+    EXPECT_EQ(run.Best(), 40000u);
+    EXPECT_GE(run.Confidence(), 0.76);
+    // A place the jump itself reaches outranks them: it stays a rival.
+    run.scorer.AddThroughJump(10000);
+    EXPECT_LT(run.Confidence(), 0.76);
 }
 
 // Code moves in blocks: of two places alike, the one where the unchanged code around the

@@ -53,8 +53,9 @@ struct CRepairContext {
     uint64_t oldOffset = 0;
     bool oldIsCode = false;
     bool oldIsFunctionStart = false;
-    CCodeContext oldContext;     // the code around the old place, when it is code
-    bool followingJumps = false; // looking for a jump to the entry's place
+    CCodeContext oldContext;          // the code around the old place, when it is code
+    bool followingReferences = false; // looking for a jump or call to the entry's place
+    bool followCalls = true;          // whether the calls to a place may confirm it
     // When the old place is an entry point: its function, as far as it is followed.
     std::vector<CCodeToken> oldFunction;
     bool oldFunctionClosed = false;

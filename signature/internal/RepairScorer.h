@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The places found for one entry, each scored by how alike the code there is to the
@@ -25,6 +26,20 @@ public:
     // other parts that only look alike are no rivals to it, when its own code is alike
     // too (THROUGH_JUMP_ALIKE).
     void AddThroughJump(uint64_t candidate);
+    // The places the code around that jump, in the new build, jumps to: a part split off
+    // from that function is among them, and lookalike parts of other functions are not.
+    // Those alike (THROUGH_JUMP_ALIKE) outrank places that only look alike; the place the
+    // jump itself reaches outranks them.
+    void SetJumpingCodeTargets(const std::vector<uint64_t>& targets);
+    // The places the calls to the old place reach in the new build, for the calls found
+    // surely, each with the confidence it was found with. A call that reaches a place as
+    // alike as any other (THROUGH_CALL_ALIKE at least) confirms it: the caller and the
+    // code agree, which is surer than either alone. Calls that agree (CALLS_THAT_NAME of
+    // them) name their place, alike as much, whatever other places look like, and only
+    // places named so are rivals to it. Calls that disagree do nothing.
+    void ConfirmByCalls(const std::vector<std::pair<uint64_t, double>>& named);
+    // The places a call could confirm, and raise: those no other place outscores.
+    std::vector<uint64_t> Confirmable() const;
     // Unchanged code near the old place, found again: code moves in blocks, so a place
     // where most of it moved to is where the old code went, and places elsewhere that
     // only look alike are no rivals to it.
@@ -35,6 +50,8 @@ public:
     std::optional<uint64_t> Best(double& confidence, RepairMethod& method) const;
     // Whether the best place is sure enough to skip the costlier methods.
     bool Sure() const;
+    // Whether the best place is certain enough to be reported as the entry's place.
+    bool Certain() const;
     size_t Count() const { return m_candidates.size(); }
 
     // A candidate this good ends the search before the costlier methods.
@@ -50,6 +67,14 @@ public:
 
     // How alike the code a jump reaches must be to the old code for the jump to name it.
     static constexpr double THROUGH_JUMP_ALIKE = 0.7;
+    // How much less surely than an entry must be a jump's own place may be found, and still
+    // name the place it reaches (as alike as THROUGH_JUMP_ALIKE): the code there is the
+    // function that jumps even where a neighbouring jump of it is taken for this one.
+    static constexpr double JUMP_SITE_MARGIN = 0.11;
+    // How alike the code a call reaches must be to the old code for the call to confirm it.
+    static constexpr double THROUGH_CALL_ALIKE = 0.55;
+    // So many calls found surely that agree name their place, however alike another is.
+    static constexpr size_t CALLS_THAT_NAME = 2;
     // How far from where the code around it moved a place may be, and still be in place:
     // the code between may have grown or shrunk.
     static constexpr uint64_t NEIGHBOUR_SLACK = 4096;
@@ -60,15 +85,21 @@ public:
 private:
     struct CScored {
         double score = 0;
+        double likeness = 0;
         RepairMethod method = RepairMethod::None;
         bool throughJump = false;
+        bool namedByCalls = false;
+        bool jumpedToNearby = false;
     };
     double Similarity(uint64_t candidate) const;
+    // The score of a place a call found with confidence site confirms.
+    static double ConfirmedScore(double site, double likeness);
     // When the old place is a function's entry: how alike the functions are as a whole,
     // or 0 when not alike enough to count.
     double WholeFunctionSimilarity(uint64_t candidate) const;
-    // What names the candidate besides its likeness: 2 a jump, 1 the neighbours (it lies
-    // where most of them moved), 0 nothing. Only places named as strongly are rivals.
+    // What names the candidate besides its likeness: 4 calls that agree, 3 a jump, 2 the
+    // code around that jump jumps to it, 1 the neighbours (it lies where most of them
+    // moved), 0 nothing. Only places named as strongly are rivals.
     int Anchoring(uint64_t candidate, const CScored& scored) const;
 
     const CRepairContext& m_context;

@@ -33,9 +33,13 @@ void TryCalls(CRepairContext& context, CRepairScorer& scorer, std::vector<CSeed>
 // its function: each jump's place found again with the ways above, the jump there gives
 // the new place.
 void TryJumpSources(CRepairContext& context, CRepairScorer& scorer);
+// Through the calls to the old place (RepairByReference.cpp), for an entry no place is
+// certain for yet: each call's place found again with the ways by code, the call there
+// confirms the place it reaches when the code there is as alike as anywhere.
+void TryCallSources(CRepairContext& context, CRepairScorer& scorer);
 
-// The ways by the old code (DefinitionRepair.cpp): from shifted code to alignment and the
-// jumps to the place, until one is sure.
+// The ways by the old code (DefinitionRepair.cpp): from shifted code to alignment, the
+// jumps to the place and the calls to it, until one is sure.
 void FindByCode(CRepairContext& context, CRepairScorer& scorer);
 
 // By alignment (RepairByAlignment.cpp): unchanged code nearby as anchors, and the
