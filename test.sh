@@ -18,7 +18,10 @@ windows_start=$SECONDS
 cmake -S . -B build-windows -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DWIB2_BUILD_GUI=OFF -DWIB2_BUILD_BENCH=OFF
 cmake --build build-windows
-ctest --test-dir build-windows --output-on-failure -j2
+# Under load, wine now and then fails to start a test program at all (it ends within
+# milliseconds, before the test's first line): a failed program runs once more, and a
+# test that fails on its own fails both times.
+ctest --test-dir build-windows --output-on-failure -j2 --repeat until-pass:2
 # Each test program is one CTest test there, so name the cases it skipped, with why.
 echo "Skipped under wine:"
 awk '/: Skipped$/ { getline why } /^\[  SKIPPED \] .* \(/ { print "  " $4 ": " why }' \
