@@ -53,8 +53,10 @@ void AlignSeed(CRepairContext& context, CRepairScorer& scorer, const CSeed& seed
         return;
     std::vector<int> mapping = AlignSequences(oldCode, newCode);
     const int j = mapping[static_cast<size_t>(at - oldCode.begin())];
+    // Code before a function's entry is another function's, which moves on its own.
+    const bool fromCodeBefore = context.oldIsFunctionStart && seed.oldAnchor < place;
     if (j >= 0)
-        scorer.Add(newCode[static_cast<size_t>(j)].offset, seed.method, exact);
+        scorer.Add(newCode[static_cast<size_t>(j)].offset, seed.method, exact, fromCodeBefore);
 }
 
 // Each seed's shift once, up to the limit (a lower one for a call or jump followed back).

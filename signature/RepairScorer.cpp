@@ -57,7 +57,7 @@ double CRepairScorer::WholeFunctionSimilarity(uint64_t candidate) const {
     return similarity >= WHOLE_FUNCTION_ALIKE ? similarity : 0;
 }
 
-void CRepairScorer::Add(uint64_t at, RepairMethod method, bool exact) {
+void CRepairScorer::Add(uint64_t at, RepairMethod method, bool exact, bool fromCodeBefore) {
     if (at >= m_context.newFile.size)
         return;
     // A function start stays a function start, never an instruction inside one.
@@ -65,14 +65,20 @@ void CRepairScorer::Add(uint64_t at, RepairMethod method, bool exact) {
     if (!place)
         return;
     const uint64_t candidate = *place;
+    const bool fromItsOwnCode = exact && !fromCodeBefore;
     auto found = m_candidates.find(candidate);
     if (found != m_candidates.end()) {
         if (method < found->second.method)
             found->second.method = method;
+        if (fromItsOwnCode)
+            found->second.score = std::max(found->second.score, found->second.beforeEntryScore);
         return;
     }
     const double similarity = Similarity(candidate);
-    m_candidates[candidate] = {exact ? 0.3 + 0.7 * similarity : similarity, similarity, method};
+    CScored& scored = m_candidates[candidate];
+    scored = {fromItsOwnCode ? 0.3 + 0.7 * similarity : similarity, similarity, method};
+    if (exact && fromCodeBefore)
+        scored.beforeEntryScore = 0.3 + 0.7 * similarity;
 }
 
 void CRepairScorer::AddThroughJump(uint64_t at) {
@@ -91,6 +97,12 @@ void CRepairScorer::AddThroughJump(uint64_t at) {
     found->second.throughJump = true;
 }
 
+double CRepairScorer::Score(uint64_t candidate, const CScored& scored) const {
+    if (scored.beforeEntryScore <= scored.score || Anchoring(candidate, scored) == 0)
+        return scored.score;
+    return scored.beforeEntryScore;
+}
+
 double CRepairScorer::ConfirmedScore(double site, double likeness) {
     return std::min(site, 0.5 + 0.5 * likeness);
 }
@@ -98,11 +110,12 @@ double CRepairScorer::ConfirmedScore(double site, double likeness) {
 std::vector<uint64_t> CRepairScorer::Confirmable() const {
     double top = 0;
     for (const auto& [offset, scored] : m_candidates)
-        top = std::max(top, scored.score);
+        top = std::max(top, Score(offset, scored));
     std::vector<uint64_t> places;
     for (const auto& [offset, scored] : m_candidates) {
-        if (scored.score >= top && scored.likeness >= THROUGH_CALL_ALIKE &&
-            ConfirmedScore(1.0, scored.likeness) > scored.score)
+        const double score = Score(offset, scored);
+        if (score >= top && scored.likeness >= THROUGH_CALL_ALIKE &&
+            ConfirmedScore(1.0, scored.likeness) > score)
             places.push_back(offset);
     }
     return places;
@@ -127,12 +140,12 @@ void CRepairScorer::ConfirmByCalls(const std::vector<std::pair<uint64_t, double>
     if (found == m_candidates.end() || found->second.likeness < THROUGH_CALL_ALIKE)
         return;
     // One call agrees with the code only where no other place is more alike.
+    const double score = Score(found->first, found->second);
     for (const auto& [offset, scored] : m_candidates) {
-        if (!namedByCalls && offset != *target && scored.score > found->second.score)
+        if (!namedByCalls && offset != *target && Score(offset, scored) > score)
             return;
     }
-    found->second.score =
-        std::max(found->second.score, ConfirmedScore(site, found->second.likeness));
+    found->second.score = std::max(score, ConfirmedScore(site, found->second.likeness));
     found->second.namedByCalls = namedByCalls;
 }
 
@@ -177,8 +190,9 @@ std::optional<uint64_t> CRepairScorer::Best(double& confidence, RepairMethod& me
     double top = -1, rival = 0;
     const CScored* bestScored = nullptr;
     for (const auto& [offset, scored] : m_candidates) {
-        if (scored.score > top) {
-            top = scored.score;
+        const double score = Score(offset, scored);
+        if (score > top) {
+            top = score;
             best = offset;
             method = scored.method;
             bestScored = &scored;
@@ -187,11 +201,17 @@ std::optional<uint64_t> CRepairScorer::Best(double& confidence, RepairMethod& me
     if (!best)
         return best;
     // Places that only look alike are no rivals to the one the jump names, nor to the
-    // one the neighbours moved to.
+    // one the neighbours moved to. The other way round, a place named more strongly
+    // than the best one makes it doubtful, however less alike: the best one only looks
+    // like the old code, and the calls, the jump or the code around the old place say
+    // it went elsewhere.
     const int anchoring = Anchoring(*best, *bestScored);
     for (const auto& [offset, scored] : m_candidates) {
-        if (offset != *best && Anchoring(offset, scored) >= anchoring)
-            rival = std::max(rival, scored.score);
+        const int other = offset != *best ? Anchoring(offset, scored) : -1;
+        if (other > anchoring)
+            rival = top;
+        else if (other == anchoring)
+            rival = std::max(rival, Score(offset, scored));
     }
     if (Repeats(m_context.oldFile, m_context.oldOffset) || Repeats(m_context.newFile, *best))
         rival = top;

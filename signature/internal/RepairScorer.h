@@ -19,8 +19,10 @@ public:
     // A candidate place. A unique pattern behind it (exact) counts on top of the
     // likeness of the code; a place found twice keeps its cheapest method. When the old
     // place starts a function, the candidate is taken to the start of its function, or
-    // dropped when it has none nearby.
-    void Add(uint64_t candidate, RepairMethod method, bool exact);
+    // dropped when it has none nearby. A pattern of the code before a function's entry
+    // (fromCodeBefore) finds the function before it: it counts only where the code
+    // around the old place moved too (the function after it may be another one now).
+    void Add(uint64_t candidate, RepairMethod method, bool exact, bool fromCodeBefore = false);
     // A place reached by the jump at the place that corresponds, for certain, to the
     // old place's jump: a part split off from its function is named by its function, and
     // other parts that only look alike are no rivals to it, when its own code is alike
@@ -90,8 +92,13 @@ private:
         bool throughJump = false;
         bool namedByCalls = false;
         bool jumpedToNearby = false;
+        // The score a pattern of the code before the entry gives, where the neighbours
+        // back it.
+        double beforeEntryScore = 0;
     };
     double Similarity(uint64_t candidate) const;
+    // The candidate's score, with what the code before the entry gives where it counts.
+    double Score(uint64_t candidate, const CScored& scored) const;
     // The score of a place a call found with confidence site confirms.
     static double ConfirmedScore(double site, double likeness);
     // When the old place is a function's entry: how alike the functions are as a whole,
