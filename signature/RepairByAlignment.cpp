@@ -55,8 +55,18 @@ void AlignSeed(CRepairContext& context, CRepairScorer& scorer, const CSeed& seed
     const int j = mapping[static_cast<size_t>(at - oldCode.begin())];
     // Code before a function's entry is another function's, which moves on its own.
     const bool fromCodeBefore = context.oldIsFunctionStart && seed.oldAnchor < place;
-    if (j >= 0)
-        scorer.Add(newCode[static_cast<size_t>(j)].offset, seed.method, exact, fromCodeBefore);
+    if (exact && context.oldIsFunctionStart && !fromCodeBefore)
+        scorer.AddOwnCodeShift(shift);
+    if (j < 0)
+        return;
+    // A unique pattern a few instructions away says where the place went: an alignment
+    // that maps it much further has matched other code that looks alike (landing pads,
+    // one after another, each a move and a call).
+    const uint64_t mapped = newCode[static_cast<size_t>(j)].offset;
+    const uint64_t astray = mapped > center ? mapped - center : center - mapped;
+    if (exact && astray > CRepairScorer::OWN_CODE_SLACK)
+        return;
+    scorer.Add(mapped, seed.method, exact, fromCodeBefore);
 }
 
 // Each seed's shift once, up to the limit (a lower one for a call or jump followed back).

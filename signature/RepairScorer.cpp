@@ -97,8 +97,19 @@ void CRepairScorer::AddThroughJump(uint64_t at) {
     found->second.throughJump = true;
 }
 
+bool CRepairScorer::OwnCodeWentElsewhere(uint64_t candidate, const CScored& scored) const {
+    if (scored.beforeEntryScore <= scored.score)
+        return false;
+    const int64_t shift =
+        static_cast<int64_t>(candidate) - static_cast<int64_t>(m_context.oldOffset);
+    return std::any_of(m_ownCodeShifts.begin(), m_ownCodeShifts.end(), [&](int64_t own) {
+        return static_cast<uint64_t>(own > shift ? own - shift : shift - own) > OWN_CODE_SLACK;
+    });
+}
+
 double CRepairScorer::Score(uint64_t candidate, const CScored& scored) const {
-    if (scored.beforeEntryScore <= scored.score || Anchoring(candidate, scored) == 0)
+    if (scored.beforeEntryScore <= scored.score || Anchoring(candidate, scored) == 0 ||
+        OwnCodeWentElsewhere(candidate, scored))
         return scored.score;
     return scored.beforeEntryScore;
 }

@@ -42,6 +42,10 @@ public:
     void ConfirmByCalls(const std::vector<std::pair<uint64_t, double>>& named);
     // The places a call could confirm, and raise: those no other place outscores.
     std::vector<uint64_t> Confirmable() const;
+    // Where a piece of the function's own code (from the old place on) went, found
+    // again, whether or not its alignment gave a place: a place that the code before the
+    // entry backs, elsewhere, is another function that now follows that code.
+    void AddOwnCodeShift(int64_t shift) { m_ownCodeShifts.push_back(shift); }
     // Unchanged code near the old place, found again: code moves in blocks, so a place
     // where most of it moved to is where the old code went, and places elsewhere that
     // only look alike are no rivals to it.
@@ -77,6 +81,9 @@ public:
     static constexpr double THROUGH_CALL_ALIKE = 0.55;
     // So many calls found surely that agree name their place, however alike another is.
     static constexpr size_t CALLS_THAT_NAME = 2;
+    // How far from where the function's own code moved a place may be, and still be its
+    // entry: the instructions between (up to 8) may have grown.
+    static constexpr uint64_t OWN_CODE_SLACK = 64;
     // How far from where the code around it moved a place may be, and still be in place:
     // the code between may have grown or shrunk.
     static constexpr uint64_t NEIGHBOUR_SLACK = 4096;
@@ -97,6 +104,10 @@ private:
         double beforeEntryScore = 0;
     };
     double Similarity(uint64_t candidate) const;
+    // Whether the candidate rests on where the code before the entry went, while a piece
+    // of the function's own code, found again, went elsewhere: another function may
+    // follow that code now.
+    bool OwnCodeWentElsewhere(uint64_t candidate, const CScored& scored) const;
     // The candidate's score, with what the code before the entry gives where it counts.
     double Score(uint64_t candidate, const CScored& scored) const;
     // The score of a place a call found with confidence site confirms.
@@ -112,4 +123,5 @@ private:
     const CRepairContext& m_context;
     std::map<uint64_t, CScored> m_candidates;
     std::vector<int64_t> m_neighbourShifts; // new less old offset of each neighbour
+    std::vector<int64_t> m_ownCodeShifts;   // the same for the function's own code
 };
