@@ -394,6 +394,63 @@ TEST(RepairStrategyTest, APlaceWhereTheNeighboursMovedHasNoRivalsElsewhere) {
     EXPECT_DOUBLE_EQ(run.Confidence(), alone);
 }
 
+// FUNCTION rewritten in part: other arithmetic, another division, a stack frame of
+// another size.
+Bytes Rewritten() {
+    Bytes bytes = FUNCTION;
+    Put(bytes, 7, {0x40});              // sub rsp, 0x40
+    Put(bytes, 14, {0x01, 0xC0, 0x90}); // add eax, eax; nop
+    Put(bytes, 27, {0xF7, 0xE1});       // mul ecx
+    return bytes;
+}
+
+// The other way round: a place that only looks alike is doubtful when the code around
+// the old place moved to another place, however less alike that one is.
+TEST(RepairStrategyTest, APlaceNamedMoreStronglyMakesALikelierOneDoubtful) {
+    Bytes oldBytes = Noise(65536, 1), newBytes = Noise(65536, 2);
+    Put(oldBytes, 30000, FUNCTION);
+    Put(oldBytes, 30000 + FUNCTION.size(), Bytes(16, 0xCC));
+    Put(newBytes, 10000, FUNCTION); // a lookalike elsewhere; at 40000 code rewritten whole
+    CRepairRun run(oldBytes, newBytes, CodeArch::X64, 30000);
+    run.scorer.Add(10000, RepairMethod::Unchanged, true);
+    run.scorer.Add(40000, RepairMethod::Alignment, false);
+    ASSERT_EQ(run.Best(), 10000u);
+    const double alone = run.Confidence();
+    EXPECT_GE(alone, 0.76);
+    run.scorer.SetNeighbours(
+        {{29100, 39100, RepairMethod::Alignment}, {29500, 39520, RepairMethod::Alignment}});
+    EXPECT_EQ(run.Best(), 10000u);
+    EXPECT_DOUBLE_EQ(run.Confidence(), alone / 2);
+}
+
+// The old place starts a function: a pattern of the code before it finds the function
+// before it, which may now be followed by another. The place it gives counts as found by
+// a pattern only where the neighbours moved there too, and not where a piece of the
+// function's own code went elsewhere.
+TEST(RepairStrategyTest, TheCodeBeforeAnEntryBacksAPlaceOnlyWhereTheCodeAroundMovedToo) {
+    Bytes oldBytes = Noise(65536, 1), newBytes = Noise(65536, 2);
+    Put(oldBytes, 29984, Bytes(16, 0xCC));
+    Put(oldBytes, 30000, FUNCTION);
+    Put(newBytes, 39984, Bytes(16, 0xCC));
+    Put(newBytes, 40000, Rewritten());
+    const auto run = [&](bool fromCodeBefore, bool neighbours, int64_t ownCodeShift) {
+        auto repair = std::make_unique<CRepairRun>(oldBytes, newBytes, CodeArch::X64, 30000);
+        repair->scorer.Add(40000, RepairMethod::Shifted, true, fromCodeBefore);
+        if (ownCodeShift)
+            repair->scorer.AddOwnCodeShift(ownCodeShift);
+        if (neighbours)
+            repair->scorer.SetNeighbours(
+                {{29100, 39100, RepairMethod::Alignment}, {29500, 39500, RepairMethod::Alignment}});
+        return repair->Confidence();
+    };
+    const double ownCode = run(false, false, 0);
+    const double likeness = run(true, false, 0);
+    EXPECT_LT(likeness, ownCode);
+    EXPECT_DOUBLE_EQ(run(true, true, 0), ownCode);
+    EXPECT_DOUBLE_EQ(run(true, true, 10000 + 24), ownCode); // the code between grew
+    EXPECT_DOUBLE_EQ(run(true, true, 10000 + 166), likeness);
+}
+
 TEST(RepairStrategyTest, CodeThatRepeatsIsNeverCertain) {
     CRepairRun run(Bytes(8192, 0), Bytes(8192, 0), CodeArch::X64, 4096);
     run.scorer.Add(4000, RepairMethod::Alignment, false);
