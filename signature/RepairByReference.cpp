@@ -128,6 +128,19 @@ std::vector<uint64_t> JumpTargetsAround(const CRepairContext& context, uint64_t 
     return targets;
 }
 
+// Where a call or jump to the old place stands in the new build, found again with the
+// ways by code, and how surely; the context looks at the old place again afterwards.
+std::optional<uint64_t> FindSourceAgain(CRepairContext& context, uint64_t source, uint64_t place,
+                                        double& confidence) {
+    context.LookAt(source);
+    CRepairScorer sourceScorer(context);
+    FindByCode(context, sourceScorer);
+    RepairMethod method = RepairMethod::None;
+    const std::optional<uint64_t> at = sourceScorer.Best(confidence, method);
+    context.LookAt(place);
+    return at;
+}
+
 } // namespace
 
 // The jumps to the old place, each found again with the ways by code; the jump there
@@ -147,13 +160,8 @@ void TryJumpSources(CRepairContext& context, CRepairScorer& scorer) {
         ScanJumpsTo(oldFile.data, oldFile.size, *oldFile.image, place, REPAIR_MAX_JUMPS);
     context.followingReferences = true;
     for (uint64_t jump : jumps) {
-        context.LookAt(jump);
-        CRepairScorer jumpScorer(context);
-        FindByCode(context, jumpScorer);
         double confidence = 0;
-        RepairMethod method = RepairMethod::None;
-        const std::optional<uint64_t> at = jumpScorer.Best(confidence, method);
-        context.LookAt(place);
+        const std::optional<uint64_t> at = FindSourceAgain(context, jump, place, confidence);
         if (!at || newFile.data[*at] == 0xE8)
             continue;
         const CDecodedInstruction instruction =
@@ -212,13 +220,8 @@ void TryCallSources(CRepairContext& context, CRepairScorer& scorer) {
     for (size_t k = 0; k < calls.size() && agree; ++k) {
         if (!confirming && named.size() + (calls.size() - k) < CRepairScorer::CALLS_THAT_NAME)
             break;
-        context.LookAt(calls[k]);
-        CRepairScorer callScorer(context);
-        FindByCode(context, callScorer);
         double confidence = 0;
-        RepairMethod method = RepairMethod::None;
-        const std::optional<uint64_t> at = callScorer.Best(confidence, method);
-        context.LookAt(place);
+        const std::optional<uint64_t> at = FindSourceAgain(context, calls[k], place, confidence);
         if (!at || confidence < sure || *at + 5 > newFile.size || newFile.data[*at] != 0xE8)
             continue;
         const int64_t target = RelativeTarget(newFile.data, *at);
