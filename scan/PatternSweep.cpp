@@ -241,7 +241,6 @@ void CPatternSweep::BuildTable() {
     m_keyBits.assign(m_keyHashes.size(), 0);
 }
 
-// The runs of the filtered queries spread over the filter's buckets.
 // The runs of the filtered queries open now, built anew before a block whenever queries
 // joined or left: the runs of answered queries would keep passing where they are
 // frequent.
