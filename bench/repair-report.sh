@@ -7,8 +7,12 @@
 # place found there is wrong, and is listed with its function and confidence.
 #
 #   bench/repair-report.sh REPAIR_CLI OLD_COMMIT NEW_COMMIT [COUNT [OTHER_PROGRAM...]]
+#   bench/repair-report.sh REPAIR_CLI OLD_FILE NEW_FILE [COUNT [OTHER_PROGRAM...]]
 #
-# REPAIR_CLI is the wib2-cli that makes and repairs (e.g. build/cli/wib2-cli).
+# REPAIR_CLI is the wib2-cli that makes and repairs (e.g. build/cli/wib2-cli). In place of
+# two commits it takes two builds of any ELF program or library, such as two point
+# releases of a Debian package (bench/point-releases.sh fetches some); a stripped library
+# is judged by its dynamic symbol table, so only its exported functions are sampled.
 set -euo pipefail
 cli=$(realpath "${1:?wib2-cli to repair with}")
 old_commit=${2:?old commit}
@@ -24,7 +28,9 @@ keep=${WIB2_BENCH_BUILDS:-}
 for side in old new; do
   commit=$old_commit
   [ "$side" = new ] && commit=$new_commit
-  if [ -n "$keep" ] && [ -f "$keep/$commit.bin" ]; then
+  if [ -f "$commit" ]; then
+    cp "$commit" "$work/$side.bin"
+  elif [ -n "$keep" ] && [ -f "$keep/$commit.bin" ]; then
     cp "$keep/$commit.bin" "$work/$side.bin"
   else
     mkdir -p "$work/$side"
@@ -38,7 +44,9 @@ for side in old new; do
       cp "$work/$side.bin" "$keep/$commit.bin"
     fi
   fi
-  nm --defined-only "$work/$side.bin" | awk '$2 ~ /^[Tt]$/ {print $3, $1}' | sort |
+  symbols=(--defined-only)
+  [ -n "$(nm "${symbols[@]}" "$work/$side.bin" 2>/dev/null | head -n 1)" ] || symbols+=(--dynamic)
+  nm "${symbols[@]}" "$work/$side.bin" | awk '$2 ~ /^[Tt]$/ {print $3, $1}' | sort |
     while read -r name hex; do echo "$name $hex $((16#$hex))"; done >"$work/$side.nm"
 done
 
@@ -82,7 +90,16 @@ awk -v delta="$text_delta" '
     want = va[name[e]] - delta
     total++
     if (s == "kept") { kept++; if (o + 0 == want) keptok++; else keptbad++ }
-    else if (s == "repaired") { rep++; if (o + 0 == want) repok++; else { repbad++; print "wrong: " name[e] > "/dev/stderr" } }
+    else if (s == "repaired") {
+      rep++
+      if (o + 0 == want) repok++
+      else {
+        repbad++
+        match($0, /"method":"[^"]*"/); m = substr($0, RSTART + 10, RLENGTH - 11)
+        match($0, /"confidence":[0-9.]*/); conf = substr($0, RSTART + 13, RLENGTH - 13)
+        printf "wrong: %s (%s, %s), %+d bytes from it\n", name[e], m, conf, o - want > "/dev/stderr"
+      }
+    }
     else { nr++; if (c != "null" && c + 0 == want) nrgood++ }
   }
   END {
