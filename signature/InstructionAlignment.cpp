@@ -173,6 +173,10 @@ bool IsPadding(const CCodeToken& token) {
     return token.mnemonic == ZYDIS_MNEMONIC_INT3 || token.mnemonic == ZYDIS_MNEMONIC_NOP;
 }
 
+bool IsCall(const CCodeToken& token) {
+    return token.mnemonic == ZYDIS_MNEMONIC_CALL;
+}
+
 std::vector<CCodeToken> CTokenDecoder::Forward(const CSignatureFile& file, uint64_t offset,
                                                size_t count) const {
     std::vector<CCodeToken> tokens;

@@ -43,9 +43,11 @@ private:
 };
 
 // Whether the instruction ends the code before it: a return, an unconditional jump,
-// ud2 or hlt. And whether it is padding between functions (or before a loop): int3, nop.
+// ud2 or hlt. Whether it is padding between functions (or before a loop): int3, nop. And
+// whether it is a call, which may not return (abort, a failed stack check).
 bool EndsCodeFlow(const CCodeToken& token);
 bool IsPadding(const CCodeToken& token);
+bool IsCall(const CCodeToken& token);
 
 // The range of executable bytes holding offset: [begin, end); the whole file when the
 // file maps nothing.

@@ -32,7 +32,8 @@ struct CLeadIn {
     bool reachesOffset = false; // no gap between the instructions and the place
     size_t padding = 0;
     bool reachesCode = false;
-    bool codeEnds = false; // that code ends its flow (a return or a jump)
+    bool codeEnds = false;  // that code ends its flow (a return or a jump)
+    bool codeCalls = false; // that code is a call, which may not return
 };
 
 CLeadIn LeadInTo(const std::vector<CCodeToken>& before, uint64_t offset) {
@@ -44,6 +45,7 @@ CLeadIn LeadInTo(const std::vector<CCodeToken>& before, uint64_t offset) {
         if (!IsPadding(*it)) {
             lead.reachesOffset = lead.reachesCode = true;
             lead.codeEnds = EndsCodeFlow(*it);
+            lead.codeCalls = IsCall(*it);
             return lead;
         }
         ++lead.padding;
@@ -54,6 +56,26 @@ CLeadIn LeadInTo(const std::vector<CCodeToken>& before, uint64_t offset) {
 }
 
 } // namespace
+
+bool CRepairContext::AlignedAfterCall(const CSignatureFile& file, uint64_t offset) const {
+    constexpr uint64_t ALIGNMENT = 16;
+    constexpr size_t LOOP_REACH = 64; // instructions
+    if (offset % ALIGNMENT != 0)
+        return false;
+    // A loop is aligned after a call too: its head is where a jump from below comes back.
+    for (const CCodeToken& token : tokens->Forward(file, offset, LOOP_REACH)) {
+        const CDecodedInstruction instruction = decoder->Decode(
+            file.data + token.offset, static_cast<size_t>(file.size - token.offset));
+        const CInstructionField* field = instruction.RelativeField();
+        const bool branches = instruction.decoded && field &&
+                              field->kind == FieldKind::RelativeTarget && !IsCall(token);
+        if (branches && token.offset + instruction.length + field->value == offset)
+            return false;
+        if (EndsCodeFlow(token) && !branches)
+            return true; // a return: the code ended without coming back
+    }
+    return true;
+}
 
 bool CRepairContext::IsFunctionStart(const CSignatureFile& file, uint64_t offset) const {
     uint64_t begin = 0, end = 0;
@@ -73,6 +95,10 @@ bool CRepairContext::IsFunctionStart(const CSignatureFile& file, uint64_t offset
     const CLeadIn lead = LeadInTo(tokens->Backward(file, offset, LOOK_BACK), offset);
     if (!lead.reachesCode)
         return lead.reachesOffset && lead.padding > 0; // a long run of padding
+    // Padding is the evidence that the old place starts a function after a call; in the
+    // new build that function may be aligned already and need none.
+    if (lead.codeCalls)
+        return (lead.padding > 0 || &file != &oldFile) && AlignedAfterCall(file, offset);
     return lead.codeEnds && (lead.padding > 0 || offset % ALIGNMENT == 0);
 }
 
@@ -93,7 +119,9 @@ bool CRepairContext::IsEntryPoint(const CSignatureFile& file, uint64_t offset) c
     }
     // Code that ends and pads up to the place (or padding all the way back).
     const CLeadIn lead = LeadInTo(tokens->Backward(file, offset, LOOK_BACK), offset);
-    return lead.reachesOffset && lead.padding > 0 && (lead.codeEnds || !lead.reachesCode);
+    if (!lead.reachesOffset || lead.padding == 0)
+        return false;
+    return lead.codeEnds || !lead.reachesCode || (lead.codeCalls && AlignedAfterCall(file, offset));
 }
 
 std::vector<CCodeToken> CRepairContext::FunctionAt(const CSignatureFile& file, uint64_t offset,

@@ -29,6 +29,10 @@ struct CRepairContext {
     // a direct call, or after a return or jump and padding. Unlike a jump target, such a
     // place is the entry of a whole function, not a split-off part of one.
     bool IsEntryPoint(const CSignatureFile& file, uint64_t offset) const;
+    // Whether a place after a call and padding starts a function: the call does not
+    // return (a failed stack check, abort) and the padding aligns what follows, which is
+    // not a loop.
+    bool AlignedAfterCall(const CSignatureFile& file, uint64_t offset) const;
     // The instructions of the function from its entry at offset to its end (a return or
     // jump before padding or before the next entry point), up to limit of them; closed
     // tells whether the end was reached.
