@@ -66,7 +66,12 @@ void AlignSeed(CRepairContext& context, CRepairScorer& scorer, const CSeed& seed
     const uint64_t astray = mapped > center ? mapped - center : center - mapped;
     if (exact && astray > CRepairScorer::OWN_CODE_SLACK)
         return;
-    scorer.Add(mapped, seed.method, exact, fromCodeBefore);
+    // The same distance into the code section is a guess, not an anchor.
+    const bool guess = seed.oldAnchor == place && seed.method == RepairMethod::Alignment;
+    if (astray <= CRepairScorer::OWN_CODE_SLACK && !guess)
+        scorer.AddPlacedByAnchor(mapped, seed.method, exact, fromCodeBefore);
+    else
+        scorer.Add(mapped, seed.method, exact, fromCodeBefore);
 }
 
 // Each seed's shift once, up to the limit (a lower one for a call or jump followed back).

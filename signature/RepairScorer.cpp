@@ -1,5 +1,7 @@
 #include "signature/internal/RepairScorer.h"
 
+#include "platform/InputLimits.h"
+
 #include <algorithm>
 
 namespace {
@@ -45,6 +47,40 @@ double CRepairScorer::Similarity(uint64_t candidate) const {
     return std::max(context, WholeFunctionSimilarity(candidate));
 }
 
+double CRepairScorer::OldLookalike() const {
+    const CRepairContext& c = m_context;
+    if (m_oldLookalike && m_oldLookalike->first == c.oldOffset)
+        return m_oldLookalike->second;
+    // Whole functions come in families that differ only in what they point at; inside a
+    // function, code that repeats is told apart by the function around it.
+    double most = 0;
+    if (c.oldIsFunctionStart) {
+        const CSignatureFile& oldFile = c.oldFile;
+        // As far as an alignment in the new build looks for the place.
+        const uint64_t reach = REPAIR_ALIGN_REACH + REPAIR_ALIGN_SLACK;
+        const uint64_t place = c.oldOffset;
+        for (const CCodeToken& token :
+             c.tokens->Range(oldFile, place - std::min(place, reach), place + reach, place)) {
+            // Padding leads into the place itself, or into any function.
+            const uint64_t other = token.offset;
+            if (other == place || IsPadding(token) || !c.IsFunctionStart(oldFile, other))
+                continue;
+            double alike = ContextSimilarity(c.oldContext, ContextAt(*c.tokens, oldFile, other));
+            if (c.oldFunction.size() >= WHOLE_FUNCTION_LEAST && c.IsEntryPoint(oldFile, other)) {
+                bool closed = false;
+                const double whole = FunctionSimilarity(
+                    c.oldFunction, c.FunctionAt(oldFile, other, 2 * FUNCTION_INSTRUCTIONS, closed),
+                    !c.oldFunctionClosed);
+                if (whole >= WHOLE_FUNCTION_ALIKE)
+                    alike = std::max(alike, whole);
+            }
+            most = std::max(most, alike);
+        }
+    }
+    m_oldLookalike.emplace(c.oldOffset, most);
+    return most;
+}
+
 double CRepairScorer::WholeFunctionSimilarity(uint64_t candidate) const {
     const CRepairContext& c = m_context;
     if (c.oldFunction.size() < WHOLE_FUNCTION_LEAST || !c.IsEntryPoint(c.newFile, candidate))
@@ -70,8 +106,10 @@ void CRepairScorer::Add(uint64_t at, RepairMethod method, bool exact, bool fromC
     if (found != m_candidates.end()) {
         if (method < found->second.method)
             found->second.method = method;
-        if (fromItsOwnCode)
+        if (fromItsOwnCode) {
             found->second.score = std::max(found->second.score, found->second.beforeEntryScore);
+            found->second.byOwnCode = true;
+        }
         return;
     }
     const double similarity = Similarity(candidate);
@@ -79,6 +117,17 @@ void CRepairScorer::Add(uint64_t at, RepairMethod method, bool exact, bool fromC
     scored = {fromItsOwnCode ? 0.3 + 0.7 * similarity : similarity, similarity, method};
     if (exact && fromCodeBefore)
         scored.beforeEntryScore = 0.3 + 0.7 * similarity;
+    scored.byOwnCode = fromItsOwnCode;
+}
+
+void CRepairScorer::AddPlacedByAnchor(uint64_t at, RepairMethod method, bool exact,
+                                      bool fromCodeBefore) {
+    Add(at, method, exact, fromCodeBefore);
+    const std::optional<uint64_t> place =
+        at < m_context.newFile.size ? m_context.AsOldKindOfPlace(at) : std::nullopt;
+    auto found = place ? m_candidates.find(*place) : m_candidates.end();
+    if (found != m_candidates.end())
+        found->second.placedByAnchor = true;
 }
 
 void CRepairScorer::AddThroughJump(uint64_t at) {
@@ -226,6 +275,12 @@ std::optional<uint64_t> CRepairScorer::Best(double& confidence, RepairMethod& me
     }
     if (Repeats(m_context.oldFile, m_context.oldOffset) || Repeats(m_context.newFile, *best))
         rival = top;
+    // Likeness alone tells the old place from its lookalikes no better in the new build
+    // than in the old one (a run of small functions that differ only in what they point
+    // at): a lookalike's new place may be the one found.
+    constexpr int NAMED_BY_REFERENCES = 2;
+    if (!bestScored->byOwnCode && !bestScored->placedByAnchor && anchoring < NAMED_BY_REFERENCES)
+        rival = std::max(rival, std::min(top, OldLookalike()));
     const double margin = top - rival;
     confidence = top * std::min(1.0, 0.5 + 0.5 * margin / RIVAL_MARGIN);
     return best;

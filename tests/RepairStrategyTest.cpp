@@ -126,6 +126,30 @@ TEST(RepairStrategyTest, APartOfTheOldPatternFindsThePlaceWhenItsEndChanged) {
     EXPECT_EQ(run.Best(), 2100u);
 }
 
+// The old pattern holds a call's target as it was: it is unique only with those bytes. In
+// the new build the function moved and its call's target with it; a lookalike whose call
+// happens to begin with the same low bytes must not be taken for it by a part of the
+// pattern that ends inside the target.
+TEST(RepairStrategyTest, APartOfThePatternNeverEndsInsideAFieldThatMoves) {
+    // push rbp; mov rbp, rsi; push rbx; mov rbx, rdi; sub rsp, 8; call ...
+    const Bytes wrapper = {0x55, 0x48, 0x89, 0xF5, 0x53, 0x48, 0x89, 0xFB, 0x48, 0x83, 0xEC, 0x08};
+    auto withCall = [&](uint32_t rel) {
+        Bytes code = wrapper;
+        code.insert(code.end(),
+                    {0xE8, static_cast<unsigned char>(rel), static_cast<unsigned char>(rel >> 8),
+                     static_cast<unsigned char>(rel >> 16), static_cast<unsigned char>(rel >> 24)});
+        return code;
+    };
+    Bytes oldBytes = Noise(4096, 1), newBytes = Noise(4096, 2);
+    Put(oldBytes, 1000, withCall(0xFFDFBE6F));
+    Put(oldBytes, 1500, withCall(0xFFDF0011)); // a lookalike calling elsewhere
+    Put(newBytes, 2000, withCall(0xFFE7A0C3)); // the function, its call moved
+    Put(newBytes, 3000, withCall(0xFFE7BE6F)); // a lookalike: the same two low bytes
+    CRepairRun run(oldBytes, newBytes, CodeArch::X64, 1000);
+    TryShortened(run.context, run.scorer, Exact(withCall(0xFFDFBE6F)));
+    EXPECT_EQ(run.scorer.Count(), 0u);
+}
+
 TEST(RepairStrategyTest, ChangedImmediateIsFoundWithLooseWildcards) {
     Bytes oldBytes = Noise(4096, 1), newBytes = Noise(4096, 2);
     Put(oldBytes, 1500, FUNCTION);
@@ -249,6 +273,61 @@ TEST(RepairStrategyTest, AFunctionStartStaysAFunctionStart) {
     EXPECT_EQ(run.Best(), 2016u);
     run.scorer.Add(2026 + ADD_EAX + 3 + 5 + 2 + 2, RepairMethod::Alignment, false); // mov eax, edx
     EXPECT_EQ(run.scorer.Count(), 1u);
+}
+
+// A function after a call that does not return (a failed stack check), padded up to an
+// alignment, is a function's start: a place found at its old first instruction, now its
+// second, stands for the new start. An aligned loop after a call is no function's start.
+TEST(RepairStrategyTest, AFunctionAfterACallThatDoesNotReturnStartsThere) {
+    // mov rdi, rbx; mov rsi, rbp; call ...; nop dword [rax + rax + 0]
+    const Bytes call = {0x48, 0x89, 0xDF, 0x48, 0x89, 0xEE, 0xE8, 0x10,
+                        0x20, 0x00, 0x00, 0x0F, 0x1F, 0x44, 0x00, 0x00};
+    const Bytes pushR15 = {0x41, 0x57};
+    Bytes oldBytes = Noise(4096, 1), newBytes = Noise(4096, 2);
+    Put(oldBytes, 1024 - call.size(), call);
+    Put(oldBytes, 1024, FUNCTION);
+    Put(newBytes, 2048 - call.size(), call);
+    Put(newBytes, 2048, pushR15);
+    Put(newBytes, 2048 + pushR15.size(), FUNCTION);
+    CRepairRun run(oldBytes, newBytes, CodeArch::X64, 1024);
+    ASSERT_TRUE(run.context.oldIsFunctionStart);
+    run.scorer.Add(2048 + pushR15.size(), RepairMethod::Shifted, true);
+    EXPECT_EQ(run.Best(), 2048u);
+
+    // loop: add eax, 1; cmp eax, 10; jne loop; ret
+    const Bytes loop = {0x83, 0xC0, 0x01, 0x83, 0xF8, 0x0A, 0x75, 0xF8, 0xC3};
+    Put(oldBytes, 1024, loop);
+    CRepairRun inLoop(oldBytes, newBytes, CodeArch::X64, 1024);
+    EXPECT_FALSE(inLoop.context.oldIsFunctionStart);
+}
+
+// Small functions made from one template differ only in what they point at: likeness
+// alone cannot tell the old one from its neighbours in the old build, so it cannot tell
+// their new places apart either. A datum of the function's own, found again, can.
+TEST(RepairStrategyTest, AFunctionAmongLookalikesIsNotNamedByLikenessAlone) {
+    // mov edi, imm32; jmp rel32; int3 ... (16 bytes each)
+    auto family = [](Bytes& bytes, size_t at, size_t count, uint32_t seed) {
+        for (size_t k = 0; k < count; ++k) {
+            Bytes member(16, 0xCC);
+            const Bytes noise = Noise(8, seed + static_cast<uint32_t>(k));
+            Put(member, 0, {0xBF, noise[0], noise[1], 0, 0, 0xE9, noise[2], noise[3], 0, 0});
+            Put(bytes, at + 16 * k, member);
+        }
+    };
+    Bytes oldBytes = Noise(8192, 1), newBytes = Noise(8192, 2);
+    Put(oldBytes, 1999, Bytes(1, 0xC3)); // ret, then the family
+    family(oldBytes, 2000, 24, 10);
+    Put(newBytes, 2999, Bytes(1, 0xC3));
+    family(newBytes, 3000, 24, 50);
+    const uint64_t oldPlace = 2000 + 16 * 8, lookalike = 3000 + 16 * 11;
+    CRepairRun byLikeness(oldBytes, newBytes, CodeArch::X64, oldPlace);
+    ASSERT_TRUE(byLikeness.context.oldIsFunctionStart);
+    byLikeness.scorer.Add(lookalike, RepairMethod::DataAnchor, false);
+    EXPECT_LE(byLikeness.Confidence(), 0.5);
+
+    CRepairRun byAnchor(oldBytes, newBytes, CodeArch::X64, oldPlace);
+    byAnchor.scorer.AddPlacedByAnchor(3000 + 16 * 8, RepairMethod::DataAnchor, false, false);
+    EXPECT_GE(byAnchor.Confidence(), 0.9);
 }
 
 // A function unchanged from its entry to its end is the same function, though the code

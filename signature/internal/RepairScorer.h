@@ -23,6 +23,10 @@ public:
     // (fromCodeBefore) finds the function before it: it counts only where the code
     // around the old place moved too (the function after it may be another one now).
     void Add(uint64_t candidate, RepairMethod method, bool exact, bool fromCodeBefore = false);
+    // A candidate an alignment put where a unique anchor near the old place (a datum it
+    // uses, a piece of code found again) says it is: its place does not rest on likeness.
+    void AddPlacedByAnchor(uint64_t candidate, RepairMethod method, bool exact,
+                           bool fromCodeBefore);
     // A place reached by the jump at the place that corresponds, for certain, to the
     // old place's jump: a part split off from its function is named by its function, and
     // other parts that only look alike are no rivals to it, when its own code is alike
@@ -102,8 +106,14 @@ private:
         // The score a pattern of the code before the entry gives, where the neighbours
         // back it.
         double beforeEntryScore = 0;
+        bool byOwnCode = false; // a unique pattern of the code from the old place found it
+        bool placedByAnchor = false;
     };
     double Similarity(uint64_t candidate) const;
+    // When the old place starts a function: how alike the old code is to the functions
+    // near it in the old build. As alike, their new places are rivals to one found by
+    // likeness alone.
+    double OldLookalike() const;
     // Whether the candidate rests on where the code before the entry went, while a piece
     // of the function's own code, found again, went elsewhere: another function may
     // follow that code now.
@@ -124,4 +134,5 @@ private:
     std::map<uint64_t, CScored> m_candidates;
     std::vector<int64_t> m_neighbourShifts; // new less old offset of each neighbour
     std::vector<int64_t> m_ownCodeShifts;   // the same for the function's own code
+    mutable std::optional<std::pair<uint64_t, double>> m_oldLookalike; // old place, likeness
 };
