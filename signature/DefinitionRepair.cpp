@@ -64,6 +64,7 @@ void FindByCode(CRepairContext& context, CRepairScorer& scorer) {
     scorer.SetNeighbours(
         std::vector<CSeed>(seeds.begin() + static_cast<std::ptrdiff_t>(first), seeds.end()));
     AlignSeeds(context, scorer, seeds);
+    DoubtOtherFunctions(context, scorer);
     if (!scorer.Sure())
         TryJumpSources(context, scorer);
     if (!scorer.Certain())

@@ -9,37 +9,17 @@
 
 namespace {
 
-// The code of a function from its entry to its first return or jump, at most this long:
-// what follows belongs to whatever the linker placed next.
-constexpr size_t SAMPLE_INSTRUCTIONS = 32;
-constexpr uint64_t SAMPLE_LENGTH = 64;
-// Fewer fixed bytes match by chance in a large build.
-constexpr size_t SAMPLE_FIXED = 12;
-
-// Whether the function at target in one build, as a template, is found in the other;
-// none when it tells nothing (too short, or not unique in its own build).
+// Whether the function at target in one build, from its entry to its first return or
+// jump, is found in the other; none when it tells nothing (too short, or not unique in
+// its own build).
 std::optional<bool> FoundAgain(const CRepairContext& context, const CSignatureFile& from,
                                const CSignatureFile& in, uint64_t target, CWorkBudget& budget) {
-    uint64_t length = 0;
-    for (const CCodeToken& token : context.tokens->Forward(from, target, SAMPLE_INSTRUCTIONS)) {
-        if (length + token.length > SAMPLE_LENGTH)
-            break;
-        length += token.length;
-        if (EndsCodeFlow(token))
-            break;
-    }
-    if (!budget.Spend(length))
-        return std::nullopt;
-    const CCodeTemplate code = BuildCodeTemplate(
-        from.data, from.size, target, length, &*context.decoder, *from.image, WildcardLevel::Tight);
-    if (FixedBytes({code.bytes, code.mask}) < SAMPLE_FIXED)
+    const std::optional<CPattern> head = context.FunctionHead(from, target, budget);
+    if (!head)
         return std::nullopt;
     uint64_t first = 0;
-    if (CMatchNarrowing(from, &budget)
-            .CountToTwo(code.bytes, code.mask, code.bytes.size(), first) != 1)
-        return std::nullopt;
-    return CMatchNarrowing(in, &budget)
-               .CountToTwo(code.bytes, code.mask, code.bytes.size(), first) > 0;
+    return CMatchNarrowing(in, &budget).CountToTwo(head->bytes, head->mask, head->Length(), first) >
+           0;
 }
 
 // The share of the functions called in from that in holds; false when the budget ran out.

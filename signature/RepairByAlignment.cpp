@@ -74,6 +74,22 @@ void AlignSeed(CRepairContext& context, CRepairScorer& scorer, const CSeed& seed
         scorer.Add(mapped, seed.method, exact, fromCodeBefore);
 }
 
+// A place that only the code before the entry backs is where the function before it
+// went. When the function there is another one of the old build, found there by its own
+// code at another entry, it is that function's new place, not this one's.
+void DoubtOtherFunctions(CRepairContext& context, CRepairScorer& scorer) {
+    if (!context.oldIsFunctionStart)
+        return;
+    for (uint64_t candidate : scorer.BackedByCodeBefore()) {
+        const std::optional<CPattern> head =
+            context.FunctionHead(context.newFile, candidate, context.budget);
+        const std::optional<uint64_t> home =
+            head ? UniqueMatch(context.oldFile, *head, &context.budget) : std::nullopt;
+        if (home && *home != context.oldOffset && context.IsEntryPoint(context.oldFile, *home))
+            scorer.SetAnotherOldFunction(candidate);
+    }
+}
+
 // Each seed's shift once, up to the limit (a lower one for a call or jump followed back).
 void AlignSeeds(CRepairContext& context, CRepairScorer& scorer, const std::vector<CSeed>& seeds) {
     std::map<int64_t, bool> tried;

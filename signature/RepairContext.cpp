@@ -143,6 +143,28 @@ std::vector<CCodeToken> CRepairContext::FunctionAt(const CSignatureFile& file, u
     return code;
 }
 
+std::optional<CPattern> CRepairContext::FunctionHead(const CSignatureFile& file, uint64_t offset,
+                                                     CWorkBudget& budget) const {
+    uint64_t length = 0;
+    for (const CCodeToken& token : tokens->Forward(file, offset, FUNCTION_HEAD_INSTRUCTIONS)) {
+        if (length + token.length > FUNCTION_HEAD_LENGTH)
+            break;
+        length += token.length;
+        if (EndsCodeFlow(token))
+            break;
+    }
+    if (!budget.Spend(length))
+        return std::nullopt;
+    const CCodeTemplate code = BuildCodeTemplate(file.data, file.size, offset, length, &*decoder,
+                                                 *file.image, WildcardLevel::Tight);
+    CPattern head{code.bytes, code.mask};
+    uint64_t first = 0;
+    if (FixedBytes(head) < FUNCTION_HEAD_FIXED ||
+        CMatchNarrowing(file, &budget).CountToTwo(head.bytes, head.mask, head.Length(), first) != 1)
+        return std::nullopt;
+    return head;
+}
+
 std::optional<uint64_t> CRepairContext::AsOldKindOfPlace(uint64_t candidate) const {
     if (!oldIsFunctionStart || IsFunctionStart(newFile, candidate))
         return candidate;

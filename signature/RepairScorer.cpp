@@ -157,10 +157,25 @@ bool CRepairScorer::OwnCodeWentElsewhere(uint64_t candidate, const CScored& scor
 }
 
 double CRepairScorer::Score(uint64_t candidate, const CScored& scored) const {
-    if (scored.beforeEntryScore <= scored.score || Anchoring(candidate, scored) == 0 ||
-        OwnCodeWentElsewhere(candidate, scored))
+    if (scored.beforeEntryScore <= scored.score || scored.anotherOldFunction ||
+        Anchoring(candidate, scored) == 0 || OwnCodeWentElsewhere(candidate, scored))
         return scored.score;
     return scored.beforeEntryScore;
+}
+
+std::vector<uint64_t> CRepairScorer::BackedByCodeBefore() const {
+    std::vector<uint64_t> places;
+    for (const auto& [offset, scored] : m_candidates) {
+        if (Score(offset, scored) > scored.score)
+            places.push_back(offset);
+    }
+    return places;
+}
+
+void CRepairScorer::SetAnotherOldFunction(uint64_t candidate) {
+    auto found = m_candidates.find(candidate);
+    if (found != m_candidates.end())
+        found->second.anotherOldFunction = true;
 }
 
 double CRepairScorer::ConfirmedScore(double site, double likeness) {

@@ -530,6 +530,49 @@ TEST(RepairStrategyTest, TheCodeBeforeAnEntryBacksAPlaceOnlyWhereTheCodeAroundMo
     EXPECT_DOUBLE_EQ(run(true, true, 10000 + 166), likeness);
 }
 
+// The code before an entry finds the function before it; in the new build another
+// function of the old build may follow that code, found there by its own code: the
+// place is that function's, and the code before backs it no more. A function whose code
+// the old build does not hold (rewritten) keeps the backing.
+TEST(RepairStrategyTest, TheCodeBeforeAnEntryBacksNoPlaceThatHoldsAnotherOldFunction) {
+    Bytes other = Rewritten();
+    Put(other, 25, {0x99, 0x90, 0xF7, 0xE1, 0x92, 0x90}); // cdq; nop; mul ecx; xchg; nop
+    Bytes newBytes = Noise(65536, 2);
+    Put(newBytes, 39984, Bytes(16, 0xCC));
+    Put(newBytes, 40000, other);
+    const auto run = [&](const std::vector<size_t>& otherInOld, bool padded) {
+        Bytes oldBytes = Noise(65536, 1);
+        Put(oldBytes, 29984, Bytes(16, 0xCC));
+        Put(oldBytes, 30000, FUNCTION);
+        for (size_t at : otherInOld) {
+            // After padding, an entry; after moves (mov eax, eax), inside another function.
+            if (padded)
+                Put(oldBytes, at - 16, Bytes(16, 0xCC));
+            else
+                Put(oldBytes, at - 4, {0x89, 0xC0, 0x89, 0xC0});
+            Put(oldBytes, at, other);
+        }
+        CRepairRun repair(oldBytes, newBytes, CodeArch::X64, 30000);
+        repair.scorer.Add(40000, RepairMethod::Shifted, true, true);
+        repair.scorer.SetNeighbours(
+            {{29100, 39100, RepairMethod::Alignment}, {29500, 39500, RepairMethod::Alignment}});
+        const double backed = repair.Confidence();
+        DoubtOtherFunctions(repair.context, repair.scorer);
+        EXPECT_EQ(repair.Best(), 40000u);
+        return std::make_pair(backed, repair.Confidence());
+    };
+    const auto [backed, rewritten] = run({}, true);
+    EXPECT_GE(backed, 0.76);
+    EXPECT_DOUBLE_EQ(rewritten, backed);
+    // Found once at another entry: its likeness alone.
+    const auto [alsoBacked, moved] = run({20000}, true);
+    EXPECT_DOUBLE_EQ(alsoBacked, backed);
+    EXPECT_NEAR(moved, (backed - 0.3) / 0.7, 1e-9);
+    EXPECT_LT(moved, 0.76);
+    EXPECT_DOUBLE_EQ(run({20000}, false).second, backed);       // inside another function
+    EXPECT_DOUBLE_EQ(run({20000, 50000}, true).second, backed); // twice: no home
+}
+
 TEST(RepairStrategyTest, CodeThatRepeatsIsNeverCertain) {
     CRepairRun run(Bytes(8192, 0), Bytes(8192, 0), CodeArch::X64, 4096);
     run.scorer.Add(4000, RepairMethod::Alignment, false);

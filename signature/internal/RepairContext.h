@@ -38,6 +38,12 @@ struct CRepairContext {
     // tells whether the end was reached.
     std::vector<CCodeToken> FunctionAt(const CSignatureFile& file, uint64_t offset, size_t limit,
                                        bool& closed) const;
+    // The code of the function at offset from its entry to its first return or jump (at
+    // most FUNCTION_HEAD_LENGTH bytes, tight wildcards): what follows may belong to
+    // whatever the linker placed next. None when it is too plain to tell
+    // (FUNCTION_HEAD_FIXED), not unique in its own file, or the budget is spent.
+    std::optional<CPattern> FunctionHead(const CSignatureFile& file, uint64_t offset,
+                                         CWorkBudget& budget) const;
     // Where a place in the new build stands for the old place: itself, or, when the old
     // place starts a function and this one does not, the start of its function a few
     // instructions before; none when there is no such start.
@@ -67,6 +73,11 @@ struct CRepairContext {
 
 // How many instructions of a function are compared as a whole.
 constexpr size_t FUNCTION_INSTRUCTIONS = 128;
+// How much of a function's head is looked for elsewhere; fewer fixed bytes match by
+// chance in a large build.
+constexpr size_t FUNCTION_HEAD_INSTRUCTIONS = 32;
+constexpr uint64_t FUNCTION_HEAD_LENGTH = 64;
+constexpr size_t FUNCTION_HEAD_FIXED = 12;
 
 // Fewer fixed bytes than this find places by chance.
 constexpr size_t REPAIR_MIN_FIXED = 6;

@@ -50,6 +50,12 @@ public:
     // again, whether or not its alignment gave a place: a place that the code before the
     // entry backs, elsewhere, is another function that now follows that code.
     void AddOwnCodeShift(int64_t shift) { m_ownCodeShifts.push_back(shift); }
+    // The places that the code before the entry raises above their likeness: the
+    // neighbours back them and their own code went nowhere else.
+    std::vector<uint64_t> BackedByCodeBefore() const;
+    // The function at the candidate is another function of the old build, found there by
+    // its own code at another entry: the code before the entry backs it no more.
+    void SetAnotherOldFunction(uint64_t candidate);
     // Unchanged code near the old place, found again: code moves in blocks, so a place
     // where most of it moved to is where the old code went, and places elsewhere that
     // only look alike are no rivals to it.
@@ -108,6 +114,7 @@ private:
         double beforeEntryScore = 0;
         bool byOwnCode = false; // a unique pattern of the code from the old place found it
         bool placedByAnchor = false;
+        bool anotherOldFunction = false;
     };
     double Similarity(uint64_t candidate) const;
     // When the old place starts a function: how alike the old code is to the functions

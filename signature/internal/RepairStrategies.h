@@ -47,3 +47,6 @@ void FindByCode(CRepairContext& context, CRepairScorer& scorer);
 void TryNeighbours(CRepairContext& context, std::vector<CSeed>& seeds);
 void AlignSeed(CRepairContext& context, CRepairScorer& scorer, const CSeed& seed, bool exact);
 void AlignSeeds(CRepairContext& context, CRepairScorer& scorer, const std::vector<CSeed>& seeds);
+// The places that rest on the code before the entry and hold another function of the old
+// build: that code backs them no more.
+void DoubtOtherFunctions(CRepairContext& context, CRepairScorer& scorer);
