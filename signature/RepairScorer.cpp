@@ -61,9 +61,12 @@ double CRepairScorer::OldLookalike() const {
         const uint64_t place = c.oldOffset;
         for (const CCodeToken& token :
              c.tokens->Range(oldFile, place - std::min(place, reach), place + reach, place)) {
-            // Padding leads into the place itself, or into any function.
+            // Padding leads into the place itself, or into any function; functions made from
+            // one template begin alike.
             const uint64_t other = token.offset;
-            if (other == place || IsPadding(token) || !c.IsFunctionStart(oldFile, other))
+            if (other == place || IsPadding(token) || c.oldContext.after.empty() ||
+                token.mnemonic != c.oldContext.after.front().mnemonic ||
+                !c.IsFunctionStart(oldFile, other))
                 continue;
             double alike = ContextSimilarity(c.oldContext, ContextAt(*c.tokens, oldFile, other));
             if (c.oldFunction.size() >= WHOLE_FUNCTION_LEAST && c.IsEntryPoint(oldFile, other)) {
