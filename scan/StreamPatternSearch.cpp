@@ -182,14 +182,16 @@ bool CStreamPatternSearch::SearchWindow(CPass& pass, uint64_t base, uint64_t nex
     CTargetWindows& windows = pass.windows;
     const bool forward = pass.forward;
     const uint64_t length = windows.Length(base);
-    const unsigned char* window = windows.Load(base);
-    // Reading ahead pays only when searching a window takes longer than handing a
-    // buffer between two threads: a light search reads the window it just copied
-    // straight from its own core's cache.
+    // Reading ahead while searching pays only when searching a window takes longer than
+    // handing a buffer between two threads. A lighter search is bound by copying the
+    // target out of the system's cache: the next window is copied beside this one.
+    const bool slow = pass.lastSearchTime >= READ_AHEAD_MIN_SEARCH_TIME;
+    const unsigned char* window = m_options.readAhead == ReadAhead::WhenSearchIsSlow && !slow
+                                      ? windows.LoadBeside(base, next)
+                                      : windows.Load(base);
     const auto started = std::chrono::steady_clock::now();
     if (m_options.readAhead == ReadAhead::Always ||
-        (m_options.readAhead == ReadAhead::WhenSearchIsSlow &&
-         pass.lastSearchTime >= READ_AHEAD_MIN_SEARCH_TIME))
+        (m_options.readAhead == ReadAhead::WhenSearchIsSlow && slow))
         windows.ReadAhead(next);
     std::vector<size_t> asked;
     for (size_t q = 0; q < m_queries.size(); ++q) {

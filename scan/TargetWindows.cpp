@@ -3,7 +3,41 @@
 #include "scan/internal/ByteHistogram.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
+
+namespace {
+
+// How long a thread that expects the other one soon polls before it sleeps: waking a
+// sleeping thread takes about as long as copying a small window.
+constexpr std::chrono::microseconds SPIN_TIME{50};
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Waits under lock until ready() holds, polling a while first when told to spin.
+template <class Ready>
+void Await(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, bool spin,
+           Ready ready) {
+    if (spin && !ready()) {
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + SPIN_TIME;
+        for (unsigned k = 1; !ready(); ++k) {
+            Pause();
+            if (k % 64 == 0 && std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        lock.lock();
+    }
+    changed.wait(lock, ready);
+}
+
+} // namespace
 
 CTargetWindows::CTargetWindows(uint64_t size, uint64_t chunk, uint64_t overlap,
                                const ReadFunction& read, bool readAhead)
@@ -36,10 +70,10 @@ unsigned char* CTargetWindows::Buffer(int which) {
 }
 
 void CTargetWindows::WaitForReadAhead(std::unique_lock<std::mutex>& lock) {
-    m_changed.wait(lock, [this] { return m_answered == m_asked; });
+    Await(lock, m_changed, m_beside, [this] { return m_answered == m_asked; });
 }
 
-const unsigned char* CTargetWindows::Load(uint64_t base) {
+bool CTargetWindows::TakeReadAhead(uint64_t base) {
     bool readAhead = false;
     std::exception_ptr failure;
     if (m_thread.joinable()) {
@@ -54,8 +88,22 @@ const unsigned char* CTargetWindows::Load(uint64_t base) {
         std::rethrow_exception(failure);
     if (readAhead)
         m_front ^= 1;
-    else
+    return readAhead;
+}
+
+const unsigned char* CTargetWindows::Load(uint64_t base) {
+    if (!TakeReadAhead(base))
         m_read(base, Buffer(m_front), static_cast<size_t>(Length(base)));
+    m_frontLength = Length(base);
+    return m_buffers[m_front];
+}
+
+const unsigned char* CTargetWindows::LoadBeside(uint64_t base, uint64_t next) {
+    if (!TakeReadAhead(base)) {
+        // The other buffer is free: the caller is done with the window loaded before.
+        Request(next, true);
+        m_read(base, Buffer(m_front), static_cast<size_t>(Length(base)));
+    }
     m_frontLength = Length(base);
     return m_buffers[m_front];
 }
@@ -69,6 +117,10 @@ const CByteHistogram* CTargetWindows::Histogram() {
 }
 
 void CTargetWindows::ReadAhead(uint64_t base) {
+    Request(base, false);
+}
+
+void CTargetWindows::Request(uint64_t base, bool beside) {
     if (!m_readAhead || base >= m_size)
         return;
     if (!m_thread.joinable()) {
@@ -86,6 +138,7 @@ void CTargetWindows::ReadAhead(uint64_t base) {
         m_aheadBase = base;
         m_aheadBuffer = buffer;
         m_aheadFailure = nullptr;
+        m_beside = beside;
         ++m_asked;
     }
     m_changed.notify_all();
@@ -94,7 +147,7 @@ void CTargetWindows::ReadAhead(uint64_t base) {
 void CTargetWindows::ReadAheadLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_stop || m_asked != m_answered; });
+        Await(lock, m_changed, m_beside, [this] { return m_stop || m_asked != m_answered; });
         if (m_stop)
             return; // nobody loads any more
         const uint64_t base = m_aheadBase;
@@ -108,7 +161,7 @@ void CTargetWindows::ReadAheadLoop() {
         }
         lock.lock();
         m_aheadFailure = failure;
-        m_answered = m_asked;
+        m_answered = m_asked.load();
         m_changed.notify_all();
     }
 }

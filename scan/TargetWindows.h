@@ -2,6 +2,7 @@
 
 #include "platform/LargeBuffer.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -16,7 +17,8 @@ class CByteHistogram;
 // after it. Two buffers take turns: while the caller works on the window it loaded (a
 // search, a digest), the window it expects next is read on a thread of its own, so
 // that copying the target out of the system's cache runs beside the work instead of
-// before it.
+// before it. Where the work is lighter than the copy, the window expected next is read
+// beside the one loaded instead: two cores copy at once.
 class CTargetWindows {
 public:
     // Fills buffer with the count bytes from offset on; raises whatever the source
@@ -36,6 +38,10 @@ public:
 
     // The window at base, valid until the next Load; raises what the read raised.
     const unsigned char* Load(uint64_t base);
+    // The same, but when the window at base was not read ahead, the window at next (a
+    // guess, as for ReadAhead) is read on the other thread while this one is read here,
+    // for the Load after this one.
+    const unsigned char* LoadBeside(uint64_t base, uint64_t next);
     // Starts reading the window at base into the buffer that Load did not return last.
     // Only a guess: a window read ahead and never loaded is dropped, and a failure to
     // read it counts only when it is loaded.
@@ -46,6 +52,11 @@ public:
     const CByteHistogram* Histogram();
 
 private:
+    // Takes the window at base from the buffer read ahead, if it was; raises what reading
+    // it raised.
+    bool TakeReadAhead(uint64_t base);
+    // Asks the reading thread for the window at base, in the buffer not loaded last.
+    void Request(uint64_t base, bool beside);
     unsigned char* Buffer(int which);
     void WaitForReadAhead(std::unique_lock<std::mutex>& lock);
     void ReadAheadLoop();
@@ -61,14 +72,18 @@ private:
     uint64_t m_frontLength = 0;
     std::unique_ptr<CByteHistogram> m_histogram;
 
-    // The reading thread's request: asked runs ahead of answered while it reads.
+    // The reading thread's request: asked runs ahead of answered while it reads. The
+    // counts and the stop are changed under the mutex and may be read without it.
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    uint64_t m_asked = 0;
-    uint64_t m_answered = 0;
+    std::atomic<uint64_t> m_asked{0};
+    std::atomic<uint64_t> m_answered{0};
+    // Whether the last window asked for is read beside one being read here: then each
+    // thread expects the other within microseconds.
+    std::atomic<bool> m_beside{false};
     uint64_t m_aheadBase = 0;
     unsigned char* m_aheadBuffer = nullptr;
     std::exception_ptr m_aheadFailure;
-    bool m_stop = false;
+    std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

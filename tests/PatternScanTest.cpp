@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -469,8 +470,9 @@ TEST(PatternScanTest, StreamedSearchWithTablesAgreesWithLiteralScan) {
     }
 }
 
-// A window read ahead is the one loaded next when the guess was right, and read anew
-// when it was not; a failure to read ahead counts only for the window that is loaded.
+// A window read ahead (or beside the one loaded) is the one loaded next when the guess
+// was right, and read anew when it was not; a failure to read ahead counts only for the
+// window that is loaded.
 TEST(PatternScanTest, WindowsReadAheadKeepTheirBytesAndFailures) {
     std::vector<unsigned char> target(10000);
     for (size_t i = 0; i < target.size(); ++i)
@@ -498,20 +500,32 @@ TEST(PatternScanTest, WindowsReadAheadKeepTheirBytesAndFailures) {
     windows.ReadAhead(bad);
     EXPECT_THROW(windows.Load(bad), std::runtime_error);
     EXPECT_TRUE(holds(windows.Load(3000), 3000));
+
+    // Read beside: the guess is read while the window asked for is, for the next load.
+    EXPECT_TRUE(holds(windows.LoadBeside(4000, 5000), 4000));
+    EXPECT_TRUE(holds(windows.LoadBeside(5000, 6000), 5000)); // right: taken, no new guess
+    EXPECT_TRUE(holds(windows.LoadBeside(8000, bad), 8000));  // fails, never loaded
+    EXPECT_TRUE(holds(windows.LoadBeside(2000, 3000), 2000));
+    EXPECT_TRUE(holds(windows.LoadBeside(7000, 8000), 7000)); // wrong: read here
+    windows.LoadBeside(1000, bad);
+    EXPECT_THROW(windows.Load(bad), std::runtime_error);
 }
 
-// A forward pattern found early ends the reading; a failed read ends the search.
+// A forward pattern found early ends the reading: the window after it may have been read
+// beside it, none further. A failed read ends the search.
 TEST(PatternScanTest, StreamedSearchReadsNoMoreThanItNeeds) {
     std::vector<unsigned char> image(1 << 20, 0x41);
     image[100] = 0x42;
     CStreamPatternSearch::Options options;
     options.windowSize = 4096;
     options.wholeReadMax = 0;
-    uint64_t furthest = 0;
+    std::atomic<uint64_t> furthest{0}; // reads run on two threads
     auto read = [&](uint64_t offset, unsigned char* buffer, size_t n) {
         if (offset >= 8192)
             throw std::runtime_error("read beyond what was needed");
-        furthest = std::max<uint64_t>(furthest, offset + n);
+        uint64_t seen = furthest.load();
+        while (seen < offset + n && !furthest.compare_exchange_weak(seen, offset + n)) {
+        }
         std::copy_n(image.begin() + static_cast<ptrdiff_t>(offset), n, buffer);
     };
     CPattern pattern;
@@ -521,7 +535,7 @@ TEST(PatternScanTest, StreamedSearchReadsNoMoreThanItNeeds) {
     found.Run();
     EXPECT_TRUE(found.IsFound(0));
     EXPECT_EQ(found.GetOffset(0), 99u);
-    EXPECT_LE(furthest, 8192u);
+    EXPECT_LE(furthest.load(), 8192u + 1); // the second window and its overlap
 
     CStreamPatternSearch absent(image.size(), read, options);
     ASSERT_TRUE(CompilePattern("42 42", pattern));
