@@ -1,5 +1,7 @@
 #include "scan/internal/PatternScanner.h"
 
+#include "platform/CpuFeatures.h"
+
 #include <atomic>
 
 namespace {
@@ -7,8 +9,7 @@ namespace {
 ScanKernel DetectBestKernel() {
 #if defined(__x86_64__)
     // The processor and the operating system both have to support the wide registers.
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? ScanKernel::Avx2 : ScanKernel::Sse2;
+    return CpuHasAvx2() ? ScanKernel::Avx2 : ScanKernel::Sse2;
 #else
     return ScanKernel::Scalar;
 #endif

@@ -1,5 +1,7 @@
 #include "scan/internal/PatternSweep.h"
 
+#include "platform/CpuFeatures.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -51,11 +53,7 @@ inline uint64_t TestBit(const uint64_t* bits, uint32_t bit) {
 // compiled twice, once with popcnt and once for any x86-64, and chosen by this.
 bool HasPopcnt() {
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool popcnt = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("popcnt") != 0;
-    }();
-    return popcnt;
+    return CpuHasPopcnt();
 #else
     return false;
 #endif

@@ -1,5 +1,7 @@
 #include "scan/internal/SharedFilter.h"
 
+#include "platform/CpuFeatures.h"
+
 #include "scan/internal/PatternScanner.h"
 
 #include <algorithm>
@@ -135,11 +137,7 @@ ScanSsse3(const unsigned char (*low)[CSharedFilter::RUN][32],
 }
 
 bool HasSsse3() {
-    static const bool ssse3 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("ssse3") != 0;
-    }();
-    return ssse3;
+    return CpuHasSsse3();
 }
 #endif
 
