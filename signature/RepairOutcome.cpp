@@ -71,6 +71,9 @@ CRepairResult BuildRepairResult(const CRepairContext& context, const CRepairScor
         if (CRepairScorer::Repeats(context.oldFile, context.oldOffset) ||
             CRepairScorer::Repeats(context.newFile, *best))
             result.detail += ": the bytes around it repeat, so other places are as likely";
+        else if (scorer.DoubtedByLookalikes())
+            result.detail += ": functions near the old place look as alike in the old build, "
+                             "so their new places are as likely";
         return result;
     }
     if (kept && *kept == *best) {

@@ -297,8 +297,12 @@ std::optional<uint64_t> CRepairScorer::Best(double& confidence, RepairMethod& me
     // than in the old one (a run of small functions that differ only in what they point
     // at): a lookalike's new place may be the one found.
     constexpr int NAMED_BY_REFERENCES = 2;
-    if (!bestScored->byOwnCode && !bestScored->placedByAnchor && anchoring < NAMED_BY_REFERENCES)
-        rival = std::max(rival, std::min(top, OldLookalike()));
+    m_doubtedByLookalikes = false;
+    if (!bestScored->byOwnCode && !bestScored->placedByAnchor && anchoring < NAMED_BY_REFERENCES) {
+        const double lookalike = std::min(top, OldLookalike());
+        m_doubtedByLookalikes = lookalike > rival && lookalike > top - RIVAL_MARGIN;
+        rival = std::max(rival, lookalike);
+    }
     const double margin = top - rival;
     confidence = top * std::min(1.0, 0.5 + 0.5 * margin / RIVAL_MARGIN);
     return best;

@@ -324,10 +324,12 @@ TEST(RepairStrategyTest, AFunctionAmongLookalikesIsNotNamedByLikenessAlone) {
     ASSERT_TRUE(byLikeness.context.oldIsFunctionStart);
     byLikeness.scorer.Add(lookalike, RepairMethod::DataAnchor, false);
     EXPECT_LE(byLikeness.Confidence(), 0.5);
+    EXPECT_TRUE(byLikeness.scorer.DoubtedByLookalikes());
 
     CRepairRun byAnchor(oldBytes, newBytes, CodeArch::X64, oldPlace);
     byAnchor.scorer.AddPlacedByAnchor(3000 + 16 * 8, RepairMethod::DataAnchor, false, false);
     EXPECT_GE(byAnchor.Confidence(), 0.9);
+    EXPECT_FALSE(byAnchor.scorer.DoubtedByLookalikes());
 }
 
 // A function unchanged from its entry to its end is the same function, though the code

@@ -64,6 +64,9 @@ public:
     // that repeats around the old place or around the best one (uniform bytes, runs of
     // one instruction) has a rival as good one instruction away: half the score.
     std::optional<uint64_t> Best(double& confidence, RepairMethod& method) const;
+    // Whether the last Best was made doubtful by functions near the old place that look
+    // as alike in the old build.
+    bool DoubtedByLookalikes() const { return m_doubtedByLookalikes; }
     // Whether the best place is sure enough to skip the costlier methods.
     bool Sure() const;
     // Whether the best place is certain enough to be reported as the entry's place.
@@ -142,4 +145,5 @@ private:
     std::vector<int64_t> m_neighbourShifts; // new less old offset of each neighbour
     std::vector<int64_t> m_ownCodeShifts;   // the same for the function's own code
     mutable std::optional<std::pair<uint64_t, double>> m_oldLookalike; // old place, likeness
+    mutable bool m_doubtedByLookalikes = false;
 };
