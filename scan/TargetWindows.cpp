@@ -12,14 +12,6 @@ namespace {
 // sleeping thread takes about as long as copying a small window.
 constexpr std::chrono::microseconds SPIN_TIME{50};
 
-void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
 // Waits under lock until ready() holds, polling a while first when told to spin.
 template <class Ready>
 void Await(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, bool spin,
@@ -27,11 +19,9 @@ void Await(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
     if (spin && !ready()) {
         lock.unlock();
         const auto until = std::chrono::steady_clock::now() + SPIN_TIME;
-        for (unsigned k = 1; !ready(); ++k) {
-            Pause();
-            if (k % 64 == 0 && std::chrono::steady_clock::now() >= until)
-                break;
-        }
+        // Yielding, not pausing: where the other thread waits for this core, it runs.
+        while (!ready() && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
         lock.lock();
     }
     changed.wait(lock, ready);
