@@ -1,5 +1,7 @@
 #include "scan/StreamPatternSearch.h"
 
+#include "platform/ProcessorCount.h"
+
 #include "platform/LargeBuffer.h"
 #include "scan/MultiPatternSearch.h"
 #include "scan/TargetWindows.h"
@@ -75,7 +77,11 @@ void CStreamPatternSearch::Run() {
     };
     std::thread beside;
     std::exception_ptr besideFailure;
-    if (m_options.parallel && open(true) && open(false)) {
+    const bool sideBySide = m_options.parallel && open(true) && open(false);
+    // Each pass reading beside itself takes a processor more; with fewer, the threads
+    // would only take turns at copying.
+    m_besideReads = UsableProcessorCount() >= (sideBySide ? 4u : 2u);
+    if (sideBySide) {
         try {
             beside = std::thread([this, &descending, &besideFailure] {
                 try {
@@ -186,9 +192,9 @@ bool CStreamPatternSearch::SearchWindow(CPass& pass, uint64_t base, uint64_t nex
     // handing a buffer between two threads. A lighter search is bound by copying the
     // target out of the system's cache: the next window is copied beside this one.
     const bool slow = pass.lastSearchTime >= READ_AHEAD_MIN_SEARCH_TIME;
-    const unsigned char* window = m_options.readAhead == ReadAhead::WhenSearchIsSlow && !slow
-                                      ? windows.LoadBeside(base, next)
-                                      : windows.Load(base);
+    const bool beside =
+        m_options.readAhead == ReadAhead::WhenSearchIsSlow && !slow && m_besideReads;
+    const unsigned char* window = beside ? windows.LoadBeside(base, next) : windows.Load(base);
     const auto started = std::chrono::steady_clock::now();
     if (m_options.readAhead == ReadAhead::Always ||
         (m_options.readAhead == ReadAhead::WhenSearchIsSlow && slow))

@@ -109,4 +109,6 @@ private:
     ReadFunction m_read;
     Options m_options;
     std::vector<CQuery> m_queries;
+    // Whether a light search may read the next window beside the one it reads.
+    bool m_besideReads = false;
 };
