@@ -24,7 +24,8 @@ CStreamPatternSearch::~CStreamPatternSearch() = default;
 size_t CStreamPatternSearch::Add(const CPattern& pattern, uint64_t start, bool forward,
                                  unsigned matches) {
     CQuery query;
-    query.pattern = pattern;
+    m_patterns.push_back(pattern);
+    query.pattern = m_patterns.size() - 1;
     query.start = start;
     query.forward = forward;
     query.wanted = std::clamp(matches, 1u, MAX_MATCHES);
@@ -35,7 +36,8 @@ size_t CStreamPatternSearch::Add(const CPattern& pattern, uint64_t start, bool f
 void CStreamPatternSearch::Run() {
     uint64_t longest = 0;
     for (CQuery& query : m_queries) {
-        const uint64_t n = query.pattern.Length();
+        const CPattern& pattern = m_patterns[query.pattern];
+        const uint64_t n = pattern.Length();
         query.done = false;
         query.found = 0;
         query.offsets = {};
@@ -45,7 +47,7 @@ void CStreamPatternSearch::Run() {
         }
         query.first = std::min(query.start, m_size - n);
         // A pattern of wildcards alone matches everywhere.
-        if (std::count(query.pattern.mask.begin(), query.pattern.mask.end(), 1) == 0) {
+        if (std::count(pattern.mask.begin(), pattern.mask.end(), 1) == 0) {
             while (!query.done)
                 Record(query, query.first);
             continue;
@@ -67,8 +69,8 @@ void CStreamPatternSearch::Run() {
                                                         : MANY_QUERIES_WINDOW;
     const uint64_t overlap = longest > 0 ? longest - 1 : 0;
     const bool readAhead = m_options.readAhead != ReadAhead::Never;
-    CPass ascending{CTargetWindows(m_size, chunk, overlap, m_read, readAhead), true};
-    CPass descending{CTargetWindows(m_size, chunk, overlap, m_read, readAhead), false};
+    CPass ascending{{}, CTargetWindows(m_size, chunk, overlap, m_read, readAhead), true, {}};
+    CPass descending{{}, CTargetWindows(m_size, chunk, overlap, m_read, readAhead), false, {}};
     // The two passes share no query: with a second core they run side by side.
     auto open = [this](bool forward) {
         return std::any_of(m_queries.begin(), m_queries.end(), [forward](const CQuery& query) {
@@ -119,7 +121,8 @@ void CStreamPatternSearch::RunWhole() {
         if (!m_queries[q].done)
             asked.push_back(q);
     }
-    SearchData(image.Data(), 0, m_size, m_size, std::move(asked), m_options.parallel, nullptr);
+    SearchData(m_queries, image.Data(), 0, m_size, m_size, std::move(asked), m_options.parallel,
+               nullptr);
     for (CQuery& query : m_queries)
         query.done = true;
 }
@@ -194,24 +197,85 @@ bool CStreamPatternSearch::SearchWindow(CPass& pass, uint64_t base, uint64_t nex
     const bool slow = pass.lastSearchTime >= READ_AHEAD_MIN_SEARCH_TIME;
     const bool beside =
         m_options.readAhead == ReadAhead::WhenSearchIsSlow && !slow && m_besideReads;
-    const unsigned char* window = beside ? windows.LoadBeside(base, next) : windows.Load(base);
+    // The window read beside is searched there too.
+    const auto prescan = [this, &pass, next] { return Prescan(pass, next); };
+    const unsigned char* window =
+        beside ? windows.LoadBeside(base, next, prescan) : windows.Load(base);
     const auto started = std::chrono::steady_clock::now();
     if (m_options.readAhead == ReadAhead::Always ||
         (m_options.readAhead == ReadAhead::WhenSearchIsSlow && slow))
         windows.ReadAhead(next);
+    const std::vector<bool> taken = TakePrescan(pass, base);
     std::vector<size_t> asked;
     for (size_t q = 0; q < m_queries.size(); ++q) {
         const CQuery& query = m_queries[q];
-        if (query.forward == forward && !query.done && HoldsStart(query, base, windows.Chunk()))
+        if (query.forward == forward && !query.done && !taken[q] &&
+            HoldsStart(query, base, windows.Chunk()))
             asked.push_back(q);
     }
     // A thread started and joined per window costs more than it saves, the more so on
     // a machine that is busy: the windows are searched on this thread alone.
-    SearchData(window, base, length, windows.Chunk(), std::move(asked), false, windows.Histogram());
+    SearchData(m_queries, window, base, length, windows.Chunk(), std::move(asked), false,
+               windows.Histogram());
     pass.lastSearchTime = std::chrono::steady_clock::now() - started;
+    if (pass.prescan.base == base && pass.prescan.done)
+        pass.lastSearchTime = std::max(pass.lastSearchTime, pass.prescan.time);
     return std::any_of(m_queries.begin(), m_queries.end(), [forward](const CQuery& query) {
         return query.forward == forward && !query.done;
     });
+}
+
+CTargetWindows::WindowWork CStreamPatternSearch::Prescan(CPass& pass, uint64_t next) {
+    // The reading thread has finished with the last prescan: it is asked anew only once
+    // the window before was taken or given up.
+    CPrescan& prescan = pass.prescan;
+    prescan.base = next;
+    prescan.done = false;
+    prescan.asked.clear();
+    prescan.before.clear();
+    const CByteHistogram* histogram = pass.windows.Histogram();
+    if (next >= m_size || !histogram)
+        return nullptr;
+    const uint64_t chunk = pass.windows.Chunk();
+    for (size_t q = 0; q < m_queries.size(); ++q) {
+        const CQuery& query = m_queries[q];
+        if (query.forward == pass.forward && !query.done && HoldsStart(query, next, chunk)) {
+            prescan.asked.push_back(q);
+            prescan.before.push_back(query);
+        }
+    }
+    prescan.after = prescan.before;
+    return [this, &prescan, next, chunk, histogram](const unsigned char* window, uint64_t length) {
+        const auto started = std::chrono::steady_clock::now();
+        std::vector<size_t> all(prescan.after.size());
+        for (size_t k = 0; k < all.size(); ++k)
+            all[k] = k;
+        SearchData(prescan.after, window, next, length, chunk, std::move(all), false, histogram);
+        prescan.time = std::chrono::steady_clock::now() - started;
+        prescan.done = true;
+    };
+}
+
+std::vector<bool> CStreamPatternSearch::TakePrescan(CPass& pass, uint64_t base) {
+    std::vector<bool> taken(m_queries.size(), false);
+    const CPrescan& prescan = pass.prescan;
+    if (prescan.base != base || !prescan.done)
+        return taken;
+    for (size_t k = 0; k < prescan.asked.size(); ++k) {
+        CQuery& query = m_queries[prescan.asked[k]];
+        const CQuery& before = prescan.before[k];
+        // A query that the windows searched since moved on has to be searched here anew.
+        if (query.first != before.first || query.found != before.found || query.done != before.done)
+            continue;
+        // Only what a search changes: the other pass reads the rest meanwhile.
+        const CQuery& after = prescan.after[k];
+        query.first = after.first;
+        query.done = after.done;
+        query.found = after.found;
+        query.offsets = after.offsets;
+        taken[prescan.asked[k]] = true;
+    }
+    return taken;
 }
 
 // Whether a window at base holds the place a query goes on from: forward queries take
@@ -224,9 +288,10 @@ bool CStreamPatternSearch::HoldsStart(const CQuery& query, uint64_t base, uint64
 // Searches the length bytes at data, the target's bytes from base on (its chunk and the
 // overlap after it), for the queries asked, in rounds: a query that finds a match here and wants
 // one more goes on from just past it, in the same bytes as far as they hold its new start.
-void CStreamPatternSearch::SearchData(const unsigned char* data, uint64_t base, uint64_t length,
-                                      uint64_t chunk, std::vector<size_t> asked, bool parallel,
-                                      const CByteHistogram* histogram) {
+void CStreamPatternSearch::SearchData(std::vector<CQuery>& queries, const unsigned char* data,
+                                      uint64_t base, uint64_t length, uint64_t chunk,
+                                      std::vector<size_t> asked, bool parallel,
+                                      const CByteHistogram* histogram) const {
     while (!asked.empty()) {
         CMultiPatternSearch::Options options;
         options.parallel = parallel;
@@ -234,14 +299,14 @@ void CStreamPatternSearch::SearchData(const unsigned char* data, uint64_t base, 
         CMultiPatternSearch search(data, length, options);
         std::vector<size_t> index(asked.size());
         for (size_t k = 0; k < asked.size(); ++k) {
-            const CQuery& query = m_queries[asked[k]];
+            const CQuery& query = queries[asked[k]];
             const uint64_t start = query.first > base ? query.first - base : 0;
-            index[k] = search.Add(query.pattern, start, query.forward);
+            index[k] = search.Add(m_patterns[query.pattern], start, query.forward);
         }
         search.Run();
         std::vector<size_t> again;
         for (size_t k = 0; k < asked.size(); ++k) {
-            CQuery& query = m_queries[asked[k]];
+            CQuery& query = queries[asked[k]];
             if (!search.IsFound(index[k]))
                 continue;
             Record(query, base + search.GetOffset(index[k]));
@@ -254,9 +319,9 @@ void CStreamPatternSearch::SearchData(const unsigned char* data, uint64_t base, 
 
 // Keeps a match; a query that wants another goes on from the next place in its
 // direction, if there is one.
-void CStreamPatternSearch::Record(CQuery& query, uint64_t offset) {
+void CStreamPatternSearch::Record(CQuery& query, uint64_t offset) const {
     query.offsets[query.found++] = offset;
-    const uint64_t last = m_size - query.pattern.Length();
+    const uint64_t last = m_size - m_patterns[query.pattern].Length();
     if (query.found == query.wanted || (query.forward ? offset >= last : offset == 0)) {
         query.done = true;
         return;

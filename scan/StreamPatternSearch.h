@@ -70,7 +70,7 @@ public:
 
 private:
     struct CQuery {
-        CPattern pattern;
+        size_t pattern = 0; // in m_patterns
         uint64_t start = 0;
         bool forward = true;
         unsigned wanted = 1;
@@ -81,9 +81,22 @@ private:
     };
 
     void RunWhole();
+    // The search of a window read beside the one being searched, done on the thread that
+    // read it, for the queries as they stood when it was asked for: it holds for each
+    // query whose state is still that when its window is loaded.
+    struct CPrescan {
+        uint64_t base = 0;
+        bool done = false;
+        std::vector<size_t> asked;  // in m_queries
+        std::vector<CQuery> before; // their state when asked
+        std::vector<CQuery> after;  // and once the window was searched
+        std::chrono::steady_clock::duration time{};
+    };
     // One pass over the windows, ascending for the forward queries or descending for
     // the backward ones; each touches only the queries of its own direction.
     struct CPass {
+        // Before the windows, so that it outlives their reading thread, which fills it.
+        CPrescan prescan;
         CTargetWindows windows;
         bool forward;
         std::chrono::steady_clock::duration lastSearchTime{};
@@ -92,9 +105,14 @@ private:
     void RunAscending(CPass& pass);
     void RunDescending(CPass& pass);
     bool SearchWindow(CPass& pass, uint64_t base, uint64_t next);
-    void SearchData(const unsigned char* data, uint64_t base, uint64_t length, uint64_t chunk,
-                    std::vector<size_t> asked, bool parallel, const CByteHistogram* histogram);
-    void Record(CQuery& query, uint64_t offset);
+    // The queries asked and the window to search beside the one at base, as they stand.
+    CTargetWindows::WindowWork Prescan(CPass& pass, uint64_t next);
+    // Takes what the prescan of the window at base found, for the queries it holds for.
+    std::vector<bool> TakePrescan(CPass& pass, uint64_t base);
+    void SearchData(std::vector<CQuery>& queries, const unsigned char* data, uint64_t base,
+                    uint64_t length, uint64_t chunk, std::vector<size_t> asked, bool parallel,
+                    const CByteHistogram* histogram) const;
+    void Record(CQuery& query, uint64_t offset) const;
     static bool HoldsStart(const CQuery& query, uint64_t base, uint64_t chunk);
 
     static constexpr std::chrono::microseconds READ_AHEAD_MIN_SEARCH_TIME{150};
@@ -108,6 +126,7 @@ private:
     uint64_t m_size;
     ReadFunction m_read;
     Options m_options;
+    std::vector<CPattern> m_patterns;
     std::vector<CQuery> m_queries;
     // Whether a light search may read the next window beside the one it reads.
     bool m_besideReads = false;

@@ -88,10 +88,12 @@ const unsigned char* CTargetWindows::Load(uint64_t base) {
     return m_buffers[m_front];
 }
 
-const unsigned char* CTargetWindows::LoadBeside(uint64_t base, uint64_t next) {
+const unsigned char* CTargetWindows::LoadBeside(uint64_t base, uint64_t next,
+                                                const std::function<WindowWork()>& prepare) {
     if (!TakeReadAhead(base)) {
         // The other buffer is free: the caller is done with the window loaded before.
-        Request(next, true);
+        // And the reading thread is idle: TakeReadAhead waited for it.
+        Request(next, true, prepare && next < m_size ? prepare() : nullptr);
         m_read(base, Buffer(m_front), static_cast<size_t>(Length(base)));
     }
     m_frontLength = Length(base);
@@ -107,10 +109,10 @@ const CByteHistogram* CTargetWindows::Histogram() {
 }
 
 void CTargetWindows::ReadAhead(uint64_t base) {
-    Request(base, false);
+    Request(base, false, nullptr);
 }
 
-void CTargetWindows::Request(uint64_t base, bool beside) {
+void CTargetWindows::Request(uint64_t base, bool beside, WindowWork work) {
     if (!m_readAhead || base >= m_size)
         return;
     if (!m_thread.joinable()) {
@@ -128,6 +130,7 @@ void CTargetWindows::Request(uint64_t base, bool beside) {
         m_aheadBase = base;
         m_aheadBuffer = buffer;
         m_aheadFailure = nullptr;
+        m_aheadWork = std::move(work);
         m_beside = beside;
         ++m_asked;
     }
@@ -142,10 +145,14 @@ void CTargetWindows::ReadAheadLoop() {
             return; // nobody loads any more
         const uint64_t base = m_aheadBase;
         unsigned char* buffer = m_aheadBuffer;
+        const WindowWork work = std::move(m_aheadWork);
+        m_aheadWork = nullptr;
         lock.unlock();
         std::exception_ptr failure;
         try {
             m_read(base, buffer, static_cast<size_t>(Length(base)));
+            if (work)
+                work(buffer, Length(base));
         } catch (...) {
             failure = std::current_exception();
         }

@@ -24,6 +24,8 @@ public:
     // Fills buffer with the count bytes from offset on; raises whatever the source
     // raises when it cannot. Called from two threads at once when reading ahead.
     using ReadFunction = std::function<void(uint64_t offset, unsigned char* buffer, size_t count)>;
+    // Work on a window just read, on the thread that read it.
+    using WindowWork = std::function<void(const unsigned char* window, uint64_t length)>;
 
     CTargetWindows(uint64_t size, uint64_t chunk, uint64_t overlap, const ReadFunction& read,
                    bool readAhead);
@@ -40,8 +42,12 @@ public:
     const unsigned char* Load(uint64_t base);
     // The same, but when the window at base was not read ahead, the window at next (a
     // guess, as for ReadAhead) is read on the other thread while this one is read here,
-    // for the Load after this one.
-    const unsigned char* LoadBeside(uint64_t base, uint64_t next);
+    // for the Load after this one. Then prepare, if given, is called here first, once
+    // the other thread is idle, and the work it gives runs on that window there once it
+    // is read; what the work raises counts as a failure to read the window. The work is
+    // over before the Load that takes its window returns.
+    const unsigned char* LoadBeside(uint64_t base, uint64_t next,
+                                    const std::function<WindowWork()>& prepare = nullptr);
     // Starts reading the window at base into the buffer that Load did not return last.
     // Only a guess: a window read ahead and never loaded is dropped, and a failure to
     // read it counts only when it is loaded.
@@ -56,7 +62,7 @@ private:
     // it raised.
     bool TakeReadAhead(uint64_t base);
     // Asks the reading thread for the window at base, in the buffer not loaded last.
-    void Request(uint64_t base, bool beside);
+    void Request(uint64_t base, bool beside, WindowWork work);
     unsigned char* Buffer(int which);
     void WaitForReadAhead(std::unique_lock<std::mutex>& lock);
     void ReadAheadLoop();
@@ -83,6 +89,7 @@ private:
     std::atomic<bool> m_beside{false};
     uint64_t m_aheadBase = 0;
     unsigned char* m_aheadBuffer = nullptr;
+    WindowWork m_aheadWork;
     std::exception_ptr m_aheadFailure;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
