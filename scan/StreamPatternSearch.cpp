@@ -69,8 +69,9 @@ void CStreamPatternSearch::Run() {
                                                         : MANY_QUERIES_WINDOW;
     const uint64_t overlap = longest > 0 ? longest - 1 : 0;
     const bool readAhead = m_options.readAhead != ReadAhead::Never;
-    CPass ascending{{}, CTargetWindows(m_size, chunk, overlap, m_read, readAhead), true, {}};
-    CPass descending{{}, CTargetWindows(m_size, chunk, overlap, m_read, readAhead), false, {}};
+    CPass ascending{{}, CTargetWindows(m_size, chunk, overlap, m_read, readAhead), true, {}, false};
+    CPass descending{
+        {}, CTargetWindows(m_size, chunk, overlap, m_read, readAhead), false, {}, false};
     // The two passes share no query: with a second core they run side by side.
     auto open = [this](bool forward) {
         return std::any_of(m_queries.begin(), m_queries.end(), [forward](const CQuery& query) {
@@ -195,12 +196,14 @@ bool CStreamPatternSearch::SearchWindow(CPass& pass, uint64_t base, uint64_t nex
     // handing a buffer between two threads. A lighter search is bound by copying the
     // target out of the system's cache: the next window is copied beside this one.
     const bool slow = pass.lastSearchTime >= READ_AHEAD_MIN_SEARCH_TIME;
-    const bool beside =
-        m_options.readAhead == ReadAhead::WhenSearchIsSlow && !slow && m_besideReads;
+    const bool beside = m_options.readAhead == ReadAhead::WhenSearchIsSlow && !slow &&
+                        m_besideReads && !pass.besideStalled;
     // The window read beside is searched there too.
     const auto prescan = [this, &pass, next] { return Prescan(pass, next); };
     const unsigned char* window =
         beside ? windows.LoadBeside(base, next, prescan) : windows.Load(base);
+    if (beside && windows.LastWait() >= BESIDE_STALL)
+        pass.besideStalled = true;
     const auto started = std::chrono::steady_clock::now();
     if (m_options.readAhead == ReadAhead::Always ||
         (m_options.readAhead == ReadAhead::WhenSearchIsSlow && slow))

@@ -100,6 +100,9 @@ private:
         CTargetWindows windows;
         bool forward;
         std::chrono::steady_clock::duration lastSearchTime{};
+        // Whether a window read beside came late: the reading thread gets no processor
+        // in time, and each window would wait for it.
+        bool besideStalled = false;
     };
 
     void RunAscending(CPass& pass);
@@ -116,6 +119,9 @@ private:
     static bool HoldsStart(const CQuery& query, uint64_t base, uint64_t chunk);
 
     static constexpr std::chrono::microseconds READ_AHEAD_MIN_SEARCH_TIME{150};
+    // A window read beside takes tens of microseconds; waiting this long for one means
+    // a busy system, where one thread alone goes faster.
+    static constexpr std::chrono::milliseconds BESIDE_STALL{1};
     // Windows for a few queries, each scanning on its own: small enough that a window
     // copied out of the system's cache is still in the core's cache when it is scanned.
     // More queries share sweeps that pay for setting up per window: larger windows.

@@ -66,9 +66,14 @@ void CTargetWindows::WaitForReadAhead(std::unique_lock<std::mutex>& lock) {
 bool CTargetWindows::TakeReadAhead(uint64_t base) {
     bool readAhead = false;
     std::exception_ptr failure;
+    m_lastWait = {};
     if (m_thread.joinable()) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        WaitForReadAhead(lock);
+        if (m_answered != m_asked) {
+            const auto started = std::chrono::steady_clock::now();
+            WaitForReadAhead(lock);
+            m_lastWait = std::chrono::steady_clock::now() - started;
+        }
         readAhead = m_aheadBuffer && m_aheadBase == base;
         failure = readAhead ? m_aheadFailure : nullptr;
         m_aheadBuffer = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/LargeBuffer.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -53,6 +54,10 @@ public:
     // read it counts only when it is loaded.
     void ReadAhead(uint64_t base);
 
+    // How long the last Load waited for the reading thread to finish: long where the
+    // system gave that thread no processor.
+    std::chrono::steady_clock::duration LastWait() const { return m_lastWait; }
+
     // Byte rates sampled from the first window loaded, taken when first asked for
     // (after a Load): the rates only steer a search's speed.
     const CByteHistogram* Histogram();
@@ -76,6 +81,7 @@ private:
     unsigned char* m_buffers[2] = {};
     int m_front = 0; // the buffer Load returned last
     uint64_t m_frontLength = 0;
+    std::chrono::steady_clock::duration m_lastWait{};
     std::unique_ptr<CByteHistogram> m_histogram;
 
     // The reading thread's request: asked runs ahead of answered while it reads. The
