@@ -1,7 +1,6 @@
 #include "scan/internal/SharedFilter.h"
 
 #include "platform/CpuFeatures.h"
-
 #include "scan/internal/PatternScanner.h"
 
 #include <algorithm>

@@ -1,8 +1,7 @@
 #include "scan/StreamPatternSearch.h"
 
-#include "platform/ProcessorCount.h"
-
 #include "platform/LargeBuffer.h"
+#include "platform/ProcessorCount.h"
 #include "scan/MultiPatternSearch.h"
 #include "scan/TargetWindows.h"
 
