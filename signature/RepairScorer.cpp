@@ -96,13 +96,14 @@ double CRepairScorer::WholeFunctionSimilarity(uint64_t candidate) const {
     return similarity >= WHOLE_FUNCTION_ALIKE ? similarity : 0;
 }
 
-void CRepairScorer::Add(uint64_t at, RepairMethod method, bool exact, bool fromCodeBefore) {
+CRepairScorer::CScored* CRepairScorer::Insert(uint64_t at, RepairMethod method, bool exact,
+                                              bool fromCodeBefore) {
     if (at >= m_context.newFile.size)
-        return;
+        return nullptr;
     // A function start stays a function start, never an instruction inside one.
     const std::optional<uint64_t> place = m_context.AsOldKindOfPlace(at);
     if (!place)
-        return;
+        return nullptr;
     const uint64_t candidate = *place;
     const bool fromItsOwnCode = exact && !fromCodeBefore;
     auto found = m_candidates.find(candidate);
@@ -113,7 +114,7 @@ void CRepairScorer::Add(uint64_t at, RepairMethod method, bool exact, bool fromC
             found->second.score = std::max(found->second.score, found->second.beforeEntryScore);
             found->second.byOwnCode = true;
         }
-        return;
+        return &found->second;
     }
     const double similarity = Similarity(candidate);
     CScored& scored = m_candidates[candidate];
@@ -121,16 +122,17 @@ void CRepairScorer::Add(uint64_t at, RepairMethod method, bool exact, bool fromC
     if (exact && fromCodeBefore)
         scored.beforeEntryScore = 0.3 + 0.7 * similarity;
     scored.byOwnCode = fromItsOwnCode;
+    return &scored;
+}
+
+void CRepairScorer::Add(uint64_t at, RepairMethod method, bool exact, bool fromCodeBefore) {
+    Insert(at, method, exact, fromCodeBefore);
 }
 
 void CRepairScorer::AddPlacedByAnchor(uint64_t at, RepairMethod method, bool exact,
                                       bool fromCodeBefore) {
-    Add(at, method, exact, fromCodeBefore);
-    const std::optional<uint64_t> place =
-        at < m_context.newFile.size ? m_context.AsOldKindOfPlace(at) : std::nullopt;
-    auto found = place ? m_candidates.find(*place) : m_candidates.end();
-    if (found != m_candidates.end())
-        found->second.placedByAnchor = true;
+    if (CScored* scored = Insert(at, method, exact, fromCodeBefore))
+        scored->placedByAnchor = true;
 }
 
 void CRepairScorer::AddThroughJump(uint64_t at) {
@@ -263,8 +265,9 @@ int CRepairScorer::Anchoring(uint64_t candidate, const CScored& scored) const {
     return near >= LEAST && 2 * near >= m_neighbourShifts.size() ? 1 : 0;
 }
 
-std::optional<uint64_t> CRepairScorer::Best(double& confidence, RepairMethod& method) const {
-    std::optional<uint64_t> best;
+CRepairScorer::CVerdict CRepairScorer::Judge() const {
+    CVerdict verdict;
+    std::optional<uint64_t>& best = verdict.best;
     double top = -1, rival = 0;
     const CScored* bestScored = nullptr;
     for (const auto& [offset, scored] : m_candidates) {
@@ -272,12 +275,12 @@ std::optional<uint64_t> CRepairScorer::Best(double& confidence, RepairMethod& me
         if (score > top) {
             top = score;
             best = offset;
-            method = scored.method;
+            verdict.method = scored.method;
             bestScored = &scored;
         }
     }
     if (!best)
-        return best;
+        return verdict;
     // Places that only look alike are no rivals to the one the jump names, nor to the
     // one the neighbours moved to. The other way round, a place named more strongly
     // than the best one makes it doubtful, however less alike: the best one only looks
@@ -297,15 +300,27 @@ std::optional<uint64_t> CRepairScorer::Best(double& confidence, RepairMethod& me
     // than in the old one (a run of small functions that differ only in what they point
     // at): a lookalike's new place may be the one found.
     constexpr int NAMED_BY_REFERENCES = 2;
-    m_doubtedByLookalikes = false;
     if (!bestScored->byOwnCode && !bestScored->placedByAnchor && anchoring < NAMED_BY_REFERENCES) {
         const double lookalike = std::min(top, OldLookalike());
-        m_doubtedByLookalikes = lookalike > rival && lookalike > top - RIVAL_MARGIN;
+        verdict.doubtedByLookalikes = lookalike > rival && lookalike > top - RIVAL_MARGIN;
         rival = std::max(rival, lookalike);
     }
     const double margin = top - rival;
-    confidence = top * std::min(1.0, 0.5 + 0.5 * margin / RIVAL_MARGIN);
-    return best;
+    verdict.confidence = top * std::min(1.0, 0.5 + 0.5 * margin / RIVAL_MARGIN);
+    return verdict;
+}
+
+std::optional<uint64_t> CRepairScorer::Best(double& confidence, RepairMethod& method) const {
+    const CVerdict verdict = Judge();
+    if (verdict.best) {
+        confidence = verdict.confidence;
+        method = verdict.method;
+    }
+    return verdict.best;
+}
+
+bool CRepairScorer::DoubtedByLookalikes() const {
+    return Judge().doubtedByLookalikes;
 }
 
 bool CRepairScorer::Certain() const {

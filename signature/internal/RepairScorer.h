@@ -64,9 +64,9 @@ public:
     // that repeats around the old place or around the best one (uniform bytes, runs of
     // one instruction) has a rival as good one instruction away: half the score.
     std::optional<uint64_t> Best(double& confidence, RepairMethod& method) const;
-    // Whether the last Best was made doubtful by functions near the old place that look
-    // as alike in the old build.
-    bool DoubtedByLookalikes() const { return m_doubtedByLookalikes; }
+    // Whether the best place is doubtful because functions near the old place look as
+    // alike in the old build.
+    bool DoubtedByLookalikes() const;
     // Whether the best place is sure enough to skip the costlier methods.
     bool Sure() const;
     // Whether the best place is certain enough to be reported as the entry's place.
@@ -119,6 +119,17 @@ private:
         bool placedByAnchor = false;
         bool anotherOldFunction = false;
     };
+    // The candidate's entry, new or merged with one already there; none when the place
+    // is dropped.
+    CScored* Insert(uint64_t candidate, RepairMethod method, bool exact, bool fromCodeBefore);
+    // The best place, how sure it is, and why it is doubtful.
+    struct CVerdict {
+        std::optional<uint64_t> best;
+        double confidence = 0;
+        RepairMethod method = RepairMethod::None;
+        bool doubtedByLookalikes = false;
+    };
+    CVerdict Judge() const;
     double Similarity(uint64_t candidate) const;
     // When the old place starts a function: how alike the old code is to the functions
     // near it in the old build. As alike, their new places are rivals to one found by
@@ -145,5 +156,4 @@ private:
     std::vector<int64_t> m_neighbourShifts; // new less old offset of each neighbour
     std::vector<int64_t> m_ownCodeShifts;   // the same for the function's own code
     mutable std::optional<std::pair<uint64_t, double>> m_oldLookalike; // old place, likeness
-    mutable bool m_doubtedByLookalikes = false;
 };
