@@ -66,23 +66,36 @@ void CStreamPatternSearch::Run() {
     const uint64_t chunk = m_options.windowSize != 0    ? m_options.windowSize
                            : pendingCount < FEW_QUERIES ? FEW_QUERIES_WINDOW
                                                         : MANY_QUERIES_WINDOW;
-    const uint64_t overlap = longest > 0 ? longest - 1 : 0;
-    const bool readAhead = m_options.readAhead != ReadAhead::Never;
-    CPass ascending{{}, CTargetWindows(m_size, chunk, overlap, m_read, readAhead), true, {}, false};
-    CPass descending{
-        {}, CTargetWindows(m_size, chunk, overlap, m_read, readAhead), false, {}, false};
     // The two passes share no query: with a second core they run side by side.
     auto open = [this](bool forward) {
         return std::any_of(m_queries.begin(), m_queries.end(), [forward](const CQuery& query) {
             return query.forward == forward && !query.done;
         });
     };
+    const bool sideBySide = m_options.parallel && open(true) && open(false);
+    // Each thread reading beside takes a processor of its own; with fewer, the threads
+    // would only take turns at copying.
+    const unsigned readers =
+        m_options.readers != 0
+            ? m_options.readers
+            : std::min(pendingCount < FEW_QUERIES ? MAX_READERS : MANY_QUERIES_READERS,
+                       UsableProcessorCount() / (sideBySide ? 2u : 1u));
+    m_besideReaders = readers > 1 ? readers - 1 : 0;
+    const uint64_t overlap = longest > 0 ? longest - 1 : 0;
+    const bool readAhead = m_options.readAhead != ReadAhead::Never;
+    const unsigned windowReaders = std::max(m_besideReaders, 1u);
+    CPass ascending{std::vector<CPrescan>(windowReaders),
+                    CTargetWindows(m_size, chunk, overlap, m_read, readAhead, windowReaders),
+                    true,
+                    {},
+                    false};
+    CPass descending{std::vector<CPrescan>(windowReaders),
+                     CTargetWindows(m_size, chunk, overlap, m_read, readAhead, windowReaders),
+                     false,
+                     {},
+                     false};
     std::thread beside;
     std::exception_ptr besideFailure;
-    const bool sideBySide = m_options.parallel && open(true) && open(false);
-    // Each pass reading beside itself takes a processor more; with fewer, the threads
-    // would only take turns at copying.
-    m_besideReads = UsableProcessorCount() >= (sideBySide ? 4u : 2u);
     if (sideBySide) {
         try {
             beside = std::thread([this, &descending, &besideFailure] {
@@ -196,13 +209,17 @@ bool CStreamPatternSearch::SearchWindow(CPass& pass, uint64_t base, uint64_t nex
     // target out of the system's cache: the next window is copied beside this one.
     const bool slow = pass.lastSearchTime >= READ_AHEAD_MIN_SEARCH_TIME;
     const bool beside = m_options.readAhead == ReadAhead::WhenSearchIsSlow && !slow &&
-                        m_besideReads && !pass.besideStalled;
-    // The window read beside is searched there too.
-    const auto prescan = [this, &pass, next] { return Prescan(pass, next); };
+                        m_besideReaders > 0 && !pass.besideStalled;
+    // The windows read beside are searched there too.
+    const auto prescan = [this, &pass](unsigned reader, uint64_t at) {
+        return Prescan(pass, reader, at);
+    };
     const unsigned char* window =
-        beside ? windows.LoadBeside(base, next, prescan) : windows.Load(base);
+        beside ? windows.LoadBeside(base, NextWindows(pass, base), prescan) : windows.Load(base);
     if (beside && windows.LastWait() >= BESIDE_STALL)
         pass.besideStalled = true;
+    if (beside && windows.LastReader() < 0)
+        pass.besideWindows = std::min(pass.besideWindows + 1, m_besideReaders);
     const auto started = std::chrono::steady_clock::now();
     if (m_options.readAhead == ReadAhead::Always ||
         (m_options.readAhead == ReadAhead::WhenSearchIsSlow && slow))
@@ -220,17 +237,32 @@ bool CStreamPatternSearch::SearchWindow(CPass& pass, uint64_t base, uint64_t nex
     SearchData(m_queries, window, base, length, windows.Chunk(), std::move(asked), false,
                windows.Histogram());
     pass.lastSearchTime = std::chrono::steady_clock::now() - started;
-    if (pass.prescan.base == base && pass.prescan.done)
-        pass.lastSearchTime = std::max(pass.lastSearchTime, pass.prescan.time);
+    if (windows.LastReader() >= 0) {
+        const CPrescan& prescan = pass.prescans[static_cast<size_t>(windows.LastReader())];
+        if (prescan.base == base && prescan.done)
+            pass.lastSearchTime = std::max(pass.lastSearchTime, prescan.time);
+    }
     return std::any_of(m_queries.begin(), m_queries.end(), [forward](const CQuery& query) {
         return query.forward == forward && !query.done;
     });
 }
 
-CTargetWindows::WindowWork CStreamPatternSearch::Prescan(CPass& pass, uint64_t next) {
-    // The reading thread has finished with the last prescan: it is asked anew only once
-    // the window before was taken or given up.
-    CPrescan& prescan = pass.prescan;
+std::vector<uint64_t> CStreamPatternSearch::NextWindows(const CPass& pass, uint64_t base) const {
+    std::vector<uint64_t> nexts;
+    const uint64_t chunk = pass.windows.Chunk();
+    for (uint64_t k = 1; k <= std::min(pass.besideWindows, m_besideReaders); ++k) {
+        if (pass.forward ? base + k * chunk >= m_size : base < k * chunk)
+            break;
+        nexts.push_back(pass.forward ? base + k * chunk : base - k * chunk);
+    }
+    return nexts;
+}
+
+CTargetWindows::WindowWork CStreamPatternSearch::Prescan(CPass& pass, unsigned reader,
+                                                         uint64_t next) {
+    // The reading thread has finished with its last prescan: it is asked anew only once
+    // the windows read beside before were taken or given up.
+    CPrescan& prescan = pass.prescans[reader];
     prescan.base = next;
     prescan.done = false;
     prescan.asked.clear();
@@ -260,7 +292,11 @@ CTargetWindows::WindowWork CStreamPatternSearch::Prescan(CPass& pass, uint64_t n
 
 std::vector<bool> CStreamPatternSearch::TakePrescan(CPass& pass, uint64_t base) {
     std::vector<bool> taken(m_queries.size(), false);
-    const CPrescan& prescan = pass.prescan;
+    // Only the prescan of the thread that read this window: the others may still run.
+    const int reader = pass.windows.LastReader();
+    if (reader < 0)
+        return taken;
+    const CPrescan& prescan = pass.prescans[static_cast<size_t>(reader)];
     if (prescan.base != base || !prescan.done)
         return taken;
     for (size_t k = 0; k < prescan.asked.size(); ++k) {

@@ -46,6 +46,9 @@ public:
         // Whether the next window of a streamed target is read on a second thread
         // while this one is searched.
         ReadAhead readAhead = ReadAhead::WhenSearchIsSlow;
+        // How many threads of a pass read the windows of a light search at once, its
+        // own among them (0: as many as the processors this process may use allow).
+        unsigned readers = 0;
     };
 
     CStreamPatternSearch(uint64_t size, ReadFunction read);
@@ -95,21 +98,29 @@ private:
     // One pass over the windows, ascending for the forward queries or descending for
     // the backward ones; each touches only the queries of its own direction.
     struct CPass {
-        // Before the windows, so that it outlives their reading thread, which fills it.
-        CPrescan prescan;
+        // One for each reading thread of the windows; before them, so that they outlive
+        // the threads, which fill them.
+        std::vector<CPrescan> prescans;
         CTargetWindows windows;
         bool forward;
         std::chrono::steady_clock::duration lastSearchTime{};
         // Whether a window read beside came late: the reading thread gets no processor
         // in time, and each window would wait for it.
         bool besideStalled = false;
+        // How many windows to read beside the next one read here: one more each time, up
+        // to the readers there are, so that a search that ends early reads little more.
+        unsigned besideWindows = 1;
     };
 
     void RunAscending(CPass& pass);
     void RunDescending(CPass& pass);
     bool SearchWindow(CPass& pass, uint64_t base, uint64_t next);
-    // The queries asked and the window to search beside the one at base, as they stand.
-    CTargetWindows::WindowWork Prescan(CPass& pass, uint64_t next);
+    // The windows after the one at base in the pass's direction, as many as it reads
+    // beside it.
+    std::vector<uint64_t> NextWindows(const CPass& pass, uint64_t base) const;
+    // The search of the window at next by the reading thread numbered reader, for the
+    // queries as they stand.
+    CTargetWindows::WindowWork Prescan(CPass& pass, unsigned reader, uint64_t next);
     // Takes what the prescan of the window at base found, for the queries it holds for.
     std::vector<bool> TakePrescan(CPass& pass, uint64_t base);
     void SearchData(std::vector<CQuery>& queries, const unsigned char* data, uint64_t base,
@@ -125,6 +136,11 @@ private:
     // Windows for a few queries, each scanning on its own: small enough that a window
     // copied out of the system's cache is still in the core's cache when it is scanned.
     // More queries share sweeps that pay for setting up per window: larger windows.
+    // Threads of a pass that copy windows at once, at most: the copies out of the
+    // system's cache gain little beyond this. Many queries find matches in most windows,
+    // and what was found beside for them seldom holds: there two threads.
+    static constexpr unsigned MAX_READERS = 4;
+    static constexpr unsigned MANY_QUERIES_READERS = 2;
     static constexpr size_t FEW_QUERIES = 8;
     static constexpr size_t FEW_QUERIES_WINDOW = 256u << 10;
     static constexpr size_t MANY_QUERIES_WINDOW = 1u << 20;
@@ -134,6 +150,7 @@ private:
     Options m_options;
     std::vector<CPattern> m_patterns;
     std::vector<CQuery> m_queries;
-    // Whether a light search may read the next window beside the one it reads.
-    bool m_besideReads = false;
+    // How many windows a light search reads beside the one it reads, each on a thread
+    // of its own.
+    unsigned m_besideReaders = 0;
 };

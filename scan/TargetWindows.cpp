@@ -8,7 +8,7 @@
 
 namespace {
 
-// How long a thread that expects the other one soon polls before it sleeps: waking a
+// How long a thread that expects another one soon polls before it sleeps: waking a
 // sleeping thread takes about as long as copying a small window.
 constexpr std::chrono::microseconds SPIN_TIME{50};
 
@@ -30,83 +30,115 @@ void Await(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
 } // namespace
 
 CTargetWindows::CTargetWindows(uint64_t size, uint64_t chunk, uint64_t overlap,
-                               const ReadFunction& read, bool readAhead)
-    : m_size(size), m_chunk(chunk), m_overlap(overlap), m_read(read), m_readAhead(readAhead) {}
+                               const ReadFunction& read, bool readAhead, unsigned readers)
+    : m_size(size), m_chunk(chunk), m_overlap(overlap), m_read(read),
+      m_bufferCount(readAhead ? 1 + std::max(readers, 1u) : 1) {
+    for (size_t k = 1; k < m_bufferCount; ++k)
+        m_readers.push_back(std::make_unique<CReader>());
+}
 
 CTargetWindows::~CTargetWindows() {
-    if (!m_thread.joinable())
-        return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
     }
     m_changed.notify_all();
-    m_thread.join();
+    for (const auto& reader : m_readers) {
+        if (reader->thread.joinable())
+            reader->thread.join();
+    }
 }
 
 uint64_t CTargetWindows::Length(uint64_t base) const {
     return std::min(m_chunk + m_overlap, m_size - base);
 }
 
-unsigned char* CTargetWindows::Buffer(int which) {
-    if (!m_buffers[0]) {
-        // The second buffer only where a window may be read ahead into it.
+unsigned char* CTargetWindows::Buffer(size_t which) {
+    if (m_buffers.empty()) {
+        // A buffer for the window loaded, and one for each reading thread.
         const size_t length = static_cast<size_t>(m_chunk + m_overlap);
-        m_memory = CLargeBuffer(m_readAhead ? 2 * length : length);
-        m_buffers[0] = m_memory.Data();
-        m_buffers[1] = m_readAhead ? m_memory.Data() + length : nullptr;
+        m_memory = CLargeBuffer(m_bufferCount * length);
+        for (size_t k = 0; k < m_bufferCount; ++k)
+            m_buffers.push_back(m_memory.Data() + k * length);
     }
     return m_buffers[which];
 }
 
-void CTargetWindows::WaitForReadAhead(std::unique_lock<std::mutex>& lock) {
-    Await(lock, m_changed, m_beside, [this] { return m_answered == m_asked; });
+void CTargetWindows::DropAll(std::unique_lock<std::mutex>& lock) {
+    Await(lock, m_changed, m_beside, [this] {
+        return std::all_of(m_readers.begin(), m_readers.end(),
+                           [](const auto& reader) { return reader->Idle(); });
+    });
+    for (const auto& reader : m_readers) {
+        reader->buffer = -1;
+        reader->failure = nullptr;
+    }
 }
 
 bool CTargetWindows::TakeReadAhead(uint64_t base) {
-    bool readAhead = false;
-    std::exception_ptr failure;
     m_lastWait = {};
-    if (m_thread.joinable()) {
+    m_lastReader = -1;
+    if (m_readers.empty() || !m_readers[0]->thread.joinable())
+        return false;
+    std::exception_ptr failure;
+    int taken = -1;
+    {
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_answered != m_asked) {
-            const auto started = std::chrono::steady_clock::now();
-            WaitForReadAhead(lock);
-            m_lastWait = std::chrono::steady_clock::now() - started;
+        for (size_t k = 0; k < m_readers.size() && taken < 0; ++k) {
+            if (m_readers[k]->buffer >= 0 && m_readers[k]->base == base)
+                taken = static_cast<int>(k);
         }
-        readAhead = m_aheadBuffer && m_aheadBase == base;
-        failure = readAhead ? m_aheadFailure : nullptr;
-        m_aheadBuffer = nullptr;
-        m_aheadFailure = nullptr;
+        const auto started = std::chrono::steady_clock::now();
+        if (taken < 0) {
+            DropAll(lock);
+        } else {
+            CReader& reader = *m_readers[static_cast<size_t>(taken)];
+            Await(lock, m_changed, m_beside, [&reader] { return reader.Idle(); });
+            failure = reader.failure;
+            m_front = static_cast<size_t>(reader.buffer);
+            reader.buffer = -1;
+            reader.failure = nullptr;
+        }
+        m_lastWait = std::chrono::steady_clock::now() - started;
     }
     if (failure)
         std::rethrow_exception(failure);
-    if (readAhead)
-        m_front ^= 1;
-    return readAhead;
+    m_lastReader = taken;
+    return taken >= 0;
 }
 
 const unsigned char* CTargetWindows::Load(uint64_t base) {
     if (!TakeReadAhead(base))
         m_read(base, Buffer(m_front), static_cast<size_t>(Length(base)));
     m_frontLength = Length(base);
+    m_loaded = true;
     return m_buffers[m_front];
 }
 
-const unsigned char* CTargetWindows::LoadBeside(uint64_t base, uint64_t next,
-                                                const std::function<WindowWork()>& prepare) {
+const unsigned char* CTargetWindows::LoadBeside(uint64_t base, const std::vector<uint64_t>& nexts,
+                                                const PrepareWork& prepare) {
     if (!TakeReadAhead(base)) {
-        // The other buffer is free: the caller is done with the window loaded before.
-        // And the reading thread is idle: TakeReadAhead waited for it.
-        Request(next, true, prepare && next < m_size ? prepare() : nullptr);
+        // The reading threads are idle and hold nothing (TakeReadAhead dropped it), and
+        // the caller is done with the window loaded before: every buffer is free.
+        for (size_t k = 0; k < nexts.size() && k < m_readers.size(); ++k) {
+            if (nexts[k] >= m_size)
+                break;
+            WindowWork work = prepare ? prepare(static_cast<unsigned>(k), nexts[k]) : nullptr;
+            if (!Request(*m_readers[k], nexts[k], (m_front + 1 + k) % m_bufferCount, true,
+                         std::move(work))) {
+                m_readers.resize(k); // no more threads to be had
+                break;
+            }
+        }
         m_read(base, Buffer(m_front), static_cast<size_t>(Length(base)));
     }
     m_frontLength = Length(base);
+    m_loaded = true;
     return m_buffers[m_front];
 }
 
 const CByteHistogram* CTargetWindows::Histogram() {
-    if (!m_histogram && m_buffers[m_front]) {
+    if (!m_histogram && m_loaded) {
         m_histogram = std::make_unique<CByteHistogram>();
         m_histogram->Sample(m_buffers[m_front], m_frontLength, true);
     }
@@ -114,44 +146,53 @@ const CByteHistogram* CTargetWindows::Histogram() {
 }
 
 void CTargetWindows::ReadAhead(uint64_t base) {
-    Request(base, false, nullptr);
-}
-
-void CTargetWindows::Request(uint64_t base, bool beside, WindowWork work) {
-    if (!m_readAhead || base >= m_size)
+    if (m_readers.empty() || base >= m_size)
         return;
-    if (!m_thread.joinable()) {
-        try {
-            m_thread = std::thread([this] { ReadAheadLoop(); });
-        } catch (const std::system_error&) {
-            m_readAhead = false; // no thread to be had: every window is read when loaded
-            return;
-        }
-    }
-    unsigned char* buffer = Buffer(m_front ^ 1);
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        WaitForReadAhead(lock);
-        m_aheadBase = base;
-        m_aheadBuffer = buffer;
-        m_aheadFailure = nullptr;
-        m_aheadWork = std::move(work);
-        m_beside = beside;
-        ++m_asked;
+        for (const auto& reader : m_readers) {
+            if (reader->buffer >= 0 && reader->base == base)
+                return; // read already, or being read
+        }
+        DropAll(lock);
     }
-    m_changed.notify_all();
+    if (!Request(*m_readers[0], base, (m_front + 1) % m_bufferCount, false, nullptr))
+        m_readers.clear(); // no thread to be had: every window is read when loaded
 }
 
-void CTargetWindows::ReadAheadLoop() {
+bool CTargetWindows::Request(CReader& reader, uint64_t base, size_t buffer, bool beside,
+                             WindowWork work) {
+    if (!reader.thread.joinable()) {
+        try {
+            reader.thread = std::thread([this, &reader] { ReadAheadLoop(reader); });
+        } catch (const std::system_error&) {
+            return false;
+        }
+    }
+    Buffer(buffer);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        reader.base = base;
+        reader.buffer = static_cast<int>(buffer);
+        reader.failure = nullptr;
+        reader.work = std::move(work);
+        m_beside = beside;
+        ++reader.asked;
+    }
+    m_changed.notify_all();
+    return true;
+}
+
+void CTargetWindows::ReadAheadLoop(CReader& reader) {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        Await(lock, m_changed, m_beside, [this] { return m_stop || m_asked != m_answered; });
+        Await(lock, m_changed, m_beside, [this, &reader] { return m_stop || !reader.Idle(); });
         if (m_stop)
             return; // nobody loads any more
-        const uint64_t base = m_aheadBase;
-        unsigned char* buffer = m_aheadBuffer;
-        const WindowWork work = std::move(m_aheadWork);
-        m_aheadWork = nullptr;
+        const uint64_t base = reader.base;
+        unsigned char* buffer = m_buffers[static_cast<size_t>(reader.buffer)];
+        const WindowWork work = std::move(reader.work);
+        reader.work = nullptr;
         lock.unlock();
         std::exception_ptr failure;
         try {
@@ -162,8 +203,8 @@ void CTargetWindows::ReadAheadLoop() {
             failure = std::current_exception();
         }
         lock.lock();
-        m_aheadFailure = failure;
-        m_answered = m_asked.load();
+        reader.failure = failure;
+        reader.answered = reader.asked.load();
         m_changed.notify_all();
     }
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -383,6 +384,7 @@ TEST(PatternScanTest, StreamedSearchAgreesWithLiteralScan) {
         options.windowSize = 1 + round % 97;
         options.wholeReadMax = round % 7 == 0 ? image.size() : 0;
         options.readAhead = READ_AHEAD[round % 3];
+        options.readers = 1 + round % 4;
         CStreamPatternSearch search(
             image.size(),
             [&](uint64_t offset, unsigned char* buffer, size_t n) {
@@ -502,13 +504,39 @@ TEST(PatternScanTest, WindowsReadAheadKeepTheirBytesAndFailures) {
     EXPECT_TRUE(holds(windows.Load(3000), 3000));
 
     // Read beside: the guess is read while the window asked for is, for the next load.
-    EXPECT_TRUE(holds(windows.LoadBeside(4000, 5000), 4000));
-    EXPECT_TRUE(holds(windows.LoadBeside(5000, 6000), 5000)); // right: taken, no new guess
-    EXPECT_TRUE(holds(windows.LoadBeside(8000, bad), 8000));  // fails, never loaded
-    EXPECT_TRUE(holds(windows.LoadBeside(2000, 3000), 2000));
-    EXPECT_TRUE(holds(windows.LoadBeside(7000, 8000), 7000)); // wrong: read here
-    windows.LoadBeside(1000, bad);
+    EXPECT_TRUE(holds(windows.LoadBeside(4000, {5000}), 4000));
+    EXPECT_TRUE(holds(windows.LoadBeside(5000, {6000}), 5000)); // right: taken, no new guess
+    EXPECT_TRUE(holds(windows.LoadBeside(8000, {bad}), 8000));  // fails, never loaded
+    EXPECT_TRUE(holds(windows.LoadBeside(2000, {3000}), 2000));
+    EXPECT_TRUE(holds(windows.LoadBeside(7000, {8000}), 7000)); // wrong: read here
+    windows.LoadBeside(1000, {bad});
     EXPECT_THROW(windows.Load(bad), std::runtime_error);
+
+    // Several reading threads: each window read beside is loaded from the thread that
+    // read it, in any order, and its work saw its own bytes there.
+    CTargetWindows several(target.size(), 1000, 10, read, true, 3);
+    std::array<uint64_t, 3> worked{};
+    const CTargetWindows::PrepareWork prepare = [&](unsigned reader, uint64_t next) {
+        return [&, reader, next](const unsigned char* window, uint64_t length) {
+            EXPECT_EQ(length, several.Length(next));
+            worked[reader] = holds(window, next) ? next : 1;
+        };
+    };
+    EXPECT_TRUE(holds(several.LoadBeside(0, {1000, 2000, 3000}, prepare), 0));
+    EXPECT_EQ(several.LastReader(), -1);
+    EXPECT_TRUE(holds(several.Load(2000), 2000));
+    EXPECT_EQ(several.LastReader(), 1);
+    EXPECT_EQ(worked[1], 2000u);
+    EXPECT_TRUE(holds(several.Load(1000), 1000));
+    EXPECT_EQ(several.LastReader(), 0);
+    EXPECT_TRUE(holds(several.Load(3000), 3000));
+    EXPECT_EQ(worked, (std::array<uint64_t, 3>{1000, 2000, 3000}));
+    EXPECT_TRUE(holds(several.LoadBeside(4000, {5000, bad, 7000}), 4000));
+    EXPECT_TRUE(holds(several.Load(7000), 7000)); // the failure beside it never counts
+    EXPECT_TRUE(holds(several.Load(9000), 9000)); // wrong: read here
+    several.LoadBeside(8000, {9000, bad});
+    EXPECT_TRUE(holds(several.Load(9000), 9000));
+    EXPECT_THROW(several.Load(bad), std::runtime_error);
 }
 
 // A forward pattern found early ends the reading: the window after it may have been read
