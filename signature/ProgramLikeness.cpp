@@ -4,7 +4,6 @@
 #include "signature/CallIndex.h"
 #include "signature/MatchNarrowing.h"
 
-#include <cmath>
 #include <optional>
 
 namespace {
@@ -59,12 +58,18 @@ bool CProgramLikeness::Unrelated() const {
 
 namespace {
 
+// A share in whole percent, rounded half up: the shares are never negative. Not
+// std::lround, whose maths library every run of the program would load.
+std::string Percent(double share) {
+    return std::to_string(static_cast<long>(100 * share + 0.5)) + " %";
+}
+
 // "5 of 119 (4 %)", or "1 of 5, too few to tell".
 std::string ShareText(const CCodeShare& share) {
     std::string text = std::to_string(share.found) + " of " + std::to_string(share.sampled);
     if (share.sampled < CProgramLikeness::LEAST_SAMPLES)
         return text + ", too few to tell";
-    return text + " (" + std::to_string(std::lround(100 * share.Shared())) + " %)";
+    return text + " (" + Percent(share.Shared()) + ")";
 }
 
 } // namespace
@@ -74,7 +79,7 @@ std::string CProgramLikeness::Reason() const {
            "from the old build it holds " +
            ShareText(oldInNew) + " unchanged, and the old build of the new one's " +
            ShareText(newInOld) + "; builds of one program share at least " +
-           std::to_string(std::lround(100 * LEAST_SHARED)) + " % one way";
+           Percent(LEAST_SHARED) + " one way";
 }
 
 CProgramLikeness MeasureProgramLikeness(const CRepairContext& context) {
