@@ -119,13 +119,14 @@ const unsigned char* CTargetWindows::LoadBeside(uint64_t base, const std::vector
                                                 const PrepareWork& prepare) {
     if (!TakeReadAhead(base)) {
         // The reading threads are idle and hold nothing (TakeReadAhead dropped it), and
-        // the caller is done with the window loaded before: every buffer is free.
+        // the caller is done with the window loaded before: every buffer is free. Each
+        // thread keeps to a buffer of its own, which stays in its core's cache.
+        m_front = 0;
         for (size_t k = 0; k < nexts.size() && k < m_readers.size(); ++k) {
             if (nexts[k] >= m_size)
                 break;
             WindowWork work = prepare ? prepare(static_cast<unsigned>(k), nexts[k]) : nullptr;
-            if (!Request(*m_readers[k], nexts[k], (m_front + 1 + k) % m_bufferCount, true,
-                         std::move(work))) {
+            if (!Request(*m_readers[k], nexts[k], 1 + k, true, std::move(work))) {
                 m_readers.resize(k); // no more threads to be had
                 break;
             }
@@ -156,7 +157,7 @@ void CTargetWindows::ReadAhead(uint64_t base) {
         }
         DropAll(lock);
     }
-    if (!Request(*m_readers[0], base, (m_front + 1) % m_bufferCount, false, nullptr))
+    if (!Request(*m_readers[0], base, m_front == 1 ? 0 : 1, false, nullptr))
         m_readers.clear(); // no thread to be had: every window is read when loaded
 }
 
