@@ -547,13 +547,14 @@ TEST(PatternScanTest, StreamedSearchReadsNoMoreThanItNeeds) {
     CStreamPatternSearch::Options options;
     options.windowSize = 4096;
     options.wholeReadMax = 0;
-    std::atomic<uint64_t> furthest{0}; // reads run on two threads
+    options.readers = 4; // even where three windows could be read beside the first
+    std::atomic<uint64_t> furthest{0}; // reads run on several threads
     auto read = [&](uint64_t offset, unsigned char* buffer, size_t n) {
-        if (offset >= 8192)
-            throw std::runtime_error("read beyond what was needed");
         uint64_t seen = furthest.load();
         while (seen < offset + n && !furthest.compare_exchange_weak(seen, offset + n)) {
         }
+        if (offset >= 8192)
+            throw std::runtime_error("read beyond what was needed");
         std::copy_n(image.begin() + static_cast<ptrdiff_t>(offset), n, buffer);
     };
     CPattern pattern;
