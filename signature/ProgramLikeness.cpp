@@ -78,8 +78,8 @@ std::string CProgramLikeness::Reason() const {
     return "the new build is not a build of the old one's program: of the functions sampled "
            "from the old build it holds " +
            ShareText(oldInNew) + " unchanged, and the old build of the new one's " +
-           ShareText(newInOld) + "; builds of one program share at least " +
-           Percent(LEAST_SHARED) + " one way";
+           ShareText(newInOld) + "; builds of one program share at least " + Percent(LEAST_SHARED) +
+           " one way";
 }
 
 CProgramLikeness MeasureProgramLikeness(const CRepairContext& context) {

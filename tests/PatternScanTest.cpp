@@ -547,7 +547,7 @@ TEST(PatternScanTest, StreamedSearchReadsNoMoreThanItNeeds) {
     CStreamPatternSearch::Options options;
     options.windowSize = 4096;
     options.wholeReadMax = 0;
-    options.readers = 4; // even where three windows could be read beside the first
+    options.readers = 4;               // even where three windows could be read beside the first
     std::atomic<uint64_t> furthest{0}; // reads run on several threads
     auto read = [&](uint64_t offset, unsigned char* buffer, size_t n) {
         uint64_t seen = furthest.load();
