@@ -121,7 +121,6 @@ const unsigned char* CTargetWindows::LoadBeside(uint64_t base, const std::vector
         // The reading threads are idle and hold nothing (TakeReadAhead dropped it), and
         // the caller is done with the window loaded before: every buffer is free. Each
         // thread keeps to a buffer of its own, which stays in its core's cache.
-        m_front = 0;
         for (size_t k = 0; k < nexts.size() && k < m_readers.size(); ++k) {
             if (nexts[k] >= m_size)
                 break;
@@ -131,6 +130,7 @@ const unsigned char* CTargetWindows::LoadBeside(uint64_t base, const std::vector
                 break;
             }
         }
+        m_front = 0;
         m_read(base, Buffer(m_front), static_cast<size_t>(Length(base)));
     }
     m_frontLength = Length(base);
