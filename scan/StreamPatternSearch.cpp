@@ -250,7 +250,7 @@ bool CStreamPatternSearch::SearchWindow(CPass& pass, uint64_t base, uint64_t nex
 std::vector<uint64_t> CStreamPatternSearch::NextWindows(const CPass& pass, uint64_t base) const {
     std::vector<uint64_t> nexts;
     const uint64_t chunk = pass.windows.Chunk();
-    for (uint64_t k = 1; k <= std::min(pass.besideWindows, m_besideReaders); ++k) {
+    for (uint64_t k = 1; k <= pass.besideWindows; ++k) {
         if (pass.forward ? base + k * chunk >= m_size : base < k * chunk)
             break;
         nexts.push_back(pass.forward ? base + k * chunk : base - k * chunk);

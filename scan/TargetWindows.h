@@ -43,8 +43,6 @@ public:
     // Bytes of the window at base: its chunk and the overlap after it, as far as the
     // target goes.
     uint64_t Length(uint64_t base) const;
-    // How many windows LoadBeside reads beside the one it loads, at most.
-    unsigned Readers() const { return static_cast<unsigned>(m_readers.size()); }
 
     // The window at base, valid until the next Load; raises what the read raised.
     const unsigned char* Load(uint64_t base);
