@@ -18,7 +18,10 @@ declare -A MAY_USE=(
   [signature]="signature image scan messages platform"
   [engine]="engine definition expr scan digest messages platform"
   [cli]="cli engine definition expr scan digest messages platform image signature"
-  [ui]="ui engine definition expr scan digest messages platform"
+  [ui/common]="ui/common"
+  [ui/presenter]="ui/presenter ui/common engine signature definition expr scan digest image messages platform"
+  [ui/qt]="ui/qt ui/presenter ui/common engine definition expr scan digest messages platform"
+  [ui/win32]="ui/win32 ui/presenter ui/common engine definition expr scan digest messages platform"
 )
 
 status=0
@@ -29,6 +32,8 @@ for folder in "${!MAY_USE[@]}"; do
     file=${hit%%:*}
     included=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$hit")
     top=${included%%/*}
+    # The dialog's parts are folders of ui/, each a layer of its own.
+    [ "$top" = ui ] && top=$(cut -d/ -f1-2 <<<"$included")
     ok=0
     for a in $allowed; do [ "$top" = "$a" ] && ok=1; done
     # Internal headers belong to their own library.

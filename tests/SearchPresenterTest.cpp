@@ -6,7 +6,7 @@
 #include "platform/File.h"
 #include "platform/TextCodec.h"
 #include "tests/support/UniqueFolder.h"
-#include "ui/Texts.h"
+#include "ui/common/Texts.h"
 #include "ui/presenter/PrivateProfile.h"
 #include "ui/presenter/SettingsLocation.h"
 #include "ui/presenter/Utf8Path.h"

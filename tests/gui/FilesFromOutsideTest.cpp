@@ -2,10 +2,10 @@
 // and files dropped onto the dialog.
 #include "GuiTestSupport.h"
 
-#include "ui/PathDrop.h"
-#include "ui/Resources.h"
-#include "ui/SearchDialog.h"
-#include "ui/StartPaths.h"
+#include "ui/qt/PathDrop.h"
+#include "ui/qt/Resources.h"
+#include "ui/qt/SearchDialog.h"
+#include "ui/qt/StartPaths.h"
 #include "ui/presenter/PrivateProfile.h"
 
 #include <QDropEvent>

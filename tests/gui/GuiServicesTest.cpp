@@ -5,11 +5,11 @@
 
 #include "platform/File.h"
 #include "platform/ReplaceFileContents.h"
-#include "ui/CommandGuard.h"
-#include "ui/FileDialogs.h"
-#include "ui/MessageBoxes.h"
-#include "ui/Resources.h"
-#include "ui/SettingsPath.h"
+#include "ui/qt/CommandGuard.h"
+#include "ui/qt/FileDialogs.h"
+#include "ui/qt/MessageBoxes.h"
+#include "ui/qt/Resources.h"
+#include "ui/qt/SettingsPath.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

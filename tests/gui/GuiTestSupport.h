@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/TextCodec.h"
-#include "ui/FileDialogs.h"
-#include "ui/MessageBoxes.h"
+#include "ui/qt/FileDialogs.h"
+#include "ui/qt/MessageBoxes.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 //   QT_QPA_PLATFORM=offscreen gui_screenshot docs/screenshot.png
 // The definition reads a few fields of the ELF header of a copy of /bin/ls.
 #include "platform/TextCodec.h"
-#include "ui/Resources.h"
-#include "ui/SearchDialog.h"
+#include "ui/qt/Resources.h"
+#include "ui/qt/SearchDialog.h"
 
 #include <QApplication>
 #include <QDir>

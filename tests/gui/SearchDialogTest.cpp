@@ -4,10 +4,10 @@
 
 #include "engine/SearchError.h"
 #include "platform/File.h"
-#include "ui/AboutDialog.h"
-#include "ui/DialogUnits.h"
-#include "ui/Resources.h"
-#include "ui/SearchDialog.h"
+#include "ui/qt/AboutDialog.h"
+#include "ui/qt/DialogUnits.h"
+#include "ui/qt/Resources.h"
+#include "ui/qt/SearchDialog.h"
 #include "ui/presenter/PrivateProfile.h"
 
 #include <QContextMenuEvent>

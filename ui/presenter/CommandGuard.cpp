@@ -3,7 +3,7 @@
 #include "messages/MessageCatalog.h"
 #include "platform/File.h"
 #include "platform/TextCodec.h"
-#include "ui/Texts.h"
+#include "ui/common/Texts.h"
 
 #include <exception>
 #include <new>

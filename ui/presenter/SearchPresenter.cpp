@@ -4,7 +4,7 @@
 #include "messages/MessageCatalog.h"
 #include "platform/ReplaceFileContents.h"
 #include "platform/TextCodec.h"
-#include "ui/Texts.h"
+#include "ui/common/Texts.h"
 #include "ui/presenter/CommandGuard.h"
 #include "ui/presenter/PrivateProfile.h"
 #include "ui/presenter/Utf8Path.h"

@@ -1,6 +1,6 @@
 #include "ui/win32/SearchWindow.h"
 
-#include "ui/ResourceIds.h"
+#include "ui/common/ResourceIds.h"
 #include "ui/win32/AboutBox.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/ProgramFiles.h"

@@ -1,5 +1,5 @@
 // wib2: the desktop application.
-#include "ui/SearchApp.h"
+#include "ui/qt/SearchApp.h"
 
 #include <QApplication>
 #include <QByteArrayList>

@@ -1,6 +1,6 @@
-#include "ui/StartPaths.h"
+#include "ui/qt/StartPaths.h"
 
-#include "ui/SearchDialog.h"
+#include "ui/qt/SearchDialog.h"
 
 #include <QFile>
 

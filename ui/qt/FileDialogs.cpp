@@ -1,7 +1,7 @@
-#include "ui/FileDialogs.h"
+#include "ui/qt/FileDialogs.h"
 
-#include "ui/Resources.h"
-#include "ui/UiText.h"
+#include "ui/qt/Resources.h"
+#include "ui/qt/UiText.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "ui/SearchApp.h"
+#include "ui/qt/SearchApp.h"
 
 #include "messages/Language.h"
-#include "ui/AppIcon.h"
-#include "ui/SearchDialog.h"
-#include "ui/SettingsPath.h"
+#include "ui/qt/AppIcon.h"
+#include "ui/qt/SearchDialog.h"
+#include "ui/qt/SettingsPath.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -1,4 +1,4 @@
-#include "ui/SettingsPath.h"
+#include "ui/qt/SettingsPath.h"
 
 #include "ui/presenter/SettingsLocation.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/StartPaths.h"
+#include "ui/qt/StartPaths.h"
 
 #include <utility>
 

@@ -2,8 +2,8 @@
 
 // Ids and texts of the Qt dialogs: those shared with the Windows program, and the
 // window-menu commands that only the Qt dialog carries out itself.
-#include "ui/ResourceIds.h"
-#include "ui/Texts.h"
+#include "ui/common/ResourceIds.h"
+#include "ui/common/Texts.h"
 
 // Window-menu commands; the low four bits are the platform's own and are masked off.
 enum SystemCommand {

@@ -1,9 +1,9 @@
-#include "ui/AboutDialog.h"
+#include "ui/qt/AboutDialog.h"
 
-#include "ui/AppIcon.h"
-#include "ui/DialogUnits.h"
-#include "ui/Resources.h"
-#include "ui/UiText.h"
+#include "ui/qt/AppIcon.h"
+#include "ui/qt/DialogUnits.h"
+#include "ui/qt/Resources.h"
+#include "ui/qt/UiText.h"
 
 #include <QLabel>
 #include <QPushButton>

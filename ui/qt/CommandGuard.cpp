@@ -1,6 +1,6 @@
-#include "ui/CommandGuard.h"
+#include "ui/qt/CommandGuard.h"
 
-#include "ui/MessageBoxes.h"
+#include "ui/qt/MessageBoxes.h"
 #include "ui/presenter/CommandGuard.h"
 
 #include <string>

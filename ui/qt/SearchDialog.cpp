@@ -1,15 +1,15 @@
-#include "ui/SearchDialog.h"
+#include "ui/qt/SearchDialog.h"
 
 #include "messages/MessageCatalog.h"
 #include "platform/TextCodec.h"
-#include "ui/AboutDialog.h"
-#include "ui/AppIcon.h"
-#include "ui/DialogUnits.h"
-#include "ui/FileDialogs.h"
-#include "ui/MessageBoxes.h"
-#include "ui/PathDrop.h"
-#include "ui/Resources.h"
-#include "ui/UiText.h"
+#include "ui/qt/AboutDialog.h"
+#include "ui/qt/AppIcon.h"
+#include "ui/qt/DialogUnits.h"
+#include "ui/qt/FileDialogs.h"
+#include "ui/qt/MessageBoxes.h"
+#include "ui/qt/PathDrop.h"
+#include "ui/qt/Resources.h"
+#include "ui/qt/UiText.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
