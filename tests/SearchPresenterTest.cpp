@@ -14,12 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -55,7 +57,43 @@ public:
         return Answer(request);
     }
 
+    // A search in the background: what the controls show, and what its threads posted.
+    // holdFirstProgress keeps the search at its first progress report until Release.
+    bool pathControlsEnabled = true, running = false, holdFirstProgress = false;
+    void EnablePathControls(bool enabled) override { pathControlsEnabled = enabled; }
+    void ShowSearchRunning(bool isRunning) override { running = isRunning; }
+    void PostSearchProgress(int) override {
+        std::unique_lock lock(m_mutex);
+        m_progressed = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !holdFirstProgress || m_released; });
+    }
+    void PostSearchEnded() override {
+        std::lock_guard lock(m_mutex);
+        m_ended = true;
+        m_changed.notify_all();
+    }
+    void WaitForProgress() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_progressed; });
+    }
+    void Release() {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    // Waits for the end that the search's thread posted, as a view's event loop does.
+    void WaitForEnd() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_ended; });
+        m_ended = false;
+    }
+
 private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_progressed = false, m_released = false, m_ended = false;
+
     std::optional<std::string> Answer(const CFileRequest& request) {
         if (failNextDialog) {
             failNextDialog = false;
@@ -412,4 +450,72 @@ TEST(SettingsLocationTest, AnInstalledProgramKeepsItsSettingsPerUser) {
     EXPECT_EQ(ChooseSettingsPath("b", true, false, "u"), "b");
     EXPECT_EQ(ChooseSettingsPath("b", false, true, "u"), "b");
     EXPECT_EQ(ChooseSettingsPath("b", false, false, "u"), "u");
+}
+
+TEST_F(SearchPresenterTest, ABackgroundSearchTurnsOffThePathControlsUntilItEnds) {
+    const std::string definition = Prepare("good");
+    const std::string target = Prepare("target");
+    m_view.definition = definition;
+    m_view.target = target;
+    m_presenter->OnSearchPressed();
+    EXPECT_TRUE(m_presenter->IsSearching());
+    EXPECT_FALSE(m_view.pathControlsEnabled);
+    EXPECT_TRUE(m_view.running);
+    // Meanwhile the boxes keep the paths the search took.
+    EXPECT_FALSE(m_presenter->OnFilesDropped(DropZone::DefinitionBox, {target}));
+    m_presenter->OnBrowseTarget();
+    EXPECT_TRUE(m_view.requests.empty());
+    EXPECT_EQ(m_view.definition, definition);
+
+    m_view.WaitForEnd();
+    m_presenter->OnSearchEnded();
+    EXPECT_FALSE(m_presenter->IsSearching());
+    EXPECT_TRUE(m_view.pathControlsEnabled);
+    EXPECT_FALSE(m_view.running);
+    EXPECT_EQ(m_view.result, GOOD_RESULT);
+    EXPECT_TRUE(m_view.saveAsEnabled);
+    EXPECT_EQ(Stored(PROFILE_KEY_TARGET), target);
+    // An end posted again, or after the dialog closed, changes nothing.
+    m_presenter->OnSearchEnded();
+    EXPECT_EQ(m_view.messages, std::vector<std::string>{});
+}
+
+TEST_F(SearchPresenterTest, CancelEscapeAndCloseStopARunningSearchAndChangeNothing) {
+    // Large enough to be read in several windows: the search is held at its first
+    // progress report while the user acts.
+    const std::string target = PathOf("large.bin");
+    {
+        std::ofstream out(PathFromUtf8(target), std::ios::binary);
+        out.seekp(64 << 20);
+        out.put('\0');
+    }
+    const std::string definition = Prepare("notfound");
+    enum class Action { SearchAgain, Escape, Close };
+    for (const Action action : {Action::SearchAgain, Action::Escape, Action::Close}) {
+        m_view.result = "untouched";
+        m_view.saveAsEnabled = true;
+        m_view.definition = definition;
+        m_view.target = target;
+        m_view.holdFirstProgress = true;
+        m_presenter->OnSearchPressed();
+        m_view.WaitForProgress();
+        if (action == Action::SearchAgain)
+            m_presenter->OnSearchPressed(); // Search, now Cancel
+        else if (action == Action::Escape)
+            EXPECT_FALSE(m_presenter->OnEscape()); // cancels; the dialog stays
+        m_view.Release();
+        if (action == Action::Close) {
+            m_presenter->OnClose(); // cancels and waits, reporting nothing
+        } else {
+            m_view.WaitForEnd();
+            m_presenter->OnSearchEnded();
+        }
+        EXPECT_FALSE(m_presenter->IsSearching());
+        EXPECT_TRUE(m_view.pathControlsEnabled);
+        EXPECT_FALSE(m_view.running);
+        EXPECT_EQ(m_view.result, "untouched");
+        EXPECT_TRUE(m_view.saveAsEnabled);
+        EXPECT_EQ(m_view.messages, std::vector<std::string>{});
+    }
+    EXPECT_TRUE(m_presenter->OnEscape()); // nothing runs: the dialog may close
 }

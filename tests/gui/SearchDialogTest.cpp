@@ -4,11 +4,11 @@
 
 #include "engine/SearchError.h"
 #include "platform/File.h"
+#include "ui/presenter/PrivateProfile.h"
 #include "ui/qt/AboutDialog.h"
 #include "ui/qt/DialogUnits.h"
 #include "ui/qt/Resources.h"
 #include "ui/qt/SearchDialog.h"
-#include "ui/presenter/PrivateProfile.h"
 
 #include <QContextMenuEvent>
 #include <QFontInfo>
@@ -531,13 +531,16 @@ private slots:
         QVERIFY(m_dialog->GetCancelButton()->isVisible());
         QTRY_VERIFY(furthest > 0);
 
-        // Painted and typed into while the search runs.
+        // Painted while the search runs; the paths it took cannot be changed meanwhile.
         int paints = 0;
         CPaintCounter counter(ResultBox()->viewport(), paints);
         ResultBox()->viewport()->update();
         QTRY_VERIFY(paints > 0);
+        for (const int id :
+             {IDC_DEFINITION_PATH, IDC_BROWSE_DEFINITION, IDC_TARGET_PATH, IDC_BROWSE_TARGET})
+            QVERIFY(!m_dialog->GetDlgItem(id)->isEnabled());
         QTest::keyClicks(Box(IDC_TARGET_PATH), QStringLiteral("x"));
-        QCOMPARE(Box(IDC_TARGET_PATH)->text(), target + QStringLiteral("x"));
+        QCOMPARE(Box(IDC_TARGET_PATH)->text(), target);
         QVERIFY(m_dialog->IsSearching());
 
         if (byEscape)
@@ -550,6 +553,7 @@ private slots:
         QCOMPARE(ResultBox()->toPlainText(), GOOD_RESULT);
         QVERIFY(Button(IDC_SAVE_AS)->isEnabled());
         QVERIFY(Button(IDC_SEARCH)->isEnabled());
+        QVERIFY(Box(IDC_TARGET_PATH)->isEnabled());
         QVERIFY(!m_dialog->GetCancelButton()->isVisible());
         QCOMPARE(m_messages->Texts(), QStringList());
     }

@@ -16,6 +16,10 @@
 CSearchPresenter::CSearchPresenter(ISearchView& view, std::string settingsPath, Language language)
     : m_view(view), m_language(language), m_settingsPath(std::move(settingsPath)) {}
 
+CSearchPresenter::~CSearchPresenter() {
+    m_background.Abandon();
+}
+
 std::string CSearchPresenter::Text(MessageId id) const {
     return Cp932ToUtf8(MessageText(id, m_language));
 }
@@ -119,6 +123,48 @@ void CSearchPresenter::OnSearch() {
     });
 }
 
+void CSearchPresenter::ShowSearching(bool searching) {
+    m_view.EnablePathControls(!searching);
+    m_view.ShowSearchRunning(searching);
+}
+
+void CSearchPresenter::OnSearchPressed() {
+    if (IsSearching()) {
+        CancelSearch();
+        return;
+    }
+    SearchRequest request = BeginSearch();
+    ShowSearching(true);
+    m_background.Start(
+        std::move(request), [this](int done) { m_view.PostSearchProgress(done); },
+        [this] { m_view.PostSearchEnded(); });
+}
+
+void CSearchPresenter::CancelSearch() {
+    m_background.Cancel();
+}
+
+bool CSearchPresenter::OnEscape() {
+    if (!IsSearching())
+        return true;
+    CancelSearch();
+    return false;
+}
+
+void CSearchPresenter::OnSearchEnded() {
+    if (!IsSearching())
+        return; // abandoned: the dialog is closing
+    ShowSearching(false);
+    m_background.Finish(*this);
+}
+
+void CSearchPresenter::OnClose() {
+    if (!IsSearching())
+        return;
+    m_background.Abandon();
+    ShowSearching(false);
+}
+
 void CSearchPresenter::OnSaveAs() {
     Guarded([this] {
         const CFileRequest request{TEXT_OUTPUT_DEFAULT_EXT, Text(MessageId::OutputInitialName),
@@ -135,6 +181,8 @@ void CSearchPresenter::OnSaveAs() {
 }
 
 void CSearchPresenter::Browse(bool definition) {
+    if (IsSearching())
+        return;
     Guarded([&] {
         const CFileRequest request =
             definition
@@ -161,6 +209,8 @@ void CSearchPresenter::OnBrowseTarget() {
 }
 
 bool CSearchPresenter::OnFilesDropped(DropZone zone, const std::vector<std::string>& paths) {
+    if (IsSearching())
+        return false;
     const CDroppedPaths routed = RouteDroppedFiles(paths, zone);
     if (routed.definition)
         m_view.SetDefinitionText(*routed.definition);

@@ -3,6 +3,7 @@
 #include "engine/SearchCommand.h"
 #include "messages/Language.h"
 #include "messages/MessageId.h"
+#include "ui/presenter/BackgroundSearch.h"
 #include "ui/presenter/PathsFromOutside.h"
 #include "ui/presenter/SearchView.h"
 
@@ -22,6 +23,9 @@ public:
     // view (the user's).
     CSearchPresenter(ISearchView& view, std::string settingsPath,
                      Language language = UserLanguage());
+    // A search still running is cancelled and waited for; the view should call
+    // OnClose before it goes, while it can still take the search's last callbacks.
+    ~CSearchPresenter();
 
     // Fills the boxes with the remembered paths; Save As starts disabled.
     void OnInitDialog();
@@ -39,10 +43,26 @@ public:
     SearchRequest BeginSearch();
     void FinishSearch(const SearchOutcome& outcome);
     void FinishSearch(std::exception_ptr failure);
+
+    // The search on a thread of its own, the user-interface thread kept free. Search
+    // pressed: starts one, turning off the path controls, or cancels the one running.
+    void OnSearchPressed();
+    // Stops the running search at its next read; the result box keeps what it had.
+    void CancelSearch();
+    // Escape: cancels a running search. True when none ran, and the dialog may close.
+    bool OnEscape();
+    // On the user-interface thread, once the view has passed on PostSearchEnded: shows
+    // how the search ended and turns the controls back on. Nothing after OnClose.
+    void OnSearchEnded();
+    // The dialog is closing: a running search is cancelled and waited for, reporting
+    // nothing.
+    void OnClose();
+    bool IsSearching() const { return m_background.IsRunning(); }
     void OnSaveAs();
     void OnBrowseDefinition();
     void OnBrowseTarget();
-    // Files dropped on a zone of the dialog. Returns false when none of them was taken.
+    // Files dropped on a zone of the dialog. Returns false when none of them was taken,
+    // as while a search runs: the boxes keep the paths it took.
     bool OnFilesDropped(DropZone zone, const std::vector<std::string>& paths);
 
     // The settings file: read into and written from the remembered paths.
@@ -57,6 +77,7 @@ public:
 
 private:
     void SetResult(std::string cp932Text);
+    void ShowSearching(bool searching);
     void Browse(bool definition);
     bool Guarded(const std::function<void()>& command);
 
@@ -69,4 +90,5 @@ private:
     std::string DefinitionPath;
     std::string TargetPath;
     std::string m_resultBytes;
+    CBackgroundSearch m_background;
 };

@@ -34,4 +34,18 @@ public:
     // The chosen full path, or nothing when the user cancelled.
     virtual std::optional<std::string> AskOpenPath(const CFileRequest& request) = 0;
     virtual std::optional<std::string> AskSavePath(const CFileRequest& request) = 0;
+
+    // The controls that change what the next search takes: both path boxes and their
+    // Browse buttons. Off while a search runs.
+    virtual void EnablePathControls(bool enabled) = 0;
+    // Whether a search runs: the view shows its progress and a way to cancel (the Qt
+    // view a Cancel button beside a disabled Search, the Windows view Search turned
+    // into Cancel), the progress starting at 0.
+    virtual void ShowSearchRunning(bool running) = 0;
+    // Called on the search's threads, never on the user-interface thread: the view
+    // passes each on to that thread, the share read (0 to
+    // CBackgroundSearch::PROGRESS_RANGE) to its progress bar and the end to the
+    // presenter's OnSearchEnded.
+    virtual void PostSearchProgress(int done) = 0;
+    virtual void PostSearchEnded() = 0;
 };

@@ -47,7 +47,7 @@ CSearchDialog::CSearchDialog(QString settingsPath, std::shared_ptr<CFileDialogs>
 }
 
 CSearchDialog::~CSearchDialog() {
-    AbandonSearch();
+    m_presenter.OnClose();
 }
 
 void CSearchDialog::CreateControls() {
@@ -320,61 +320,40 @@ void CSearchDialog::resizeEvent(QResizeEvent* event) {
     PreviousClientRect = rect();
 }
 
-void CSearchDialog::StartSearch() {
-    if (IsSearching())
-        return;
-    SearchRequest request = m_presenter.BeginSearch();
-    SetSearching(true);
-    // Both come on the search's threads. Qt drops what reaches a dialog that is gone,
-    // and the dialog waits for the search before it goes.
-    m_background.Start(
-        std::move(request),
-        [this](int done) {
-            QMetaObject::invokeMethod(
-                this, [this, done] { m_progress->setValue(done); }, Qt::QueuedConnection);
-        },
-        [this] {
-            QMetaObject::invokeMethod(
-                this, [this] { OnSearchEnded(); }, Qt::QueuedConnection);
-        });
+void CSearchDialog::EnablePathControls(bool enabled) {
+    const std::initializer_list<QWidget*> controls = {m_definitionBox, m_browseDefinition,
+                                                      m_targetBox, m_browseTarget};
+    for (QWidget* control : controls)
+        control->setEnabled(enabled);
 }
 
-void CSearchDialog::CancelSearch() {
-    m_background.Cancel();
-}
-
-void CSearchDialog::OnSearchEnded() {
-    if (!IsSearching())
-        return; // abandoned: the window is closing
-    SetSearching(false);
-    m_background.Finish(m_presenter);
-}
-
-void CSearchDialog::AbandonSearch() {
-    if (!IsSearching())
-        return;
-    m_background.Abandon();
-    SetSearching(false);
-}
-
-void CSearchDialog::SetSearching(bool searching) {
-    m_search->setEnabled(!searching);
+void CSearchDialog::ShowSearchRunning(bool running) {
+    m_search->setEnabled(!running);
     m_progress->setValue(0);
-    m_progress->setVisible(searching);
-    m_cancel->setVisible(searching);
-    if (searching)
+    m_progress->setVisible(running);
+    m_cancel->setVisible(running);
+    if (running)
         m_cancel->setFocus();
 }
 
+// Both come on the search's threads. Qt drops what reaches a dialog that is gone, and
+// the dialog waits for the search before it goes.
+void CSearchDialog::PostSearchProgress(int done) {
+    QMetaObject::invokeMethod(
+        this, [this, done] { m_progress->setValue(done); }, Qt::QueuedConnection);
+}
+
+void CSearchDialog::PostSearchEnded() {
+    QMetaObject::invokeMethod(
+        this, [this] { m_presenter.OnSearchEnded(); }, Qt::QueuedConnection);
+}
+
 void CSearchDialog::closeEvent(QCloseEvent* event) {
-    AbandonSearch();
+    m_presenter.OnClose();
     QDialog::closeEvent(event);
 }
 
 void CSearchDialog::reject() {
-    if (IsSearching()) {
-        CancelSearch();
-        return;
-    }
-    QDialog::reject();
+    if (m_presenter.OnEscape())
+        QDialog::reject();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/presenter/BackgroundSearch.h"
 #include "ui/presenter/SearchPresenter.h"
 #include "ui/presenter/SearchView.h"
 
@@ -52,13 +51,16 @@ public:
     void ShowMessage(const std::string& cp932Text) override;
     std::optional<std::string> AskOpenPath(const CFileRequest& request) override;
     std::optional<std::string> AskSavePath(const CFileRequest& request) override;
+    void EnablePathControls(bool enabled) override;
+    void ShowSearchRunning(bool running) override;
+    void PostSearchProgress(int done) override;
+    void PostSearchEnded() override;
 
-    // Starts the search on a thread of its own; the dialog stays responsive, shows the
-    // bytes of the target read and offers Cancel (Escape too) until it ends.
-    void StartSearch();
-    // Stops the running search at its next read; the result box keeps what it had.
-    void CancelSearch();
-    bool IsSearching() const { return m_background.IsRunning(); }
+    // Search pressed: the presenter runs it off this thread; the dialog stays
+    // responsive, shows the bytes of the target read and offers Cancel (Escape too).
+    void StartSearch() { m_presenter.OnSearchPressed(); }
+    void CancelSearch() { m_presenter.CancelSearch(); }
+    bool IsSearching() const { return m_presenter.IsSearching(); }
     QProgressBar* GetProgressBar() const { return m_progress; }
     QPushButton* GetCancelButton() const { return m_cancel; }
 
@@ -78,10 +80,6 @@ protected:
 private:
     void CreateControls();
     void OnInitDialog();
-    void SetSearching(bool searching);
-    void OnSearchEnded();
-    // Cancels the search and waits for its thread; what it found is dropped.
-    void AbandonSearch();
 
     QIcon AppIcon;
     QRect InitialWindowRect;
@@ -102,7 +100,4 @@ private:
     QMenu* m_windowMenu = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_cancel = nullptr;
-
-    // The running search, off this thread; none between searches.
-    CBackgroundSearch m_background;
 };

@@ -44,10 +44,9 @@ constexpr UINT WM_SEARCH_ENDED = WM_APP + 1;
 
 // The progress bar's steps: tenths of a percent of the target read.
 
-// The controls that a running search turns off: those that change what the next
-// search takes. Search itself turns into Cancel.
-constexpr int CONTROLS_OFF_WHILE_SEARCHING[] = {IDC_DEFINITION_PATH, IDC_BROWSE_DEFINITION,
-                                                IDC_TARGET_PATH, IDC_BROWSE_TARGET};
+// The controls that change what the next search takes.
+constexpr int PATH_CONTROLS[] = {IDC_DEFINITION_PATH, IDC_BROWSE_DEFINITION, IDC_TARGET_PATH,
+                                 IDC_BROWSE_TARGET};
 
 } // namespace
 
@@ -64,7 +63,7 @@ CSearchWindow::CSearchWindow(HINSTANCE instance, std::string settingsPath, CStar
 
 CSearchWindow::~CSearchWindow() {
     // The window has gone; a search still running has nothing left to report to.
-    m_background.Abandon();
+    m_presenter.OnClose();
     if (AppIcon != nullptr)
         DestroyIcon(AppIcon);
     if (m_smallIcon != nullptr)
@@ -117,11 +116,11 @@ INT_PTR CSearchWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         // The close box, the window menu's Close and Alt+F4: a running search is
         // cancelled and its thread waited for before the dialog ends.
-        AbandonSearch();
+        m_presenter.OnClose();
         EndDialog(m_window, IDCANCEL);
         return TRUE;
     case WM_SEARCH_ENDED:
-        OnSearchEnded();
+        m_presenter.OnSearchEnded();
         return TRUE;
     }
     return FALSE;
@@ -179,10 +178,7 @@ void CSearchWindow::SetTexts() {
 void CSearchWindow::OnCommand(int id) {
     switch (id) {
     case IDC_SEARCH:
-        if (IsSearching())
-            CancelSearch();
-        else
-            StartSearch();
+        m_presenter.OnSearchPressed();
         break;
     case IDC_BROWSE_DEFINITION:
         m_presenter.OnBrowseDefinition();
@@ -195,59 +191,39 @@ void CSearchWindow::OnCommand(int id) {
         break;
     case IDCANCEL:
         // Escape: cancels a running search, or else closes the dialog.
-        if (IsSearching())
-            CancelSearch();
-        else
+        if (m_presenter.OnEscape())
             EndDialog(m_window, IDCANCEL);
         break;
     }
 }
 
-void CSearchWindow::StartSearch() {
-    if (IsSearching())
-        return;
-    SearchRequest request = m_presenter.BeginSearch();
-    SetSearching(true);
-    // Both come on the search's threads: they are posted, never sent, as this thread may
-    // be waiting for them.
-    m_background.Start(
-        std::move(request),
-        [this](int done) { PostMessageW(m_progress, PBM_SETPOS, WPARAM(done), 0); },
-        [this] { PostMessageW(m_window, WM_SEARCH_ENDED, 0, 0); });
-}
-
-void CSearchWindow::CancelSearch() {
-    m_background.Cancel();
-}
-
-void CSearchWindow::OnSearchEnded() {
-    if (!IsSearching())
-        return; // abandoned: the dialog is closing
-    SetSearching(false);
-    m_background.Finish(m_presenter);
-}
-
-void CSearchWindow::AbandonSearch() {
-    if (!IsSearching())
-        return;
-    m_background.Abandon();
-    SetSearching(false);
-}
-
-void CSearchWindow::SetSearching(bool searching) {
+void CSearchWindow::EnablePathControls(bool enabled) {
     const HWND search = GetDlgItem(m_window, IDC_SEARCH);
-    // The focus leaves a control about to be turned off for the Cancel button.
+    // The focus leaves a control about to be turned off for Search, now Cancel.
     const HWND focus = GetFocus();
-    for (const int id : CONTROLS_OFF_WHILE_SEARCHING) {
+    for (const int id : PATH_CONTROLS) {
         const HWND control = GetDlgItem(m_window, id);
-        if (searching && focus == control)
+        if (!enabled && focus == control)
             SendMessageW(m_window, WM_NEXTDLGCTL, WPARAM(search), TRUE);
-        EnableWindow(control, !searching);
+        EnableWindow(control, enabled);
     }
-    SetWindowTextW(search,
-                   UiText(searching ? MessageId::CancelButton : MessageId::SearchButton).c_str());
+}
+
+void CSearchWindow::ShowSearchRunning(bool running) {
+    SetWindowTextW(GetDlgItem(m_window, IDC_SEARCH),
+                   UiText(running ? MessageId::CancelButton : MessageId::SearchButton).c_str());
     SendMessageW(m_progress, PBM_SETPOS, 0, 0);
-    ShowWindow(m_progress, searching ? SW_SHOWNA : SW_HIDE);
+    ShowWindow(m_progress, running ? SW_SHOWNA : SW_HIDE);
+}
+
+// Both come on the search's threads: they are posted, never sent, as this thread may be
+// waiting for them.
+void CSearchWindow::PostSearchProgress(int done) {
+    PostMessageW(m_progress, PBM_SETPOS, WPARAM(done), 0);
+}
+
+void CSearchWindow::PostSearchEnded() {
+    PostMessageW(m_window, WM_SEARCH_ENDED, 0, 0);
 }
 
 bool CSearchWindow::OnSysCommand(UINT command) {
@@ -306,11 +282,6 @@ void CSearchWindow::OnGetMinMaxInfo(MINMAXINFO* info) const {
 }
 
 void CSearchWindow::OnDropFiles(HDROP drop) {
-    // The boxes keep the paths of the running search.
-    if (IsSearching()) {
-        DragFinish(drop);
-        return;
-    }
     POINT point{};
     DragQueryPoint(drop, &point);
     DropZone zone = DropZone::Dialog;

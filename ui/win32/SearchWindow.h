@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/presenter/BackgroundSearch.h"
 #include "ui/presenter/SearchPresenter.h"
 #include "ui/presenter/SearchView.h"
 
@@ -33,6 +32,10 @@ public:
     void ShowMessage(const std::string& cp932Text) override;
     std::optional<std::string> AskOpenPath(const CFileRequest& request) override;
     std::optional<std::string> AskSavePath(const CFileRequest& request) override;
+    void EnablePathControls(bool enabled) override;
+    void ShowSearchRunning(bool running) override;
+    void PostSearchProgress(int done) override;
+    void PostSearchEnded() override;
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -46,15 +49,6 @@ private:
     void OnGetMinMaxInfo(MINMAXINFO* info) const;
     void OnDropFiles(HDROP drop);
     void SetTexts();
-
-    bool IsSearching() const { return m_background.IsRunning(); }
-    void StartSearch();
-    void CancelSearch();
-    // Back on this thread once the search's thread has posted that it ended.
-    void OnSearchEnded();
-    // Cancels a running search and waits for its thread, showing nothing of it.
-    void AbandonSearch();
-    void SetSearching(bool searching);
 
     std::string BoxText(int id) const;
     void SetBoxText(int id, const std::string& utf8);
@@ -71,7 +65,6 @@ private:
     CStartPaths m_startPaths;
     CSearchPresenter m_presenter;
 
-    // The bar made for a search's progress, and the search while it runs.
+    // The bar made for a search's progress.
     HWND m_progress = nullptr;
-    CBackgroundSearch m_background;
 };
