@@ -14,6 +14,7 @@
 #include "platform/File.h"
 #include "signature/CallIndex.h"
 #include "signature/EntryText.h"
+#include "signature/LoadedBuild.h"
 #include "signature/MatchNarrowing.h"
 #include "signature/PairIndex.h"
 #include "signature/SignatureMaker.h"
@@ -41,34 +42,13 @@ struct CSettings {
 };
 CSettings g_settings;
 
-struct CLoaded {
-    CFile file;
-    std::vector<unsigned char> bytes;
-    CExecutableImage image;
-    std::unique_ptr<CPairIndex> index;
-    std::unique_ptr<CCallIndex> calls;
-    CSignatureFile view;
-
-    bool Load(const std::string& path) {
-        if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
-            return false;
-        bytes = file.ReadWhole();
-        CMemoryByteSource source(bytes.data(), bytes.size());
-        if (!image.Parse(source))
-            return false;
-        index = std::make_unique<CPairIndex>(bytes.data(), bytes.size());
-        calls = std::make_unique<CCallIndex>(bytes.data(), bytes.size(), image);
-        view = CSignatureFile{bytes.data(), bytes.size(), &image, index.get(), calls.get()};
-        return true;
-    }
-};
-CLoaded g_binary;
-CLoaded g_other;
+CLoadedBuild g_binary;
+CLoadedBuild g_other;
 std::vector<uint64_t> g_addresses;
 
 // Targets of rel32 calls that land in .text: function starts (calls to the stubs of
 // the import table land in .plt).
-std::vector<uint64_t> FunctionStarts(const CLoaded& loaded, size_t count) {
+std::vector<uint64_t> FunctionStarts(const CLoadedBuild& loaded, size_t count) {
     std::set<uint64_t> starts;
     const unsigned char* data = loaded.bytes.data();
     for (const CImageSection& code : loaded.image.Mappings()) {

@@ -10,24 +10,15 @@
 #include "cli/ProgressLine.h"
 #include "cli/RepairReport.h"
 #include "cli/TerminalText.h"
-#include "definition/TextRules.h"
-#include "definition/ValueLineRewrite.h"
 #include "engine/SearchCommand.h"
 #include "messages/MessageCatalog.h"
-#include "platform/File.h"
 #include "platform/PathExists.h"
-#include "platform/ReplaceFileContents.h"
-#include "signature/CallIndex.h"
-#include "signature/DefinitionRepair.h"
-#include "signature/PairIndex.h"
-#include "signature/RepairedDefinition.h"
-#include "signature/SignatureMaker.h"
+#include "signature/RepairRun.h"
 
 #include <cstdlib>
-#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -131,53 +122,80 @@ CResult<CRepairCommandOptions, std::string> ReadRepairOptions(const CParsedArgum
     return options;
 }
 
-// A search that keeps the entries' values; for the new build (withheld given) one that
-// goes on past the entries that fail, so that every value that can be had is shown.
-SearchOutcome Search(const std::string& definition, const std::string& target,
-                     const CPrivateWorkDirectory& work, const CTerminal& terminal,
-                     const std::vector<std::string>* withheld = nullptr) {
-    SearchRequest request;
-    request.definitionPath = definition;
-    request.targetPath = target;
-    request.workFilePath = work.WorkFilePath();
-    request.keepDetails = true;
-    if (withheld) {
-        request.keepGoing = true;
-        request.withheld = *withheld;
-    }
-    CProgressLine progress(terminal, "searching " + target, "MiB");
-    CSearchControl control(
-        [&progress](uint64_t done, uint64_t total) { progress.Update(done, total); });
-    request.control = &control;
-    return RunSearchCommand(request);
-}
+// The progress of the phase under way, one line each, shown once the phase has lasted
+// about a second.
+class CRepairProgress {
+public:
+    CRepairProgress(const CTerminal& terminal, const CRepairCommandOptions& options)
+        : m_terminal(terminal), m_options(options) {}
 
-// The PATTERN entries the engine ran, the first of each name.
-std::vector<CRepairRequest> PatternRequests(const std::vector<CValueEntry>& entries) {
-    std::vector<CRepairRequest> requests;
-    for (const CValueEntry& entry : entries) {
-        if (entry.GetType() != EntryType::PATTERN || !entry.IsResolved())
-            continue;
-        bool first = true;
-        for (const CRepairRequest& earlier : requests)
-            first = first && !EqualsIgnoreCase(earlier.name, entry.GetName());
-        if (first)
-            requests.push_back({entry.GetName(), entry.GetText(), entry.GetStart(),
-                                entry.IsForward(), entry.GetValue()});
+    void Update(RepairPhase phase, uint64_t done, uint64_t total) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (!m_line || phase != m_phase) {
+            m_line.reset();
+            m_phase = phase;
+            m_line = std::make_unique<CProgressLine>(m_terminal, Label(phase), Unit(phase));
+        }
+        m_line->Update(done, total);
     }
-    return requests;
-}
 
-// The entries not repaired: their old patterns may still match in the new build, but
-// at a place that is not certain, so neither they nor what is computed from them get a
-// value there.
-std::vector<std::string> NotRepairedNames(const std::vector<CRepairResult>& results) {
-    std::vector<std::string> names;
-    for (const CRepairResult& result : results) {
-        if (result.status == RepairStatus::NotRepaired)
-            names.push_back(result.name);
+private:
+    std::string Label(RepairPhase phase) const {
+        switch (phase) {
+        case RepairPhase::SearchingOld:
+            return "searching " + m_options.oldBuild;
+        case RepairPhase::Repairing:
+            return "repairing entries";
+        case RepairPhase::SearchingNew:
+            break;
+        }
+        return "searching " + m_options.newBuild;
     }
-    return names;
+    static std::string Unit(RepairPhase phase) {
+        return phase == RepairPhase::Repairing ? "entries" : "MiB";
+    }
+
+    const CTerminal& m_terminal;
+    const CRepairCommandOptions& m_options;
+    std::mutex m_lock;
+    RepairPhase m_phase = RepairPhase::SearchingOld;
+    std::unique_ptr<CProgressLine> m_line;
+};
+
+// The message and exit status of a repair that could not run.
+int ReportFailure(const CRepairRunFailure& failure, const CRepairCommandOptions& options,
+                  const CTerminal& terminal) {
+    switch (failure.error) {
+    case RepairRunError::FileNotFound:
+        terminal.Error("cannot open " + failure.path);
+        return EXIT_NO_FILE;
+    case RepairRunError::OldSearchFailed:
+        terminal.Error("the definition does not work on the old build " + options.oldBuild +
+                       ", so there is nothing to repair from:");
+        terminal.ErrorBytes(
+            terminal.SystemMessage(OutcomeMessage(failure.search, terminal.MessageLanguage())));
+        return ExitFor(failure.search.status);
+    case RepairRunError::BuildNotLoaded: {
+        const CLoadFailure load = LoadFailureFor(failure.load);
+        terminal.Error(load.message);
+        return load.status;
+    }
+    case RepairRunError::NotAnImage:
+        terminal.Error(failure.path + " is " + failure.detail + ", unlike the other build");
+        return EXIT_FAILED;
+    case RepairRunError::DifferentMachines:
+        terminal.Error("the two builds are for different machines");
+        return EXIT_FAILED;
+    case RepairRunError::NoValueLine:
+        terminal.Error("no VALUE line found for " + failure.detail);
+        return EXIT_FAILED;
+    case RepairRunError::StagingFailed:
+        terminal.Error(failure.detail);
+        return EXIT_FAILED;
+    case RepairRunError::Cancelled:
+        break;
+    }
+    return EXIT_FAILED;
 }
 
 int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
@@ -192,72 +210,27 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
         terminal.Error(madeWork.Error());
         return EXIT_FAILED;
     }
-    const CPrivateWorkDirectory& work = *madeWork;
-    SearchOutcome before = Search(options.definition, options.oldBuild, work, terminal);
-    if (before.status != SearchStatus::Ok) {
-        terminal.Error("the definition does not work on the old build " + options.oldBuild +
-                       ", so there is nothing to repair from:");
-        terminal.ErrorBytes(
-            terminal.SystemMessage(OutcomeMessage(before, terminal.MessageLanguage())));
-        return ExitFor(before.status);
-    }
-    CLoadedBuild oldBuild, newBuild;
-    for (auto [path, build] :
-         {std::pair{&options.oldBuild, &oldBuild}, {&options.newBuild, &newBuild}}) {
-        if (auto loaded = LoadBuild(*path, *build, options.reading); !loaded) {
-            terminal.Error(loaded.Error().message);
-            return loaded.Error().status;
-        }
-    }
+    CRepairProgress progress(terminal, options);
+    CRepairControl control([&progress](RepairPhase phase, uint64_t done, uint64_t total) {
+        progress.Update(phase, done, total);
+    });
+    RepairRunRequest request;
+    request.definitionPath = options.definition;
+    request.oldBuildPath = options.oldBuild;
+    request.newBuildPath = options.newBuild;
+    request.workFilePath = madeWork->WorkFilePath();
+    request.reading = options.reading;
+    request.minConfidence = options.minConfidence;
+    request.control = &control;
+    CResult<CRepairRun, CRepairRunFailure> run = RunRepair(request);
+    if (!run)
+        return ReportFailure(run.Error(), options, terminal);
 
-    CRepairOptions repair;
-    repair.minConfidence = options.minConfidence;
-    repair.arch = ArchOfImage(oldBuild.image);
-    if (oldBuild.image.IsMapped() != newBuild.image.IsMapped()) {
-        const bool oldRaw = !oldBuild.image.IsMapped();
-        terminal.Error((oldRaw ? options.oldBuild : options.newBuild) + " is " +
-                       NotAnImageReason(oldRaw ? oldBuild.image : newBuild.image) +
-                       ", unlike the other build");
-        return EXIT_FAILED;
-    }
-    if (repair.arch != ArchOfImage(newBuild.image)) {
-        terminal.Error("the two builds are for different machines");
-        return EXIT_FAILED;
-    }
-    const std::vector<CRepairRequest> requests = PatternRequests(before.entries);
-    std::vector<CRepairResult> results =
-        RepairPatterns(oldBuild.view, newBuild.view, requests, repair);
-
-    CFile definitionFile;
-    if (!definitionFile.Open(options.definition, CFile::modeRead | CFile::shareDenyNone)) {
-        terminal.Error("cannot open " + options.definition);
-        return EXIT_NO_FILE;
-    }
-    const std::vector<unsigned char> original = definitionFile.ReadWhole();
-    const std::string text(original.begin(), original.end());
-    std::string missing;
-    const std::string repaired =
-        RewriteRepairedDefinition(text, requests, results, missing, ReplaceEntryValues);
-    bool allRepaired = true;
-    for (const CRepairResult& result : results)
-        allRepaired = allRepaired && result.status != RepairStatus::NotRepaired;
-    if (!missing.empty()) {
-        terminal.Error("no VALUE line found for " + missing);
-        return EXIT_FAILED;
-    }
-
-    // The repaired definition on the new build, for the new values.
-    const std::string staged = work.WorkFilePath() + ".wib";
-    if (std::optional<std::string> failure = ReplaceFileContents(staged, repaired)) {
-        terminal.Error(*failure);
-        return EXIT_FAILED;
-    }
-    // The staged file goes with the work folder.
-    const std::vector<std::string> withheld = NotRepairedNames(results);
-    const SearchOutcome after = Search(staged, options.newBuild, work, terminal, &withheld);
-
-    CRepairReportInput report{&before.entries, after.entries.empty() ? nullptr : &after.entries,
-                              &results, &oldBuild.image, &newBuild.image};
+    const SearchOutcome& after = run->after;
+    CRepairReportInput report{
+        &run->oldEntries,      after.entries.empty() ? nullptr : &after.entries,
+        &run->results,         &run->oldBuild->image,
+        &run->newBuild->image, terminal.MessageLanguage()};
     if (options.json ? !terminal.OutputBytes(RepairReportJson(report))
                      : !terminal.OutputText(RepairReportText(report))) {
         terminal.Error("cannot write standard output");
@@ -270,12 +243,12 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
     }
     if (!options.output.empty()) {
         std::string error;
-        if (!WriteOutputFile(options.output, repaired, error)) {
+        if (!WriteOutputFile(options.output, run->repairedText, error)) {
             terminal.Error(error);
             return EXIT_FAILED;
         }
     }
-    return allRepaired && after.status == SearchStatus::Ok ? EXIT_OK : EXIT_FAILED;
+    return run->AllRepaired() && after.status == SearchStatus::Ok ? EXIT_OK : EXIT_FAILED;
 }
 
 CCommandResult RunRepair(const CParsedArguments& arguments, const CTerminal& terminal) {

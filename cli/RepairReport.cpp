@@ -3,6 +3,7 @@
 #include "cli/JsonReport.h"
 #include "definition/TextRules.h"
 #include "platform/TextCodec.h"
+#include "signature/RepairRefusalText.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -66,8 +67,8 @@ std::string RepairReportText(const CRepairReportInput& input) {
             out += "\tnew -";
             if (result.candidate)
                 out += "\tbest candidate " + Place(*input.newImage, *result.candidate);
-            if (!result.detail.empty())
-                out += "\t" + result.detail;
+            if (result.refusal != RepairRefusal::None)
+                out += "\t" + Cp932ToUtf8(RepairRefusalMessage(result, input.language));
         }
         out += "\n";
     }
@@ -108,9 +109,11 @@ std::string RepairReportJson(const CRepairReportInput& input) {
             out += ",\"pattern\":";
             AppendJsonString(out, result->pattern);
             out += std::string(",\"unique_in_both\":") + (result->uniqueInBoth ? "true" : "false");
-            if (!result->detail.empty()) {
+            if (result->refusal != RepairRefusal::None) {
                 out += ",\"detail\":";
-                AppendJsonString(out, result->detail);
+                AppendJsonString(out, Cp932ToUtf8(RepairRefusalMessage(*result, input.language)));
+                out += ",\"refusal\":";
+                AppendJsonString(out, RepairRefusalCode(result->refusal));
             }
         } else {
             out += ",\"pattern\":null";

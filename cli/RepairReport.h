@@ -2,6 +2,7 @@
 
 #include "definition/ValueEntry.h"
 #include "image/ExecutableImage.h"
+#include "messages/Language.h"
 #include "signature/DefinitionRepair.h"
 
 #include <optional>
@@ -18,6 +19,7 @@ struct CRepairReportInput {
     const std::vector<CRepairResult>* results = nullptr; // the PATTERN entries
     const CExecutableImage* oldImage = nullptr;
     const CExecutableImage* newImage = nullptr;
+    Language language = Language::English; // of the reasons an entry was not repaired
 };
 
 // Tab-separated lines: one per PATTERN entry, then the values of every entry.

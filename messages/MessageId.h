@@ -44,4 +44,17 @@ enum class MessageId : int {
     PathMustExist,
     // The command line's own texts.
     RepairedDefinitionFails,
+    // Why repair left an entry as it was.
+    RepairMalformedPattern,
+    RepairNothingFound,
+    RepairNothingFoundWorkLimit,
+    RepairNothingFoundRepeats,
+    RepairUncertain,
+    RepairUncertainRepeats,
+    RepairUncertainLookalikes,
+    RepairNoPatternFromStart,
+    RepairLineTooLong,
+    RepairAnotherProgram,
+    RepairShare,
+    RepairShareTooFew,
 };

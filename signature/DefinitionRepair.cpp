@@ -20,7 +20,7 @@ CRepairResult RepairOne(CRepairContext& context, const CRepairRequest& request) 
         result.name = request.name;
         result.oldOffset = request.oldOffset;
         result.pattern = request.patternText;
-        result.detail = "the pattern is malformed";
+        result.refusal = RepairRefusal::MalformedPattern;
         return result;
     }
     context.SetOldPlace(request.oldOffset);
@@ -42,7 +42,9 @@ CRepairResult NotTheSameProgram(CRepairResult result, const CRepairRequest& requ
     result.newOffset.reset();
     result.pattern = request.patternText;
     result.uniqueInBoth = false;
-    result.detail = likeness.Reason();
+    result.refusal = RepairRefusal::AnotherProgram;
+    result.shares = {likeness.oldInNew.found, likeness.oldInNew.sampled, likeness.newInOld.found,
+                     likeness.newInOld.sampled};
     return result;
 }
 
@@ -83,6 +85,34 @@ const char* RepairStatusName(RepairStatus status) {
     return "not repaired";
 }
 
+const char* RepairRefusalCode(RepairRefusal refusal) {
+    switch (refusal) {
+    case RepairRefusal::None:
+        break;
+    case RepairRefusal::MalformedPattern:
+        return "malformed-pattern";
+    case RepairRefusal::NothingFound:
+        return "nothing-found";
+    case RepairRefusal::NothingFoundWorkLimit:
+        return "nothing-found-work-limit";
+    case RepairRefusal::NothingFoundRepeats:
+        return "nothing-found-repeats";
+    case RepairRefusal::Uncertain:
+        return "uncertain";
+    case RepairRefusal::UncertainRepeats:
+        return "uncertain-repeats";
+    case RepairRefusal::UncertainLookalikes:
+        return "uncertain-lookalikes";
+    case RepairRefusal::NoPatternFromStart:
+        return "no-pattern-from-start";
+    case RepairRefusal::LineTooLong:
+        return "line-too-long";
+    case RepairRefusal::AnotherProgram:
+        return "another-program";
+    }
+    return "";
+}
+
 const char* RepairMethodName(RepairMethod method) {
     switch (method) {
     case RepairMethod::None:
@@ -114,13 +144,26 @@ std::vector<CRepairResult> RepairPatterns(const CSignatureFile& oldFile,
     results.reserve(requests.size());
     const CProgramLikeness likeness =
         requests.empty() ? CProgramLikeness{} : MeasureProgramLikeness(context);
+    if (options.progress)
+        options.progress(0, requests.size());
     // In another program no entry is repaired, whatever its calls say.
     context.followCalls = !likeness.Unrelated();
     for (const CRepairRequest& request : requests) {
+        if (options.cancelled && options.cancelled()) {
+            CRepairResult skipped;
+            skipped.name = request.name;
+            skipped.oldOffset = request.oldOffset;
+            skipped.pattern = request.patternText;
+            skipped.refusal = RepairRefusal::NothingFound;
+            results.push_back(std::move(skipped));
+            continue;
+        }
         CRepairResult result = RepairOne(context, request);
         results.push_back(likeness.Unrelated()
                               ? NotTheSameProgram(std::move(result), request, likeness)
                               : std::move(result));
+        if (options.progress)
+            options.progress(results.size(), requests.size());
     }
     return results;
 }

@@ -3,7 +3,9 @@
 #include "signature/InstructionDecoder.h"
 #include "signature/SignatureFile.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,8 +33,32 @@ enum class RepairMethod {
     Alignment,  // the instructions around it, aligned
 };
 
+// Why an entry was not repaired; the front end renders it with the result's details.
+enum class RepairRefusal {
+    None,
+    MalformedPattern,      // the old pattern does not compile
+    NothingFound,          // no place found
+    NothingFoundWorkLimit, // none before the work budget was spent
+    NothingFoundRepeats,   // none: the bytes around the old place repeat
+    Uncertain,             // the candidate scores below the threshold
+    UncertainRepeats,      // ... and the bytes around it repeat
+    UncertainLookalikes,   // ... and functions near the old one look as alike
+    NoPatternFromStart,    // no pattern finds the candidate from the entry's START
+    LineTooLong,           // the new VALUE line would pass the reader's line limit
+    AnotherProgram,        // the new build is not a build of the old one's program
+};
+
 const char* RepairStatusName(RepairStatus status);
 const char* RepairMethodName(RepairMethod method);
+// The stable code of a refusal ("uncertain"); empty for None.
+const char* RepairRefusalCode(RepairRefusal refusal);
+
+// How much of each build's code the other holds unchanged: functions found of those
+// sampled, the old build's in the new one and the other way.
+struct CRepairShares {
+    size_t oldFound = 0, oldSampled = 0;
+    size_t newFound = 0, newSampled = 0;
+};
 
 struct CRepairResult {
     std::string name;
@@ -44,12 +70,18 @@ struct CRepairResult {
     std::optional<uint64_t> candidate; // the best place found, even when not repaired
     std::string pattern;               // the VALUE for the new build (the old one if none)
     bool uniqueInBoth = false;         // the pattern matches once in each build
-    std::string detail;                // why it was not repaired, English
+    RepairRefusal refusal = RepairRefusal::None; // why it was not repaired
+    CRepairShares shares;                        // on AnotherProgram
 };
 
 struct CRepairOptions {
     double minConfidence = 0.76;
     std::optional<CodeArch> arch; // none: the bytes are data, not decoded
+    // Called after each entry with the entries done and their count; may be empty.
+    std::function<void(size_t done, size_t total)> progress;
+    // Asked before each entry: once it says yes, the entries left are not looked for
+    // (not repaired, nothing found). May be empty.
+    std::function<bool()> cancelled;
 };
 
 // Finds, for each entry, the place in the new build that corresponds to its place in

@@ -56,32 +56,6 @@ bool CProgramLikeness::Unrelated() const {
     return measured && decided;
 }
 
-namespace {
-
-// A share in whole percent, rounded half up: the shares are never negative. Not
-// std::lround, whose maths library every run of the program would load.
-std::string Percent(double share) {
-    return std::to_string(static_cast<long>(100 * share + 0.5)) + " %";
-}
-
-// "5 of 119 (4 %)", or "1 of 5, too few to tell".
-std::string ShareText(const CCodeShare& share) {
-    std::string text = std::to_string(share.found) + " of " + std::to_string(share.sampled);
-    if (share.sampled < CProgramLikeness::LEAST_SAMPLES)
-        return text + ", too few to tell";
-    return text + " (" + Percent(share.Shared()) + ")";
-}
-
-} // namespace
-
-std::string CProgramLikeness::Reason() const {
-    return "the new build is not a build of the old one's program: of the functions sampled "
-           "from the old build it holds " +
-           ShareText(oldInNew) + " unchanged, and the old build of the new one's " +
-           ShareText(newInOld) + "; builds of one program share at least " + Percent(LEAST_SHARED) +
-           " one way";
-}
-
 CProgramLikeness MeasureProgramLikeness(const CRepairContext& context) {
     CProgramLikeness likeness;
     const CSignatureFile& oldFile = context.oldFile;

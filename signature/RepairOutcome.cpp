@@ -8,12 +8,6 @@
 
 namespace {
 
-std::string Hex(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%" PRIX64, value);
-    return text;
-}
-
 // A pattern for the new place made with make's logic: unique in both builds where it
 // can be, else in the new one; it must find the place from the entry's START in its
 // direction, so that one VALUE line holds it. Empty when none does.
@@ -56,24 +50,21 @@ CRepairResult BuildRepairResult(const CRepairContext& context, const CRepairScor
     result.candidate = best;
     if (!best) {
         if (context.budget.IsSpent())
-            result.detail = "no corresponding place found before the work limit: the bytes "
-                            "around the old place repeat too often to tell places apart";
+            result.refusal = RepairRefusal::NothingFoundWorkLimit;
         else if (CRepairScorer::Repeats(context.oldFile, context.oldOffset))
-            result.detail = "no corresponding place found: the bytes around the old place "
-                            "repeat, so neither its pattern nor its code tells places apart";
+            result.refusal = RepairRefusal::NothingFoundRepeats;
         else
-            result.detail = "no corresponding place found";
+            result.refusal = RepairRefusal::NothingFound;
         return result;
     }
     result.method = method;
     if (result.confidence < context.options.minConfidence) {
-        result.detail = "the best candidate, " + Hex(*best) + ", is not certain";
+        result.refusal = RepairRefusal::Uncertain;
         if (CRepairScorer::Repeats(context.oldFile, context.oldOffset) ||
             CRepairScorer::Repeats(context.newFile, *best))
-            result.detail += ": the bytes around it repeat, so other places are as likely";
+            result.refusal = RepairRefusal::UncertainRepeats;
         else if (scorer.DoubtedByLookalikes())
-            result.detail += ": functions near the old place look as alike in the old build, "
-                             "so their new places are as likely";
+            result.refusal = RepairRefusal::UncertainLookalikes;
         return result;
     }
     if (kept && *kept == *best) {
@@ -85,8 +76,7 @@ CRepairResult BuildRepairResult(const CRepairContext& context, const CRepairScor
     }
     std::string pattern = PatternAt(context, request, *best, result.uniqueInBoth);
     if (pattern.empty()) {
-        result.detail =
-            "no pattern finds " + Hex(*best) + " from the entry's START in its direction";
+        result.refusal = RepairRefusal::NoPatternFromStart;
         return result;
     }
     result.pattern = std::move(pattern);

@@ -36,8 +36,7 @@ std::string RewriteRepairedDefinition(std::string_view text,
         const std::string rewritten = rewrite(text, {{result.name, result.pattern}}, alone);
         if (alone.empty() && LongestLine(rewritten) > MAX_LINE_LENGTH) {
             result.status = RepairStatus::NotRepaired;
-            result.detail = "the new pattern makes the VALUE line longer than " +
-                            std::to_string(MAX_LINE_LENGTH) + " bytes, which no definition reads";
+            result.refusal = RepairRefusal::LineTooLong;
             result.newOffset.reset();
             result.uniqueInBoth = false;
             if (k < requests.size())

@@ -79,6 +79,48 @@ const Expected EXPECTED[] = {
     {MessageId::RepairedDefinitionFails,
      "修復した定義ファイルは新しいビルドで検索に失敗しました。\r\n%s",
      "the repaired definition fails on the new build: %s"},
+    {MessageId::RepairMalformedPattern, "パターンの指定が不正です", "the pattern is malformed"},
+    {MessageId::RepairNothingFound, "対応する場所が見つかりません", "no corresponding place found"},
+    {MessageId::RepairNothingFoundWorkLimit,
+     "作業の上限までに対応する場所が見つかりません: "
+     "古い場所の周りのバイトの繰り返しが多すぎて、場所を区別できません",
+     "no corresponding place found before the work limit: the bytes around the old place repeat "
+     "too often to tell places apart"},
+    {MessageId::RepairNothingFoundRepeats,
+     "対応する場所が見つかりません: "
+     "古い場所の周りのバイトが繰り返すため、パターンでもコードでも場所を区別できません",
+     "no corresponding place found: the bytes around the old place repeat, so neither its pattern "
+     "nor its code tells places apart"},
+    {MessageId::RepairUncertain, "最良の候補 %s は確かではありません",
+     "the best candidate, %s, is not certain"},
+    {MessageId::RepairUncertainRepeats,
+     "最良の候補 %s は確かではありません: "
+     "周りのバイトが繰り返すため、ほかの場所も同じくらい有力です",
+     "the best candidate, %s, is not certain: the bytes around it repeat, so other places are as "
+     "likely"},
+    {MessageId::RepairUncertainLookalikes,
+     "最良の候補 %s は確かではありません: "
+     "古いビルドで古い場所の近くの関数が同じくらい似ているため、それらの新しい場所も同じくらい有力"
+     "です",
+     "the best candidate, %s, is not certain: functions near the old place look as alike in the "
+     "old build, so their new places are as likely"},
+    {MessageId::RepairNoPatternFromStart,
+     "エントリの START からその方向に %s を見つけるパターンがありません",
+     "no pattern finds %s from the entry's START in its direction"},
+    {MessageId::RepairLineTooLong,
+     "新しいパターンでは VALUE 行が %d バイトを超え、どの定義としても読めません",
+     "the new pattern makes the VALUE line longer than %d bytes, which no definition reads"},
+    {MessageId::RepairAnotherProgram,
+     "新しいビルドは古いビルドと同じプログラムのビルドではありません: "
+     "古いビルドから抜き出した関数のうち新しいビルドにそのまま含まれるのは "
+     "%s、新しいビルドの関数のうち古いビルドに含まれるのは %s "
+     "です。同じプログラムのビルドは一方向に少なくとも %d % を共有します",
+     "the new build is not a build of the old one's program: of the functions sampled from the old "
+     "build it holds %s unchanged, and the old build of the new one's %s; builds of one program "
+     "share at least %d % one way"},
+    {MessageId::RepairShare, "%d / %d 個 (%d %)", "%d of %d (%d %)"},
+    {MessageId::RepairShareTooFew, "%d / %d 個、少なすぎて判断できません",
+     "%d of %d, too few to tell"},
 };
 
 TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {

@@ -6,6 +6,7 @@
 #include "platform/InputLimits.h"
 #include "signature/MatchNarrowing.h"
 #include "signature/PairIndex.h"
+#include "signature/RepairRefusalText.h"
 #include "signature/RepairedDefinition.h"
 #include "signature/SignatureMaker.h"
 #include "signature/internal/RepairStrategies.h"
@@ -672,7 +673,8 @@ TEST(RepairedDefinitionTest, AValueLineThatWouldPassTheLineLimitIsRefused) {
     EXPECT_EQ(results[1].status, RepairStatus::NotRepaired);
     EXPECT_EQ(results[1].pattern, "CC DD");
     EXPECT_FALSE(results[1].newOffset);
-    EXPECT_NE(results[1].detail.find("1023"), std::string::npos);
+    EXPECT_EQ(results[1].refusal, RepairRefusal::LineTooLong);
+    EXPECT_NE(RepairRefusalMessage(results[1], Language::English).find("1023"), std::string::npos);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "image/ExecutableImage.h"
 #include "signature/EntryText.h"
 #include "signature/PairIndex.h"
+#include "signature/RepairRun.h"
 #include "signature/SignatureMaker.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -293,9 +294,9 @@ TEST_F(RepairTest, AnotherProgramGetsNoPlaceEvenWhereItHasALookalike) {
         const CJsonLine& line = report[name];
         EXPECT_EQ(line.Field("status"), "not repaired") << line.text;
         EXPECT_EQ(line.Field("new_offset"), "null") << line.text;
-        EXPECT_NE(line.Field("detail").find("not a build of the old one's program"),
-                  std::string::npos)
-            << line.text;
+        // The reason in the user's language, and its stable code.
+        EXPECT_FALSE(line.Field("detail").empty()) << line.text;
+        EXPECT_EQ(line.Field("refusal"), "another-program") << line.text;
     }
     const CImageFile newFile(newBuild);
     const CJsonLine& weigh = report["weigh"];
@@ -411,6 +412,48 @@ TEST_F(RepairTest, ComputedValuesOutliveAnEntryNotRepaired) {
                                "pattern was not found.\nEntry: scale\n"),
               std::string::npos);
 #endif
+}
+
+// The library call the front ends share: the results it gives are the command's, its
+// progress reaches every phase (the repair counting entries), and a cancelled run ends
+// as cancelled, with nothing repaired.
+TEST_F(RepairTest, TheLibraryCallReportsProgressAndStopsWhenCancelled) {
+    const std::string oldBuild = FixturePath("sigprog_v1.elf");
+    const std::string newBuild = FixturePath("sigprog_v2.elf");
+    std::vector<std::string> names;
+    const std::string definition = PathOf("old.wib");
+    WriteText(definition, Definition(oldBuild, names));
+    RepairRunRequest request;
+    request.definitionPath = definition;
+    request.oldBuildPath = oldBuild;
+    request.newBuildPath = newBuild;
+    request.workFilePath = PathOf("work");
+    std::map<RepairPhase, uint64_t> totals;
+    CRepairControl control(
+        [&totals](RepairPhase phase, uint64_t, uint64_t total) { totals[phase] = total; });
+    request.control = &control;
+    CResult<CRepairRun, CRepairRunFailure> run = RunRepair(request);
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(run->AllRepaired());
+    EXPECT_EQ(run->results.size(), names.size());
+    EXPECT_EQ(run->after.status, SearchStatus::Ok);
+    EXPECT_EQ(totals[RepairPhase::Repairing], names.size());
+    EXPECT_GT(totals[RepairPhase::SearchingOld], 0u);
+    EXPECT_GT(totals[RepairPhase::SearchingNew], 0u);
+
+    CRepairControl cancelled;
+    cancelled.Cancel();
+    request.control = &cancelled;
+    CResult<CRepairRun, CRepairRunFailure> stopped = RunRepair(request);
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.Error().error, RepairRunError::Cancelled);
+
+    request.control = nullptr;
+    request.oldBuildPath = PathOf("missing.elf");
+    CResult<CRepairRun, CRepairRunFailure> missing = RunRepair(request);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.Error().error, RepairRunError::FileNotFound);
+    EXPECT_EQ(missing.Error().path, request.oldBuildPath);
 }
 
 } // namespace

@@ -32,8 +32,6 @@ struct CProgramLikeness {
 
     // Unrelated: too few functions found either way that has enough of them sampled.
     bool Unrelated() const;
-    // Why entries are not repaired in an unrelated build, English.
-    std::string Reason() const;
 };
 
 // Measures on the builds of the context (code only: nothing is decided for data), on a

@@ -1,0 +1,65 @@
+#include "signature/RepairRefusalText.h"
+
+#include "messages/MessageCatalog.h"
+#include "platform/InputLimits.h"
+#include "signature/internal/ProgramLikeness.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace {
+
+std::string Hex(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%" PRIX64, value);
+    return text;
+}
+
+// "5 of 119 (4 %)", or "1 of 5, too few to tell". The percentage is rounded half up
+// (never negative) without the maths library.
+std::string ShareText(size_t found, size_t sampled, Language language) {
+    if (sampled < CProgramLikeness::LEAST_SAMPLES)
+        return FormatMessage(MessageId::RepairShareTooFew, language,
+                             {std::to_string(found), std::to_string(sampled)});
+    const long percent = static_cast<long>(100.0 * found / sampled + 0.5);
+    return FormatMessage(MessageId::RepairShare, language,
+                         {std::to_string(found), std::to_string(sampled), std::to_string(percent)});
+}
+
+} // namespace
+
+std::string RepairRefusalMessage(const CRepairResult& result, Language language) {
+    const std::string candidate = result.candidate ? Hex(*result.candidate) : std::string();
+    switch (result.refusal) {
+    case RepairRefusal::None:
+        break;
+    case RepairRefusal::MalformedPattern:
+        return FormatMessage(MessageId::RepairMalformedPattern, language);
+    case RepairRefusal::NothingFound:
+        return FormatMessage(MessageId::RepairNothingFound, language);
+    case RepairRefusal::NothingFoundWorkLimit:
+        return FormatMessage(MessageId::RepairNothingFoundWorkLimit, language);
+    case RepairRefusal::NothingFoundRepeats:
+        return FormatMessage(MessageId::RepairNothingFoundRepeats, language);
+    case RepairRefusal::Uncertain:
+        return FormatMessage(MessageId::RepairUncertain, language, {candidate});
+    case RepairRefusal::UncertainRepeats:
+        return FormatMessage(MessageId::RepairUncertainRepeats, language, {candidate});
+    case RepairRefusal::UncertainLookalikes:
+        return FormatMessage(MessageId::RepairUncertainLookalikes, language, {candidate});
+    case RepairRefusal::NoPatternFromStart:
+        return FormatMessage(MessageId::RepairNoPatternFromStart, language, {candidate});
+    case RepairRefusal::LineTooLong:
+        return FormatMessage(MessageId::RepairLineTooLong, language,
+                             {std::to_string(MAX_LINE_LENGTH)});
+    case RepairRefusal::AnotherProgram: {
+        const CRepairShares& shares = result.shares;
+        const long least = static_cast<long>(100 * CProgramLikeness::LEAST_SHARED + 0.5);
+        return FormatMessage(MessageId::RepairAnotherProgram, language,
+                             {ShareText(shares.oldFound, shares.oldSampled, language),
+                              ShareText(shares.newFound, shares.newSampled, language),
+                              std::to_string(least)});
+    }
+    }
+    return {};
+}

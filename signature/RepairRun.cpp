@@ -1,0 +1,173 @@
+#include "signature/RepairRun.h"
+
+#include "definition/TextRules.h"
+#include "definition/ValueLineRewrite.h"
+#include "platform/File.h"
+#include "platform/PathExists.h"
+#include "platform/ReplaceFileContents.h"
+#include "signature/RepairedDefinition.h"
+#include "signature/SignatureMaker.h"
+
+#include <utility>
+
+namespace {
+
+Failure<CRepairRunFailure> RunFailure(RepairRunError error, std::string path = {},
+                                      std::string detail = {}) {
+    CRepairRunFailure failure;
+    failure.error = error;
+    failure.path = std::move(path);
+    failure.detail = std::move(detail);
+    return Failure(std::move(failure));
+}
+
+// A search that keeps the entries' values; for the new build (withheld given) one that
+// goes on past the entries that fail, so that every value that can be had is shown.
+SearchOutcome Search(const RepairRunRequest& request, const std::string& definition,
+                     const std::string& target, RepairPhase phase,
+                     const std::vector<std::string>* withheld = nullptr) {
+    SearchRequest search;
+    search.definitionPath = definition;
+    search.targetPath = target;
+    search.workFilePath = request.workFilePath;
+    search.keepDetails = true;
+    if (withheld) {
+        search.keepGoing = true;
+        search.withheld = *withheld;
+    }
+    CRepairControl* outer = request.control;
+    CSearchControl* self = nullptr;
+    CSearchControl control([outer, phase, &self](uint64_t done, uint64_t total) {
+        if (!outer)
+            return;
+        outer->Report(phase, done, total);
+        if (outer->IsCancelled())
+            self->Cancel();
+    });
+    self = &control;
+    if (outer && outer->IsCancelled())
+        control.Cancel();
+    search.control = &control;
+    return RunSearchCommand(search);
+}
+
+// The PATTERN entries the engine ran, the first of each name.
+std::vector<CRepairRequest> PatternRequests(const std::vector<CValueEntry>& entries) {
+    std::vector<CRepairRequest> requests;
+    for (const CValueEntry& entry : entries) {
+        if (entry.GetType() != EntryType::PATTERN || !entry.IsResolved())
+            continue;
+        bool first = true;
+        for (const CRepairRequest& earlier : requests)
+            first = first && !EqualsIgnoreCase(earlier.name, entry.GetName());
+        if (first)
+            requests.push_back({entry.GetName(), entry.GetText(), entry.GetStart(),
+                                entry.IsForward(), entry.GetValue()});
+    }
+    return requests;
+}
+
+// The entries not repaired: their old patterns may still match in the new build, but
+// at a place that is not certain, so neither they nor what is computed from them get a
+// value there.
+std::vector<std::string> NotRepairedNames(const std::vector<CRepairResult>& results) {
+    std::vector<std::string> names;
+    for (const CRepairResult& result : results) {
+        if (result.status == RepairStatus::NotRepaired)
+            names.push_back(result.name);
+    }
+    return names;
+}
+
+bool Cancelled(const RepairRunRequest& request) {
+    return request.control && request.control->IsCancelled();
+}
+
+} // namespace
+
+bool CRepairRun::AllRepaired() const {
+    for (const CRepairResult& result : results) {
+        if (result.status == RepairStatus::NotRepaired)
+            return false;
+    }
+    return true;
+}
+
+CResult<CRepairRun, CRepairRunFailure> RunRepair(const RepairRunRequest& request) {
+    for (const std::string* path :
+         {&request.definitionPath, &request.oldBuildPath, &request.newBuildPath}) {
+        if (!PathFileExists(*path))
+            return RunFailure(RepairRunError::FileNotFound, *path);
+    }
+    CRepairRun run;
+    SearchOutcome before =
+        Search(request, request.definitionPath, request.oldBuildPath, RepairPhase::SearchingOld);
+    if (Cancelled(request))
+        return RunFailure(RepairRunError::Cancelled);
+    if (before.status != SearchStatus::Ok) {
+        CRepairRunFailure failure;
+        failure.error = RepairRunError::OldSearchFailed;
+        failure.path = request.oldBuildPath;
+        failure.search = std::move(before);
+        return Failure(std::move(failure));
+    }
+    run.oldEntries = std::move(before.entries);
+    run.oldBuild = std::make_unique<CLoadedBuild>();
+    run.newBuild = std::make_unique<CLoadedBuild>();
+    for (auto [path, build] : {std::pair{&request.oldBuildPath, run.oldBuild.get()},
+                               {&request.newBuildPath, run.newBuild.get()}}) {
+        if (auto loaded = build->Load(*path, request.reading); !loaded) {
+            CRepairRunFailure failure;
+            failure.error = RepairRunError::BuildNotLoaded;
+            failure.path = *path;
+            failure.load = loaded.Error();
+            return Failure(std::move(failure));
+        }
+    }
+    const CExecutableImage& oldImage = run.oldBuild->image;
+    const CExecutableImage& newImage = run.newBuild->image;
+    if (oldImage.IsMapped() != newImage.IsMapped()) {
+        const bool oldRaw = !oldImage.IsMapped();
+        return RunFailure(RepairRunError::NotAnImage,
+                          oldRaw ? request.oldBuildPath : request.newBuildPath,
+                          NotAnImageReason(oldRaw ? oldImage : newImage));
+    }
+    CRepairOptions options;
+    options.minConfidence = request.minConfidence;
+    options.arch = ArchOfImage(oldImage);
+    if (options.arch != ArchOfImage(newImage))
+        return RunFailure(RepairRunError::DifferentMachines);
+    CRepairControl* control = request.control;
+    if (control) {
+        options.progress = [control](size_t done, size_t total) {
+            control->Report(RepairPhase::Repairing, done, total);
+        };
+        options.cancelled = [control] { return control->IsCancelled(); };
+    }
+    const std::vector<CRepairRequest> requests = PatternRequests(run.oldEntries);
+    run.results = RepairPatterns(run.oldBuild->view, run.newBuild->view, requests, options);
+    if (Cancelled(request))
+        return RunFailure(RepairRunError::Cancelled);
+
+    CFile definitionFile;
+    if (!definitionFile.Open(request.definitionPath, CFile::modeRead | CFile::shareDenyNone))
+        return RunFailure(RepairRunError::FileNotFound, request.definitionPath);
+    const std::vector<unsigned char> original = definitionFile.ReadWhole();
+    const std::string text(original.begin(), original.end());
+    std::string missing;
+    run.repairedText =
+        RewriteRepairedDefinition(text, requests, run.results, missing, ReplaceEntryValues);
+    if (!missing.empty())
+        return RunFailure(RepairRunError::NoValueLine, {}, missing);
+
+    // The repaired definition on the new build, for the new values.
+    const std::string staged = request.workFilePath + ".wib";
+    if (std::optional<std::string> failure = ReplaceFileContents(staged, run.repairedText))
+        return RunFailure(RepairRunError::StagingFailed, staged, *failure);
+    // The staged file goes with the caller's work folder.
+    const std::vector<std::string> withheld = NotRepairedNames(run.results);
+    run.after = Search(request, staged, request.newBuildPath, RepairPhase::SearchingNew, &withheld);
+    if (Cancelled(request))
+        return RunFailure(RepairRunError::Cancelled);
+    return run;
+}
