@@ -35,7 +35,8 @@ bool ChooseKeys(const CByteHistogram& histogram, const CMultiPatternSearch::Opti
         double rate[CSweepQuery::MAX_STRIDE];
         bool have[CSweepQuery::MAX_STRIDE] = {};
         for (uint64_t k = 0; k + 2 < plan.length; ++k) {
-            if (!plan.mask[k] || !plan.mask[k + 1] || !plan.mask[k + 2])
+            // Keys are whole bytes: a nibble is compared only with the whole pattern.
+            if (plan.mask[k] != 0xFF || plan.mask[k + 1] != 0xFF || plan.mask[k + 2] != 0xFF)
                 continue;
             const unsigned c = static_cast<unsigned>(k % stride);
             const double r = KeyRate(histogram, plan, k);
@@ -72,9 +73,9 @@ bool ChooseRun(const CByteHistogram& histogram, const CScanPlan& plan, CSweepQue
     double best = 0;
     bool have = false;
     for (uint64_t k = 0; k + RUN <= plan.length; ++k) {
-        if (std::find(plan.mask.begin() + static_cast<ptrdiff_t>(k),
-                      plan.mask.begin() + static_cast<ptrdiff_t>(k + RUN),
-                      0) != plan.mask.begin() + static_cast<ptrdiff_t>(k + RUN))
+        if (!std::all_of(plan.mask.begin() + static_cast<ptrdiff_t>(k),
+                         plan.mask.begin() + static_cast<ptrdiff_t>(k + RUN),
+                         [](unsigned char care) { return care == 0xFF; }))
             continue;
         double rate = histogram.ByteRate(plan.bytes[k]);
         for (unsigned j = 0; j + 1 < RUN; ++j)

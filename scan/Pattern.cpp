@@ -3,6 +3,87 @@
 #include "scan/internal/ByteHistogram.h"
 #include "scan/internal/PatternScanner.h"
 
+#include <algorithm>
+
+namespace {
+
+// One byte of the pattern: value holds the bits that must match, care says which.
+void AppendByte(CPattern& pattern, unsigned char value, unsigned char care) {
+    pattern.bytes.push_back(static_cast<unsigned char>(value & care));
+    pattern.mask.push_back(care == 0xFF ? 1 : 0);
+    const bool nibble = care != 0 && care != 0xFF;
+    if (nibble && pattern.nibbles.empty())
+        pattern.nibbles.assign(pattern.bytes.size() - 1, 0);
+    if (nibble || !pattern.nibbles.empty())
+        pattern.nibbles.push_back(nibble ? care : 0);
+}
+
+// One hexadecimal digit or "?" of a pair: its value and the four bits it fixes.
+bool ReadNibble(char c, unsigned char& value, unsigned char& care) {
+    if (c == '?') {
+        value = 0;
+        care = 0;
+        return true;
+    }
+    value = HexDigitValue(c);
+    care = 0xF;
+    return value != 0xFF;
+}
+
+bool CompilePastedBytes(std::string_view text, CPattern& pattern) {
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        if (text.size() - i < 4 || text[i] != '\\' || (text[i + 1] != 'x' && text[i + 1] != 'X'))
+            return false;
+        const unsigned char h = HexDigitValue(text[i + 2]), l = HexDigitValue(text[i + 3]);
+        if (h == 0xFF || l == 0xFF)
+            return false;
+        AppendByte(pattern, static_cast<unsigned char>((h << 4) | l), 0xFF);
+        i += 4;
+    }
+    return true;
+}
+
+bool CompileExtendedPairs(std::string_view text, CPattern& pattern) {
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        // "?" standing alone is a whole wildcard byte, as signature makers print it.
+        if (text[i] == '?' && (i + 1 == text.size() || text[i + 1] == ' ')) {
+            AppendByte(pattern, 0, 0);
+            ++i;
+            continue;
+        }
+        if (i + 1 >= text.size())
+            return false;
+        unsigned char high, highCare, low, lowCare;
+        if (!ReadNibble(text[i], high, highCare) || !ReadNibble(text[i + 1], low, lowCare))
+            return false;
+        AppendByte(pattern, static_cast<unsigned char>((high << 4) | low),
+                   static_cast<unsigned char>((highCare << 4) | lowCare));
+        i += 2;
+    }
+    return true;
+}
+
+void ClearPattern(CPattern& pattern) {
+    pattern.bytes.clear();
+    pattern.mask.clear();
+    pattern.nibbles.clear();
+}
+
+} // namespace
+
+bool CPattern::HasFixedBits() const {
+    return std::find(mask.begin(), mask.end(), 1) != mask.end() ||
+           std::any_of(nibbles.begin(), nibbles.end(), [](unsigned char c) { return c != 0; });
+}
+
 unsigned char HexDigitValue(char c) {
     if (c >= '0' && c <= '9')
         return static_cast<unsigned char>(c - '0');
@@ -14,8 +95,7 @@ unsigned char HexDigitValue(char c) {
 }
 
 bool CompilePattern(std::string_view text, CPattern& pattern) {
-    pattern.bytes.clear();
-    pattern.mask.clear();
+    ClearPattern(pattern);
     for (size_t i = 0; i < text.size();) {
         if (text[i] == ' ') {
             ++i;
@@ -35,6 +115,29 @@ bool CompilePattern(std::string_view text, CPattern& pattern) {
             return false;
         pattern.bytes.push_back(static_cast<unsigned char>((h << 4) | l));
         pattern.mask.push_back(1);
+    }
+    return true;
+}
+
+bool CompileExtendedPattern(std::string_view text, std::string_view mask, CPattern& pattern) {
+    ClearPattern(pattern);
+    const size_t first = text.find_first_not_of(' ');
+    const bool pasted = first != std::string_view::npos && text[first] == '\\';
+    if (!(pasted ? CompilePastedBytes(text, pattern) : CompileExtendedPairs(text, pattern)))
+        return false;
+    if (mask.empty())
+        return true;
+    if (mask.size() != pattern.Length())
+        return false;
+    for (size_t k = 0; k < mask.size(); ++k) {
+        if (mask[k] == '?') {
+            pattern.bytes[k] = 0;
+            pattern.mask[k] = 0;
+            if (!pattern.nibbles.empty())
+                pattern.nibbles[k] = 0;
+        } else if (mask[k] != 'x') {
+            return false;
+        }
     }
     return true;
 }

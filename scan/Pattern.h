@@ -6,10 +6,18 @@
 
 // A compiled byte pattern: the bytes to match and, per byte, whether it must match.
 struct CPattern {
-    std::vector<unsigned char> bytes; // 0 at wildcard positions
-    std::vector<unsigned char> mask;  // 1 where the byte must equal, 0 for "??"
+    std::vector<unsigned char> bytes; // the bits that must match; 0 at wildcard positions
+    std::vector<unsigned char> mask;  // 1 where the whole byte must equal, 0 otherwise
+    // Per byte, the bits that must equal where only one nibble is fixed ("4?", "?F"),
+    // 0 elsewhere; empty when the pattern has no such byte, as every pattern of the
+    // first syntax.
+    std::vector<unsigned char> nibbles;
 
     size_t Length() const { return bytes.size(); }
+    // The bits of byte k that must equal: 0xFF, 0xF0, 0x0F or 0.
+    unsigned char Care(size_t k) const { return mask[k] ? 0xFF : nibbles.empty() ? 0 : nibbles[k]; }
+    // Whether any bit must match: a pattern without one matches everywhere.
+    bool HasFixedBits() const;
 };
 
 // 0 to 15 for a hexadecimal digit of either case, 0xFF for every other character.
@@ -18,6 +26,13 @@ unsigned char HexDigitValue(char c);
 // Compiles "4D 5A ?? 00"-style text: pairs of hex digits or "??", spaces between
 // pairs skipped. False for a malformed text.
 bool CompilePattern(std::string_view text, CPattern& pattern);
+
+// The second syntax's pattern text: what the first accepts, and also nibble
+// wildcards ("4?", "?F"), a single "?" between spaces as a whole wildcard byte, and
+// the pasted form of code ("\x48\x8B\x05"). mask, when not empty, is one character
+// per byte, "x" to keep the byte and "?" to make it a wildcard ("xx??"). False for a
+// malformed text or a mask of another length or with another character.
+bool CompileExtendedPattern(std::string_view text, std::string_view mask, CPattern& pattern);
 
 // The first offset matching in the search direction, starting at
 // min(start, size - n): forward up to size - n, backward down to 0.

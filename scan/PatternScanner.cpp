@@ -22,16 +22,16 @@ ScanKernel BestKernel() {
 
 std::atomic<ScanKernel> g_forced{ScanKernel::Auto};
 
-ScanFunction KernelFunction(ScanKernel kernel, bool forward) {
+ScanFunction KernelFunction(ScanKernel kernel, bool forward, bool masked) {
     switch (kernel) {
 #if defined(__x86_64__)
     case ScanKernel::Avx2:
-        return forward ? Avx2Forward() : Avx2Backward();
+        return forward ? Avx2Forward(masked) : Avx2Backward(masked);
     case ScanKernel::Sse2:
-        return forward ? Sse2Forward() : Sse2Backward();
+        return forward ? Sse2Forward(masked) : Sse2Backward(masked);
 #endif
     default:
-        return forward ? ScalarForward() : ScalarBackward();
+        return forward ? ScalarForward(masked) : ScalarBackward(masked);
     }
 }
 
@@ -70,13 +70,21 @@ void CPatternScanner::Prepare(const CPattern& pattern, const CByteHistogram& his
     m_plan.mask.assign(m_plan.length, 0);
 
     // The rarest fixed byte filters first; the second anchor is the one that, together
-    // with it, is expected least often (a neighbour counts as a byte pair).
+    // with it, is expected least often (a neighbour counts as a byte pair). Bytes of
+    // which only a nibble is fixed are compared whole but anchor only a pattern that
+    // fixes no whole byte.
     double bestRate = 2.0;
+    uint64_t partialCount = 0;
     for (uint64_t k = 0; k < m_plan.length; ++k) {
-        if (!pattern.mask[k])
+        const unsigned char care = pattern.Care(k);
+        if (care == 0)
             continue;
-        m_plan.bytes[k] = pattern.bytes[k];
-        m_plan.mask[k] = 0xFF;
+        m_plan.bytes[k] = static_cast<unsigned char>(pattern.bytes[k] & care);
+        m_plan.mask[k] = care;
+        if (care != 0xFF) {
+            ++partialCount;
+            continue;
+        }
         ++m_fixedCount;
         const double rate = histogram.ByteRate(pattern.bytes[k]);
         if (rate < bestRate) {
@@ -84,8 +92,11 @@ void CPatternScanner::Prepare(const CPattern& pattern, const CByteHistogram& his
             m_plan.pos1 = k;
         }
     }
-    if (m_fixedCount == 0)
+    if (m_fixedCount == 0) {
+        if (partialCount != 0)
+            PrepareMaskedAnchors();
         return;
+    }
     m_plan.byte1 = m_plan.bytes[m_plan.pos1];
     m_plan.pos2 = m_plan.pos1;
     double bestPair = 2.0;
@@ -108,6 +119,26 @@ void CPatternScanner::Prepare(const CPattern& pattern, const CByteHistogram& his
     m_plan.byte2 = m_plan.bytes[m_plan.pos2];
 }
 
+// A pattern of nibbles and wildcards: its first and last nibble bytes, compared under
+// their masks, filter the offsets.
+void CPatternScanner::PrepareMaskedAnchors() {
+    bool first = true;
+    for (uint64_t k = 0; k < m_plan.length; ++k) {
+        if (m_plan.mask[k] == 0)
+            continue;
+        if (first)
+            m_plan.pos1 = k;
+        m_plan.pos2 = k;
+        first = false;
+        ++m_fixedCount;
+    }
+    m_plan.byte1 = m_plan.bytes[m_plan.pos1];
+    m_plan.mask1 = m_plan.mask[m_plan.pos1];
+    m_plan.byte2 = m_plan.bytes[m_plan.pos2];
+    m_plan.mask2 = m_plan.mask[m_plan.pos2];
+    m_plan.maskedAnchors = true;
+}
+
 bool CPatternScanner::Find(const unsigned char* image, uint64_t size, uint64_t start, bool forward,
                            uint64_t& offset) const {
     const uint64_t n = m_plan.length;
@@ -127,6 +158,6 @@ bool CPatternScanner::FindBetween(const unsigned char* image, uint64_t lo, uint6
         offset = forward ? lo : hi;
         return true;
     }
-    const ScanFunction scan = KernelFunction(ActiveScanKernel(), forward);
+    const ScanFunction scan = KernelFunction(ActiveScanKernel(), forward, m_plan.maskedAnchors);
     return scan(m_plan, image, lo, hi - lo + 1, offset);
 }

@@ -51,15 +51,20 @@ inline bool FirstBackward(const CScanPlan& plan, const unsigned char* image, uin
     return false;
 }
 
+template <bool MASKED>
 inline bool IsCandidate(const CScanPlan& plan, const unsigned char* image, uint64_t q) {
+    if constexpr (MASKED)
+        return (image[q + plan.pos1] & plan.mask1) == plan.byte1 &&
+               (image[q + plan.pos2] & plan.mask2) == plan.byte2;
     return image[q + plan.pos1] == plan.byte1 && image[q + plan.pos2] == plan.byte2;
 }
 
 // The last offsets of a range, fewer than a vector's width, one by one.
+template <bool MASKED>
 inline bool ForwardTail(const CScanPlan& plan, const unsigned char* image, uint64_t q,
                         uint64_t count, uint64_t& offset) {
     for (; count > 0; ++q, --count) {
-        if (IsCandidate(plan, image, q) && plan.Verify(image + q)) {
+        if (IsCandidate<MASKED>(plan, image, q) && plan.Verify(image + q)) {
             offset = q;
             return true;
         }
@@ -67,11 +72,12 @@ inline bool ForwardTail(const CScanPlan& plan, const unsigned char* image, uint6
     return false;
 }
 
+template <bool MASKED>
 inline bool BackwardTail(const CScanPlan& plan, const unsigned char* image, uint64_t lo,
                          uint64_t count, uint64_t& offset) {
     for (; count > 0; --count) {
         const uint64_t q = lo + count - 1;
-        if (IsCandidate(plan, image, q) && plan.Verify(image + q)) {
+        if (IsCandidate<MASKED>(plan, image, q) && plan.Verify(image + q)) {
             offset = q;
             return true;
         }
@@ -114,8 +120,20 @@ bool ScalarBackwardScan(const CScanPlan& plan, const unsigned char* image, uint6
     return false;
 }
 
+// Masked anchors have no byte for memchr to find: every offset is tested.
+bool ScalarMaskedForwardScan(const CScanPlan& plan, const unsigned char* image, uint64_t lo,
+                             uint64_t count, uint64_t& offset) {
+    return ForwardTail<true>(plan, image, lo, count, offset);
+}
+
+bool ScalarMaskedBackwardScan(const CScanPlan& plan, const unsigned char* image, uint64_t lo,
+                              uint64_t count, uint64_t& offset) {
+    return BackwardTail<true>(plan, image, lo, count, offset);
+}
+
 #if defined(__x86_64__)
 
+template <bool MASKED>
 inline uint64_t Sse2Mask64(const CScanPlan& plan, const unsigned char* image, uint64_t base) {
     const __m128i v1 = _mm_set1_epi8(static_cast<char>(plan.byte1));
     const __m128i v2 = _mm_set1_epi8(static_cast<char>(plan.byte2));
@@ -123,97 +141,114 @@ inline uint64_t Sse2Mask64(const CScanPlan& plan, const unsigned char* image, ui
     const unsigned char* p2 = image + base + plan.pos2;
     uint64_t bits = 0;
     for (int i = 0; i < 4; ++i) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + 16 * i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p2 + 16 * i));
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + 16 * i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p2 + 16 * i));
+        if constexpr (MASKED) {
+            a = _mm_and_si128(a, _mm_set1_epi8(static_cast<char>(plan.mask1)));
+            b = _mm_and_si128(b, _mm_set1_epi8(static_cast<char>(plan.mask2)));
+        }
         const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(a, v1), _mm_cmpeq_epi8(b, v2));
         bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * i);
     }
     return bits;
 }
 
+template <bool MASKED>
 bool Sse2ForwardScan(const CScanPlan& plan, const unsigned char* image, uint64_t lo, uint64_t count,
                      uint64_t& offset) {
     uint64_t q = lo;
     for (; count >= 64; q += 64, count -= 64) {
-        if (const uint64_t bits = Sse2Mask64(plan, image, q))
+        if (const uint64_t bits = Sse2Mask64<MASKED>(plan, image, q))
             if (FirstForward(plan, image, q, bits, offset))
                 return true;
     }
-    return ForwardTail(plan, image, q, count, offset);
+    return ForwardTail<MASKED>(plan, image, q, count, offset);
 }
 
+template <bool MASKED>
 bool Sse2BackwardScan(const CScanPlan& plan, const unsigned char* image, uint64_t lo,
                       uint64_t count, uint64_t& offset) {
     for (; count >= 64; count -= 64) {
         const uint64_t base = lo + count - 64;
-        if (const uint64_t bits = Sse2Mask64(plan, image, base))
+        if (const uint64_t bits = Sse2Mask64<MASKED>(plan, image, base))
             if (FirstBackward(plan, image, base, bits, offset))
                 return true;
     }
-    return BackwardTail(plan, image, lo, count, offset);
+    return BackwardTail<MASKED>(plan, image, lo, count, offset);
 }
 
+template <bool MASKED>
 __attribute__((target("avx2"))) inline uint64_t
 Avx2Mask64(const CScanPlan& plan, const unsigned char* image, uint64_t base) {
     const __m256i v1 = _mm256_set1_epi8(static_cast<char>(plan.byte1));
     const __m256i v2 = _mm256_set1_epi8(static_cast<char>(plan.byte2));
     const unsigned char* p1 = image + base + plan.pos1;
     const unsigned char* p2 = image + base + plan.pos2;
-    const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p1));
-    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p2));
-    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p1 + 32));
-    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p2 + 32));
+    __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p1));
+    __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p2));
+    __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p1 + 32));
+    __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p2 + 32));
+    if constexpr (MASKED) {
+        const __m256i m1 = _mm256_set1_epi8(static_cast<char>(plan.mask1));
+        const __m256i m2 = _mm256_set1_epi8(static_cast<char>(plan.mask2));
+        a0 = _mm256_and_si256(a0, m1);
+        a1 = _mm256_and_si256(a1, m1);
+        b0 = _mm256_and_si256(b0, m2);
+        b1 = _mm256_and_si256(b1, m2);
+    }
     const __m256i h0 = _mm256_and_si256(_mm256_cmpeq_epi8(a0, v1), _mm256_cmpeq_epi8(b0, v2));
     const __m256i h1 = _mm256_and_si256(_mm256_cmpeq_epi8(a1, v1), _mm256_cmpeq_epi8(b1, v2));
     return static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(h0))) |
            static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(h1))) << 32;
 }
 
+template <bool MASKED>
 __attribute__((target("avx2"))) bool Avx2ForwardScan(const CScanPlan& plan,
                                                      const unsigned char* image, uint64_t lo,
                                                      uint64_t count, uint64_t& offset) {
     uint64_t q = lo;
     for (; count >= 64; q += 64, count -= 64) {
-        if (const uint64_t bits = Avx2Mask64(plan, image, q))
+        if (const uint64_t bits = Avx2Mask64<MASKED>(plan, image, q))
             if (FirstForward(plan, image, q, bits, offset))
                 return true;
     }
-    return ForwardTail(plan, image, q, count, offset);
+    return ForwardTail<MASKED>(plan, image, q, count, offset);
 }
 
+template <bool MASKED>
 __attribute__((target("avx2"))) bool Avx2BackwardScan(const CScanPlan& plan,
                                                       const unsigned char* image, uint64_t lo,
                                                       uint64_t count, uint64_t& offset) {
     for (; count >= 64; count -= 64) {
         const uint64_t base = lo + count - 64;
-        if (const uint64_t bits = Avx2Mask64(plan, image, base))
+        if (const uint64_t bits = Avx2Mask64<MASKED>(plan, image, base))
             if (FirstBackward(plan, image, base, bits, offset))
                 return true;
     }
-    return BackwardTail(plan, image, lo, count, offset);
+    return BackwardTail<MASKED>(plan, image, lo, count, offset);
 }
 
 #endif
 
 } // namespace
 
-ScanFunction ScalarForward() {
-    return ScalarForwardScan;
+ScanFunction ScalarForward(bool maskedAnchors) {
+    return maskedAnchors ? ScalarMaskedForwardScan : ScalarForwardScan;
 }
-ScanFunction ScalarBackward() {
-    return ScalarBackwardScan;
+ScanFunction ScalarBackward(bool maskedAnchors) {
+    return maskedAnchors ? ScalarMaskedBackwardScan : ScalarBackwardScan;
 }
 #if defined(__x86_64__)
-ScanFunction Sse2Forward() {
-    return Sse2ForwardScan;
+ScanFunction Sse2Forward(bool maskedAnchors) {
+    return maskedAnchors ? Sse2ForwardScan<true> : Sse2ForwardScan<false>;
 }
-ScanFunction Sse2Backward() {
-    return Sse2BackwardScan;
+ScanFunction Sse2Backward(bool maskedAnchors) {
+    return maskedAnchors ? Sse2BackwardScan<true> : Sse2BackwardScan<false>;
 }
-ScanFunction Avx2Forward() {
-    return Avx2ForwardScan;
+ScanFunction Avx2Forward(bool maskedAnchors) {
+    return maskedAnchors ? Avx2ForwardScan<true> : Avx2ForwardScan<false>;
 }
-ScanFunction Avx2Backward() {
-    return Avx2BackwardScan;
+ScanFunction Avx2Backward(bool maskedAnchors) {
+    return maskedAnchors ? Avx2BackwardScan<true> : Avx2BackwardScan<false>;
 }
 #endif

@@ -46,7 +46,7 @@ void CStreamPatternSearch::Run() {
         }
         query.first = std::min(query.start, m_size - n);
         // A pattern of wildcards alone matches everywhere.
-        if (std::count(pattern.mask.begin(), pattern.mask.end(), 1) == 0) {
+        if (!pattern.HasFixedBits()) {
             while (!query.done)
                 Record(query, query.first);
             continue;

@@ -28,6 +28,7 @@ public:
     void Prepare(const CPattern& pattern, const CByteHistogram& histogram);
 
     uint64_t Length() const { return m_plan.length; }
+    // Whether any bit must match (a whole byte or a nibble).
     bool HasFixedByte() const { return m_fixedCount > 0; }
     const CScanPlan& Plan() const { return m_plan; }
 
@@ -41,6 +42,8 @@ public:
     bool MatchesAt(const unsigned char* at) const { return m_plan.Verify(at); }
 
 private:
+    void PrepareMaskedAnchors();
+
     CScanPlan m_plan;
     unsigned m_fixedCount = 0;
 };

@@ -12,7 +12,14 @@ struct CScanPlan {
     uint64_t pos2 = 0; // may equal pos1 when the pattern has one fixed byte
     unsigned char byte1 = 0;
     unsigned char byte2 = 0;
-    // Mask bytes are 0xFF where the byte must be equal, 0 at wildcards.
+    // The bits of the anchors that must equal: 0xFF unless the pattern fixes no whole
+    // byte and its anchors are nibbles ("4?"); then masked anchors says so, and the
+    // kernels compare the anchors under these masks.
+    unsigned char mask1 = 0xFF;
+    unsigned char mask2 = 0xFF;
+    bool maskedAnchors = false;
+    // Mask bytes are the bits that must be equal: 0xFF for a whole byte, 0xF0 or 0x0F
+    // for a nibble, 0 at wildcards.
     std::vector<unsigned char> bytes;
     std::vector<unsigned char> mask;
 
@@ -43,11 +50,13 @@ struct CScanPlan {
 using ScanFunction = bool (*)(const CScanPlan& plan, const unsigned char* image, uint64_t lo,
                               uint64_t count, uint64_t& offset);
 
-ScanFunction ScalarForward();
-ScanFunction ScalarBackward();
+// The kernels for plans with masked anchors are separate functions, so that the others
+// pay nothing for them.
+ScanFunction ScalarForward(bool maskedAnchors = false);
+ScanFunction ScalarBackward(bool maskedAnchors = false);
 #if defined(__x86_64__)
-ScanFunction Sse2Forward();
-ScanFunction Sse2Backward();
-ScanFunction Avx2Forward();
-ScanFunction Avx2Backward();
+ScanFunction Sse2Forward(bool maskedAnchors = false);
+ScanFunction Sse2Backward(bool maskedAnchors = false);
+ScanFunction Avx2Forward(bool maskedAnchors = false);
+ScanFunction Avx2Backward(bool maskedAnchors = false);
 #endif

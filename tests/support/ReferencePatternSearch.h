@@ -16,7 +16,7 @@ inline bool ReferenceFindPattern(const unsigned char* image, uint64_t size, cons
     const uint64_t first = start < last ? start : last;
     auto matches = [&](uint64_t q) {
         for (uint64_t k = 0; k < n; ++k) {
-            if (pattern.mask[k] && image[q + k] != pattern.bytes[k])
+            if ((image[q + k] & pattern.Care(k)) != (pattern.bytes[k] & pattern.Care(k)))
                 return false;
         }
         return true;
