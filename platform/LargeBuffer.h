@@ -8,6 +8,10 @@
 // a second. Raises std::bad_alloc when no memory is to be had, as new does.
 class CLargeBuffer {
 public:
+    // Data() starts on a page boundary: the system copies into memory aligned to less
+    // (16 bytes, say) at a third of the speed.
+    static constexpr size_t ALIGNMENT = 4096;
+
     CLargeBuffer() = default;
     explicit CLargeBuffer(size_t size);
     ~CLargeBuffer();

@@ -55,11 +55,14 @@ uint64_t CTargetWindows::Length(uint64_t base) const {
 
 unsigned char* CTargetWindows::Buffer(size_t which) {
     if (m_buffers.empty()) {
-        // A buffer for the window loaded, and one for each reading thread.
-        const size_t length = static_cast<size_t>(m_chunk + m_overlap);
-        m_memory = CLargeBuffer(m_bufferCount * length);
+        // A buffer for the window loaded, and one for each reading thread, each on a
+        // page of its own: the system copies into an odd address at a third of the speed.
+        const size_t align = CLargeBuffer::ALIGNMENT;
+        const size_t spacing =
+            (static_cast<size_t>(m_chunk + m_overlap) + align - 1) & ~(align - 1);
+        m_memory = CLargeBuffer(m_bufferCount * spacing);
         for (size_t k = 0; k < m_bufferCount; ++k)
-            m_buffers.push_back(m_memory.Data() + k * length);
+            m_buffers.push_back(m_memory.Data() + k * spacing);
     }
     return m_buffers[which];
 }

@@ -4,6 +4,7 @@
 #include "digest/MD5.h"
 #include "engine/internal/SearchRun.h"
 #include "platform/File.h"
+#include "platform/LargeBuffer.h"
 #include "scan/MultiPatternSearch.h"
 #include "scan/Pattern.h"
 #include "scan/StreamPatternSearch.h"
@@ -487,8 +488,11 @@ TEST(PatternScanTest, WindowsReadAheadKeepTheirBytesAndFailures) {
         std::copy_n(target.begin() + static_cast<ptrdiff_t>(offset), n, buffer);
     };
     CTargetWindows windows(target.size(), 1000, 10, read, true);
+    // Every buffer starts on a page, however long the windows: the system copies into
+    // odd addresses at a third of the speed.
     auto holds = [&](const unsigned char* window, uint64_t base) {
-        return std::equal(window, window + windows.Length(base),
+        return reinterpret_cast<uintptr_t>(window) % CLargeBuffer::ALIGNMENT == 0 &&
+               std::equal(window, window + windows.Length(base),
                           target.begin() + static_cast<ptrdiff_t>(base));
     };
     EXPECT_TRUE(holds(windows.Load(0), 0));

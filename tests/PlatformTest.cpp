@@ -352,11 +352,12 @@ TEST(AnonymousFileTest, EachIsItsOwnAndGoesWhenClosed) {
 
 // Buffers from the heap and from huge pages alike: every byte of the size asked for is
 // there, and a move hands the memory over whole.
-TEST(LargeBufferTest, HoldsEveryByteAndMovesWhole) {
+TEST(LargeBufferTest, HoldsEveryByteStartsOnAPageAndMovesWhole) {
     for (const size_t size : {size_t{0}, size_t{1}, (size_t{512} << 10) - 1, size_t{512} << 10,
                               (size_t{3} << 20) + 5}) {
         CLargeBuffer buffer(size);
         ASSERT_NE(buffer.Data(), nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer.Data()) % CLargeBuffer::ALIGNMENT, 0u);
         EXPECT_EQ(buffer.Size(), size);
         for (size_t at = 0; at < size; at += 4093)
             buffer.Data()[at] = static_cast<unsigned char>(at);

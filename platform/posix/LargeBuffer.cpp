@@ -1,6 +1,7 @@
 #include "platform/LargeBuffer.h"
 
 #include <cstdint>
+#include <new>
 #include <sys/mman.h>
 
 namespace {
@@ -35,12 +36,12 @@ unsigned char* CLargeBuffer::Allocate(size_t size, size_t& mapped) {
             return reinterpret_cast<unsigned char*>(begin);
         }
     }
-    return new unsigned char[size ? size : 1];
+    return new (std::align_val_t{ALIGNMENT}) unsigned char[size ? size : 1];
 }
 
 void CLargeBuffer::Free(unsigned char* data, size_t mapped) {
     if (mapped != 0)
         munmap(data, mapped);
     else
-        delete[] data;
+        operator delete[](data, std::align_val_t{ALIGNMENT});
 }
