@@ -1,6 +1,7 @@
 #include "expr/ExpressionEvaluator.h"
 
 #include "expr/ExpressionText.h"
+#include "expr/internal/ExpressionStages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,6 +50,20 @@ int OperatorPrecedence(char c) {
 }
 
 constexpr int NUMBER_PRECEDENCE = 9;
+// A function call binds like a prefix operator, tighter than "!" and "~"; it leaves the
+// conversion's stack as soon as its ")" arrives.
+constexpr int FUNCTION_PRECEDENCE = 8;
+
+bool IsFunctionToken(std::string_view text) {
+    return !text.empty() && IsFunctionNameStart(text[0]);
+}
+
+bool IsNameCharacter(char c) {
+    return IsFunctionNameStart(c) || IsExprDigit(c);
+}
+
+// How far the first syntax's rebuild writes an unknown name: no further than a token.
+constexpr size_t MAX_REPORTED_NAME = 255;
 constexpr int SHIFT_PRECEDENCE = 4;
 
 uint64_t Shift(uint64_t value, uint64_t count, bool left) {
@@ -61,7 +76,24 @@ uint64_t Shift(uint64_t value, uint64_t count, bool left) {
 } // namespace
 
 std::optional<std::vector<ExprToken>> TokenizeExpression(std::string_view text) {
+    CExprFailure failure;
+    return TokenizeStage(text, false, failure);
+}
+
+std::optional<std::vector<ExprToken>> TokenizeStage(std::string_view text, bool functions,
+                                                    CExprFailure& failure) {
     std::vector<ExprToken> tokens;
+    // Per open "(": the function it belongs to, if any, and the tokens before it.
+    struct COpen {
+        std::optional<ExprFunction> function;
+        size_t tokensBefore;
+    };
+    std::vector<COpen> open;
+    auto functionFailure = [&failure](ExprError error, std::string_view name) {
+        failure.error = error;
+        failure.function.assign(name);
+        return std::nullopt;
+    };
     const size_t length = text.size();
     tokens.reserve(std::min<size_t>(length, MAX_EXPR_TOKENS - 1) + 1);
 
@@ -75,15 +107,42 @@ std::optional<std::vector<ExprToken>> TokenizeExpression(std::string_view text) 
         if (tokens.size() >= static_cast<size_t>(MAX_EXPR_TOKENS - 1))
             return std::nullopt;
         if (c == '(') {
+            std::optional<ExprFunction> function;
+            if (functions && !tokens.empty() && IsFunctionToken(TextOf(tokens.back())))
+                function = FindExpressionFunction(TextOf(tokens.back()));
+            open.push_back({function, tokens.size()});
             tokens.push_back(MakeToken("(", 0));
             ++depth;
             ++i;
         } else if (c == ')') {
             if (depth == 0)
                 return std::nullopt;
+            if (functions && open.back().function && tokens.size() == open.back().tokensBefore + 1)
+                return functionFailure(ExprError::ArgumentCount,
+                                       ExpressionFunctionName(*open.back().function));
+            open.pop_back();
             tokens.push_back(MakeToken(")", 0));
             --depth;
             ++i;
+        } else if (functions && c == ',') {
+            // Every function takes one argument; a comma anywhere else is no token.
+            if (open.empty() || !open.back().function)
+                return std::nullopt;
+            return functionFailure(ExprError::ArgumentCount,
+                                   ExpressionFunctionName(*open.back().function));
+        } else if (functions && IsFunctionNameStart(c)) {
+            size_t end = i + 1;
+            while (end < length && IsNameCharacter(text[end]))
+                ++end;
+            const std::string_view name = text.substr(i, end - i);
+            const std::optional<ExprFunction> function = FindExpressionFunction(name);
+            if (!function)
+                return functionFailure(ExprError::UnknownFunction,
+                                       name.substr(0, MAX_REPORTED_NAME));
+            if (end >= length || text[end] != '(')
+                return std::nullopt;
+            tokens.push_back(MakeToken(ExpressionFunctionName(*function), FUNCTION_PRECEDENCE));
+            i = end;
         } else if (c == '<' || c == '>') {
             if (i + 1 >= length || text[i + 1] != c)
                 return std::nullopt;
@@ -142,6 +201,11 @@ ConvertToPostfix(const std::vector<ExprToken>& tokens) {
             if (stack.empty())
                 return std::nullopt;
             stack.pop_back();
+            // The call whose argument this ")" closes.
+            if (!stack.empty() && IsFunctionToken(TextOf(tokens[stack.back()]))) {
+                postfix.push_back(TextOf(tokens[stack.back()]));
+                stack.pop_back();
+            }
         } else {
             // ">=" makes every operator left-associative.
             while (!stack.empty() && tokens[stack.back()].precedence >= token.precedence) {
@@ -162,6 +226,12 @@ ConvertToPostfix(const std::vector<ExprToken>& tokens) {
 }
 
 std::optional<uint64_t> EvaluatePostfix(const std::vector<std::string_view>& postfix) {
+    CExprFailure failure;
+    return EvaluateStage(postfix, nullptr, failure);
+}
+
+std::optional<uint64_t> EvaluateStage(const std::vector<std::string_view>& postfix,
+                                      const IExpressionTarget* target, CExprFailure& failure) {
     size_t count = 0;
     while (count < postfix.size() && !postfix[count].empty())
         ++count;
@@ -173,6 +243,20 @@ std::optional<uint64_t> EvaluatePostfix(const std::vector<std::string_view>& pos
     for (size_t i = 0; i < count; ++i) {
         const std::string_view text = postfix[i];
         const char op = text[0];
+
+        if (target && IsFunctionToken(text)) {
+            const std::optional<ExprFunction> function = FindExpressionFunction(text);
+            if (depth < 1 || !function)
+                return std::nullopt;
+            CResult<uint64_t, CExprFailure> value =
+                CallExpressionFunction(*function, stack[depth - 1], *target);
+            if (!value) {
+                failure = value.Error();
+                return std::nullopt;
+            }
+            stack[depth - 1] = *value;
+            continue;
+        }
 
         if (op == '~' || op == '!') {
             if (depth < 1)

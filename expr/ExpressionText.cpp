@@ -67,7 +67,7 @@ bool IsOperatorCharacter(char c) {
     return ClassOf(c) == OPERATOR;
 }
 
-int64_t ScanName(std::string_view text, int64_t pos, std::string& name) {
+int64_t ScanName(std::string_view text, int64_t pos, std::string& name, bool calls) {
     const int64_t length = static_cast<int64_t>(text.size());
     if (pos < 0 || pos >= length)
         return -1;
@@ -75,7 +75,7 @@ int64_t ScanName(std::string_view text, int64_t pos, std::string& name) {
     int64_t p = pos;
     while (p < length) {
         const char c = text[p];
-        if (c == ' ' || IsOperatorCharacter(c)) {
+        if (c == ' ' || IsOperatorCharacter(c) || (calls && c == ',')) {
             if (started)
                 return p + 1;
             ++p;
@@ -103,14 +103,24 @@ int64_t ScanName(std::string_view text, int64_t pos, std::string& name) {
     return started ? length : -1;
 }
 
+bool IsCallAfterName(std::string_view text, int64_t next) {
+    size_t i = next > 0 ? static_cast<size_t>(next - 1) : 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    return i < text.size() && text[i] == '(';
+}
+
 std::string
 RebuildExpression(std::string_view text,
-                  const std::function<std::optional<uint64_t>(const std::string&)>& valueOf) {
+                  const std::function<std::optional<uint64_t>(const std::string&)>& valueOf,
+                  bool keepCalls) {
     std::string out;
     out.reserve(text.size() + 32);
     std::string name;
-    auto replaceName = [&] {
-        if (const std::optional<uint64_t> value = valueOf(name))
+    auto replaceName = [&](char next = '\0') {
+        if (keepCalls && next == '(')
+            out.append(name);
+        else if (const std::optional<uint64_t> value = valueOf(name))
             AppendHexValue(out, *value);
         name.clear();
     };
@@ -119,9 +129,9 @@ RebuildExpression(std::string_view text,
         const char c = text[i];
         if (c == ' ') {
             ++i;
-        } else if (IsOperatorCharacter(c)) {
+        } else if (IsOperatorCharacter(c) || (keepCalls && c == ',')) {
             if (!name.empty())
-                replaceName();
+                replaceName(c);
             out.push_back(c);
             ++i;
         } else if (IsExprDigit(c) && name.empty()) {
