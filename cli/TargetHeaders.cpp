@@ -50,10 +50,15 @@ CResult<CImageReading, std::string> ReadImageReading(bool mapped, const std::str
 
 CResult<CExecutableImage, CImageFailure> LoadTargetHeaders(const std::string& path,
                                                            const CImageReading& reading) {
-    CExecutableImage image;
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
-        return image;
+        return CExecutableImage();
+    return LoadTargetHeaders(file, reading);
+}
+
+CResult<CExecutableImage, CImageFailure> LoadTargetHeaders(CFile& file,
+                                                           const CImageReading& reading) {
+    CExecutableImage image;
     try {
         CFileByteSource source(file);
         if (CImageResult parsed = image.Parse(source, reading); !parsed)

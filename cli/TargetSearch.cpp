@@ -33,12 +33,10 @@ struct CSearchRun {
 
     // With one target the bytes of it read show as progress; several show as targets
     // done (RunBatch).
-    SearchOutcome Search(const std::string& target, bool details) const {
-        SearchRequest request;
+    SearchOutcome Search(const std::string& target, SearchRequest request) const {
         request.definitionPath = options.definitionPath;
         request.targetPath = target;
         request.workFilePath.clear(); // each run its own, in no folder
-        request.keepDetails = details;
         if (options.targetPaths.size() > 1)
             return RunSearchCommand(request);
         CProgressLine progress(terminal, "searching " + target, "MiB");
@@ -84,7 +82,7 @@ struct CSearchRun {
 };
 
 int RunPlain(const CSearchRun& run) {
-    SearchOutcome outcome = run.Search(run.options.targetPaths.front(), false);
+    SearchOutcome outcome = run.Search(run.options.targetPaths.front(), {});
     if (outcome.status != SearchStatus::Ok) {
         run.terminal.ErrorBytes(
             run.terminal.SystemMessage(OutcomeMessage(outcome, run.terminal.MessageLanguage())));
@@ -111,12 +109,19 @@ int Finish(const CSearchRun& run, std::vector<CTargetReport>& reports) {
 int RunJson(const CSearchRun& run) {
     std::vector<CTargetReport> reports = run.RunBatch([&](size_t, const std::string& target) {
         CTargetReport report;
-        SearchOutcome outcome = run.Search(target, true);
+        SearchRequest request;
+        request.keepDetails = true;
+        CExecutableImage headers;
+        request.onTargetOpened = [&](CFile& file) {
+            if (CResult<CExecutableImage, CImageFailure> loaded =
+                    LoadTargetHeaders(file, run.options.reading))
+                headers = std::move(*loaded);
+        };
+        SearchOutcome outcome = run.Search(target, std::move(request));
         if (outcome.status != SearchStatus::Ok)
             report.err =
                 run.terminal.SystemMessage(OutcomeMessage(outcome, run.terminal.MessageLanguage()));
-        report.out = JsonReport(target, outcome, run.terminal.MessageLanguage(),
-                                ReadTargetHeaders(target, run.options.reading));
+        report.out = JsonReport(target, outcome, run.terminal.MessageLanguage(), headers);
         report.status = ExitFor(outcome.status);
         return report;
     });
@@ -129,14 +134,20 @@ int RunCheck(const CSearchRun& run) {
         CTargetReport report;
         if (several)
             report.out += "== " + target + "\n";
-        CPatternCheck check =
-            CheckPatterns(run.options.definitionPath, target, run.options.reading);
+        // One search, which checks the patterns as it finds them.
+        SearchRequest request;
+        request.checkPatterns = true;
+        CResult<CExecutableImage, CImageFailure> headers = CExecutableImage();
+        request.onTargetOpened = [&](CFile& file) {
+            headers = LoadTargetHeaders(file, run.options.reading);
+        };
+        SearchOutcome outcome = run.Search(target, std::move(request));
+        const CPatternCheck check = CheckReport(outcome, headers);
         report.out += check.report;
-        if (check.ready && !check.allFound) {
+        if (!check.allFound) {
             report.status = EXIT_FAILED;
             return report;
         }
-        SearchOutcome outcome = run.Search(target, false);
         if (outcome.status != SearchStatus::Ok) {
             report.err =
                 run.terminal.SystemMessage(OutcomeMessage(outcome, run.terminal.MessageLanguage()));

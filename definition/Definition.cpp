@@ -44,18 +44,28 @@ CDefinition::~CDefinition() {
 void CDefinition::Reset() {
     m_endian = 1;
     m_format.clear();
+    m_formatLines.clear();
+    m_lineNumber = 0;
     if (!m_entries.empty())
         ClearEntries();
 }
 
 void CDefinition::ClearEntries() {
     m_entries.clear();
+    m_entryLines.clear();
+}
+
+int CDefinition::GetFormatFileLine(int templateLine) const {
+    if (templateLine < 1 || static_cast<size_t>(templateLine) > m_formatLines.size())
+        return 0;
+    return m_formatLines[static_cast<size_t>(templateLine) - 1];
 }
 
 bool CDefinition::AddEntry() {
     if (m_entries.size() >= static_cast<size_t>(MAX_ENTRIES))
         return false;
     m_entries.push_back(std::make_unique<CValueEntry>());
+    m_entryLines.push_back(m_lineNumber);
     return true;
 }
 
@@ -70,6 +80,7 @@ bool CDefinition::CopyEntries(CValueEntry* array, int capacity) const {
 
 CResult<void, CBadLine> CDefinition::Parse(std::string_view text) {
     m_state = BETWEEN_SECTIONS;
+    m_lineNumber = 0;
     size_t nul = text.find('\0');
     if (nul != std::string_view::npos)
         text = text.substr(0, nul);
@@ -102,6 +113,7 @@ CResult<void, CBadLine> CDefinition::Parse(std::string_view text) {
 }
 
 bool CDefinition::ParseLine(std::string_view line) {
+    ++m_lineNumber;
     if (m_state == IN_FORMAT) {
         // A ";" starts a comment unless it is the first byte or follows a backslash.
         size_t from = 1;
@@ -137,6 +149,7 @@ bool CDefinition::ParseLine(std::string_view line) {
         } else {
             m_format.append(line);
             m_format.append("\r\n");
+            m_formatLines.push_back(m_lineNumber);
         }
         return true;
     }

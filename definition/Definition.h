@@ -29,6 +29,8 @@ public:
     ~CDefinition();
     CDefinition(const CDefinition&) = delete;
     CDefinition& operator=(const CDefinition&) = delete;
+    CDefinition(CDefinition&&) = default;
+    CDefinition& operator=(CDefinition&&) = default;
 
     void Reset();
     void ClearEntries();
@@ -37,7 +39,7 @@ public:
     // every line was accepted; else the failure is the first bad line, where reading
     // stopped.
     CResult<void, CBadLine> Parse(std::string_view text);
-    // Handles one line in the current reader state; false for a bad line.
+    // Handles the next line in the current reader state; false for a bad line.
     bool ParseLine(std::string_view line);
 
     // False when the definition is full.
@@ -47,7 +49,11 @@ public:
     // Copies the entries' definition fields into the first entries of array; false,
     // with nothing copied, when capacity is short.
     bool CopyEntries(CValueEntry* array, int capacity) const;
+    // The line (from 1, as Parse counts them) of an entry's section header.
+    int GetEntryLine(int index) const { return m_entryLines[static_cast<size_t>(index)]; }
     std::string GetFormat() const { return m_format; }
+    // The file line (from 1) of the template's line (from 1); 0 past its end.
+    int GetFormatFileLine(int templateLine) const;
     int GetEndian() const { return m_endian; }
 
 private:
@@ -65,5 +71,8 @@ private:
     int32_t m_endian = 1;
     std::string m_format;
     std::vector<std::unique_ptr<CValueEntry>> m_entries;
+    std::vector<int> m_entryLines;
+    std::vector<int> m_formatLines; // the file line of each template line
+    int m_lineNumber = 0;           // of the line handled last
     int32_t m_state = BETWEEN_SECTIONS;
 };

@@ -4,6 +4,7 @@
 #include "digest/MD5.h"
 #include "engine/PrintfDialect.h"
 #include "engine/internal/SearchRun.h"
+#include "platform/InputLimits.h"
 #include "scan/TargetWindows.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr size_t OUTPUT_BUFFER_SIZE = 1048576;
-constexpr size_t MAX_PLACEHOLDER_PART = 256;
 // The target is digested a piece of this size at a time when no earlier pass took it.
 constexpr uint64_t DIGEST_PIECE = 1u << 20;
 

@@ -39,6 +39,35 @@ CPhaseResult KeepFoundPatterns(CSearchRun& run, const CStreamPatternSearch& sear
     return {};
 }
 
+// A checking run: what each PATTERN entry's search found, and which entries repeat an
+// earlier entry's name, in entry order.
+void ReportFindings(CSearchRun& run, const CStreamPatternSearch& search,
+                    const std::vector<int>& owners) {
+    size_t k = 0;
+    for (int i = 0; i < static_cast<int>(run.entries.size()); ++i) {
+        const CValueEntry& entry = run.entries[i];
+        const bool searched = k < owners.size() && owners[k] == i;
+        CPatternFinding finding;
+        finding.entry = i;
+        if (const int first = run.names.Find(entry.GetName()); first != i) {
+            finding.state = PatternState::Shadowed;
+            finding.shadowedBy = first;
+        } else if (entry.GetType() != EntryType::PATTERN) {
+            continue;
+        } else if (!searched) {
+            finding.state = PatternState::Bad;
+        } else if (search.IsFound(k)) {
+            finding.state = PatternState::Found;
+            finding.offset = search.GetOffset(k);
+            if (search.GetMatchCount(k) > 1)
+                finding.next = search.GetOffset(k, 1);
+        }
+        if (searched)
+            ++k;
+        run.findings->push_back(std::move(finding));
+    }
+}
+
 } // namespace
 
 CPhaseResult FindPatterns(CSearchRun& run) {
@@ -100,7 +129,8 @@ CPhaseResult FindPatterns(CSearchRun& run) {
         options);
     for (size_t k = 0; k < patterns.size(); ++k) {
         const CValueEntry& entry = run.entries[owners[k]];
-        search.Add(patterns[k], entry.GetStart(), entry.IsForward());
+        // A checking run asks for the match after the first too: it makes a value doubtful.
+        search.Add(patterns[k], entry.GetStart(), entry.IsForward(), run.findings ? 2 : 1);
     }
     search.Run();
     if (digest.joinable()) {
@@ -110,6 +140,8 @@ CPhaseResult FindPatterns(CSearchRun& run) {
         run.md5.emplace(std::move(digestText));
     }
 
+    if (run.findings)
+        ReportFindings(run, search, owners);
     if (run.keepGoing)
         return KeepFoundPatterns(run, search, owners, bad);
     for (size_t k = 0; k < patterns.size(); ++k) {

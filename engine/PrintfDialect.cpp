@@ -10,10 +10,6 @@
 
 namespace {
 
-// Widths and precisions saturate here while being parsed: far beyond any text that fits,
-// far below anything that could overflow the length arithmetic.
-constexpr uint64_t FIELD_LIMIT = 0x7FFFFFFF;
-
 enum class State { Normal, Percent, Flag, Width, Dot, Precision, Size, Conversion };
 
 enum class CharClass { Other, Percent, Dot, Star, Zero, Digit, Flag, Size, Conversion };

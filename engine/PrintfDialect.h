@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InputLimits.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,8 +15,6 @@ enum class FormatStatus {
     Unsupported,  // a conversion for strings, pointers, counts, wide characters or floats
     TooManyWords, // the format needs more than the two argument words
 };
-
-constexpr size_t MAX_FORMATTED_TEXT = 255;
 
 // format is the whole printf format, "%" included. On Ok, out holds the formatted
 // text cut at its first zero byte.

@@ -38,21 +38,19 @@ SearchOutcome RunSearchCommand(const SearchRequest& request) {
     if (request.onFilesOpened)
         request.onFilesOpened();
 
-    // The definition text ends at the file's first NUL byte.
-    CDefinition definition;
-    {
-        const uint64_t length = definitionFile.GetLength();
-        std::string text(static_cast<size_t>(length), '\0');
-        definitionFile.Seek(0, CFile::begin);
-        text.resize(static_cast<size_t>(definitionFile.Read(text.data(), length)));
-        if (const CResult<void, CBadLine> read = definition.Parse(text); !read) {
-            SearchOutcome outcome;
-            outcome.status = SearchStatus::BadDefinition;
-            outcome.messageId = MessageId::BadLine;
-            outcome.badLine = read.Error();
-            return outcome;
-        }
+    CResult<CDefinitionFile, CDefinitionFailure> read = ReadDefinition(definitionFile);
+    if (!read) {
+        SearchOutcome outcome;
+        outcome.status = SearchStatus::BadDefinition;
+        outcome.messageId = read.Error().code == DefinitionError::TooLarge
+                                ? MessageId::DefinitionTooLarge
+                                : MessageId::BadLine;
+        outcome.definitionFailure = read.Error();
+        return outcome;
     }
+    const CDefinition& definition = read->definition;
+    if (request.onTargetOpened)
+        request.onTargetOpened(targetFile);
 
     const int count = definition.GetEntryCount();
     std::unique_ptr<CValueEntry[]> entries(new CValueEntry[static_cast<size_t>(count)]);
@@ -65,10 +63,16 @@ SearchOutcome RunSearchCommand(const SearchRequest& request) {
     engine.SetControl(request.control);
     engine.SetKeepGoing(request.keepGoing);
     engine.SetWithheld(request.withheld);
-    const CSearchEngine::CRunResult run =
-        engine.Run(std::span<CValueEntry>(entries.get(), static_cast<size_t>(count)), targetFile);
-
     SearchOutcome outcome;
+    const CSearchEngine::CRunResult run =
+        engine.Run(std::span<CValueEntry>(entries.get(), static_cast<size_t>(count)), targetFile,
+                   request.checkPatterns ? &outcome.findings : nullptr);
+
+    if (request.checkPatterns) {
+        outcome.entries.assign(entries.get(), entries.get() + count);
+        for (int i = 0; i < count; ++i)
+            outcome.entryLines.push_back(definition.GetEntryLine(i));
+    }
     if (request.keepDetails) {
         outcome.entries.assign(entries.get(), entries.get() + count);
         outcome.targetSize = run ? run->targetSize : run.Error().targetSize;
@@ -97,7 +101,7 @@ std::string OutcomeMessage(const SearchOutcome& outcome, Language language) {
         // Paths are UTF-8; the message is CP932 until it is shown.
         return FormatMessage(outcome.messageId, language, {Utf8ToCp932(outcome.path)});
     case SearchStatus::BadDefinition:
-        return outcome.badLine.Message(language);
+        return outcome.definitionFailure.Message(language);
     case SearchStatus::RunFailed:
         return outcome.failure.Text(language);
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "definition/Definition.h"
+#include "definition/DefinitionFile.h"
 #include "definition/ValueEntry.h"
+#include "engine/PatternFinding.h"
 #include "engine/SearchEngine.h"
 #include "engine/SearchError.h"
 #include "messages/Language.h"
@@ -20,7 +22,7 @@ enum class SearchStatus {
     Ok,
     PathNotFound,  // a path names nothing
     OpenFailed,    // a path cannot be opened as a regular file
-    BadDefinition, // the reader refused a line
+    BadDefinition, // the reader refused a line, or the text is too long
     RunFailed,     // the engine failed; the message is its error text
 };
 
@@ -31,6 +33,9 @@ struct SearchRequest {
     std::string workFilePath = "wib.tmp";
     // Called once both files are open, before anything is read.
     std::function<void()> onFilesOpened;
+    // Called with the open target once the definition is read, before the search, for
+    // a front end that reads the target's headers too.
+    std::function<void(CFile& target)> onTargetOpened;
     // Keep a copy of the entries with their values, and the target's size and digest.
     bool keepDetails = false;
     // Who follows and may stop the run; borrowed, may be null.
@@ -40,6 +45,9 @@ struct SearchRequest {
     // hold every value that could be had.
     bool keepGoing = false;
     std::vector<std::string> withheld;
+    // Check the patterns too (see CSearchEngine::Run): the outcome keeps the findings,
+    // the entries and their lines.
+    bool checkPatterns = false;
 };
 
 struct SearchOutcome {
@@ -49,10 +57,12 @@ struct SearchOutcome {
     // path, on BadDefinition the bad line, on RunFailed the run's failure.
     MessageId messageId = MessageId::BadLine;
     std::string path;
-    CBadLine badLine;
+    CDefinitionFailure definitionFailure;
     CSearchFailure failure;
     SearchError error = SearchError::NoError; // on RunFailed
-    std::vector<CValueEntry> entries;         // with keepDetails, after the run
+    std::vector<CValueEntry> entries;         // with keepDetails or checkPatterns, after the run
+    std::vector<int> entryLines;              // with checkPatterns: each entry's line
+    std::vector<CPatternFinding> findings;    // with checkPatterns
     uint64_t targetSize = 0;                  // with keepDetails, once the target was read
     std::string targetMd5;                    // with keepDetails, on Ok
 };

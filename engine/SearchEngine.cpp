@@ -61,8 +61,14 @@ CPhaseResult LeaveUnresolved(CSearchRun& run, int index) {
 
 CSearchEngine::CRunResult RunSearch(CSearchRun& run, const CTargetReader& target) {
     // The graph stands before anything of the target is read.
-    if (CPhaseResult graph = BuildReferenceGraph(run); !graph)
+    if (CPhaseResult graph = BuildReferenceGraph(run); !graph) {
+        // A checking run reports the patterns all the same.
+        if (run.findings) {
+            run.target = target;
+            static_cast<void>(FindPatterns(run));
+        }
         return Failure(graph.Error());
+    }
     run.target = target;
     const auto failed = [&run](CSearchFailure failure) {
         failure.targetSize = run.target.Size();
@@ -100,8 +106,16 @@ CSearchEngine::CRunResult RunSearch(CSearchRun& run, const CTargetReader& target
     return result;
 }
 
-CSearchEngine::CRunResult CSearchEngine::Run(std::span<CValueEntry> entries, CFile& target) const {
+CSearchEngine::CRunResult CSearchEngine::Run(std::span<CValueEntry> entries, CFile& target,
+                                             std::vector<CPatternFinding>* findings) const {
     CSearchRun run = StartRun(*this, entries);
+    if (findings) {
+        run.findings = findings;
+        if (!run.keepGoing) {
+            run.keepGoing = true;
+            run.leftUnresolved.assign(entries.size(), 0);
+        }
+    }
     const CTargetReader reader(target, m_control);
     target.AdviseSequential();
     try {

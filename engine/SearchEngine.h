@@ -1,6 +1,7 @@
 #pragma once
 
 #include "definition/ValueEntry.h"
+#include "engine/PatternFinding.h"
 #include "engine/SearchControl.h"
 #include "engine/SearchError.h"
 #include "platform/File.h"
@@ -91,7 +92,14 @@ public:
     // run writes nothing into them but values, and takes an entry that is already
     // resolved as computed, so each run wants fresh ones. The first failure ends the run
     // (see SetKeepGoing).
-    CRunResult Run(std::span<CValueEntry> entries, CFile& target) const;
+    //
+    // With findings, the run checks the patterns too: it keeps going (as SetKeepGoing),
+    // asks each pattern for its match after the first as well, and appends to findings,
+    // in entry order, one for every PATTERN entry and every entry whose name repeats an
+    // earlier one's, once the patterns are searched (a run that fails before reading
+    // the target appends none).
+    CRunResult Run(std::span<CValueEntry> entries, CFile& target,
+                   std::vector<CPatternFinding>* findings = nullptr) const;
 
 private:
     std::string m_format;

@@ -57,4 +57,6 @@ enum class MessageId : int {
     RepairAnotherProgram,
     RepairShare,
     RepairShareTooFew,
+    // The definition reader's own texts.
+    DefinitionTooLarge,
 };

@@ -11,6 +11,25 @@
 constexpr int MAX_ENTRIES = 1024;        // entries in one definition; more is a bad line
 constexpr size_t MAX_LINE_LENGTH = 1023; // bytes of one line before its line end
 constexpr size_t MAX_NAME_LENGTH = 255;  // bytes of an entry's name and VALUE text
+// Bytes of a definition's text (up to its first NUL byte): a definition of MAX_ENTRIES
+// entries with the longest lines, and a long template, take a fraction of it. Bytes past
+// the first NUL are never read.
+constexpr uint64_t MAX_DEFINITION_BYTES = 4 * 1024 * 1024;
+
+// The [FORMAT] template's placeholders: bytes of a placeholder's name and of its printf
+// format; the text one printf format may produce (a longer one is a bad format); and the
+// width or precision at which parsing saturates, far beyond any text that fits and far
+// below anything that could overflow the length arithmetic.
+constexpr size_t MAX_PLACEHOLDER_PART = 256;
+constexpr size_t MAX_FORMATTED_TEXT = 255;
+constexpr uint64_t FIELD_LIMIT = 0x7FFFFFFF;
+
+// Pattern search: the matches one query may ask for (the first, and the one after it that
+// makes a value doubtful).
+constexpr unsigned MAX_MATCHES = 2;
+
+// The dialog's settings file: the longest value read, as a caller's 260-byte buffer holds.
+constexpr size_t MAX_SETTING_VALUE = 259;
 
 // Executable images.
 constexpr uint64_t MAX_PE_SECTIONS = 96; // the Windows loader refuses more

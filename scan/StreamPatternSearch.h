@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/InputLimits.h"
 #include "scan/Pattern.h"
 #include "scan/TargetWindows.h"
 
@@ -56,8 +57,6 @@ public:
     ~CStreamPatternSearch();
     CStreamPatternSearch(const CStreamPatternSearch&) = delete;
     CStreamPatternSearch& operator=(const CStreamPatternSearch&) = delete;
-
-    static constexpr unsigned MAX_MATCHES = 2;
 
     // Returns the query's index. A query may ask for the next matches in its direction
     // after the first too, up to MAX_MATCHES in all: each next one is the first match

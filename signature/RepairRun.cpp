@@ -1,5 +1,6 @@
 #include "signature/RepairRun.h"
 
+#include "definition/DefinitionFile.h"
 #include "definition/TextRules.h"
 #include "definition/ValueLineRewrite.h"
 #include "platform/File.h"
@@ -152,8 +153,18 @@ CResult<CRepairRun, CRepairRunFailure> RunRepair(const RepairRunRequest& request
     CFile definitionFile;
     if (!definitionFile.Open(request.definitionPath, CFile::modeRead | CFile::shareDenyNone))
         return RunFailure(RepairRunError::FileNotFound, request.definitionPath);
-    const std::vector<unsigned char> original = definitionFile.ReadWhole();
-    const std::string text(original.begin(), original.end());
+    // Read again, as the search read it, to be rewritten; it worked on the old build a
+    // moment ago, and fails as a search of it would if it changed since.
+    CResult<CDefinitionFile, CDefinitionFailure> read = ReadDefinition(definitionFile);
+    if (!read) {
+        CRepairRunFailure failure;
+        failure.error = RepairRunError::OldSearchFailed;
+        failure.path = request.oldBuildPath;
+        failure.search.status = SearchStatus::BadDefinition;
+        failure.search.definitionFailure = read.Error();
+        return Failure(std::move(failure));
+    }
+    const std::string& text = read->text;
     std::string missing;
     run.repairedText =
         RewriteRepairedDefinition(text, requests, run.results, missing, ReplaceEntryValues);

@@ -399,6 +399,41 @@ TEST_F(CliTest, MemoryStaysBoundedForLargeTargets) {
 #endif
 }
 
+// A definition's text is bounded, and nothing past its first NUL byte is read: 512 MiB of
+// NUL bytes cost no memory, and a 64 MiB template is refused as a bad definition.
+TEST_F(CliTest, DefinitionTextIsBounded) {
+#ifdef _WIN32
+    GTEST_SKIP() << "measures the peak memory of a child through fork and wait4, Linux's";
+#else
+    const std::string t = Write("t.bin", TARGET);
+    const std::string nuls = (m_dir / "nuls.wib").string();
+    {
+        std::ofstream file(nuls, std::ios::binary);
+        file << "[FORMAT]\r\nsmall\r\n";
+    }
+    fs::resize_file(nuls, 512ll << 20);
+    for (const char* mode : {"--json", "--check", "--quiet"}) {
+        const CMeasuredRun read = MeasureRun({WIB2_CLI_PATH, mode, nuls, t});
+        EXPECT_EQ(read.status, 0) << mode;
+        EXPECT_LT(read.peakKiB, 32 * 1024) << mode;
+    }
+    const std::string huge = (m_dir / "huge.wib").string();
+    {
+        std::ofstream file(huge, std::ios::binary);
+        file << "[FORMAT]\r\n";
+        const std::string line(1000, 'x');
+        for (int i = 0; i < 64 * 1024; ++i)
+            file << line << "\r\n";
+    }
+    const CMeasuredRun refused = MeasureRun({WIB2_CLI_PATH, huge, t});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_LT(refused.peakKiB, 32 * 1024);
+    const auto r = Cli({"--json", huge, t});
+    EXPECT_NE(r.out.find("\"code\":\"definition-too-large\""), std::string::npos) << r.out;
+#endif
+}
+
 TEST_F(CliTest, CheckFlagsAmbiguousAndMissingPatterns) {
     const std::string t = Write("t.bin", TARGET);
     struct Case {

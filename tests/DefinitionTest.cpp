@@ -1,11 +1,16 @@
 #include "definition/Definition.h"
+#include "definition/DefinitionFile.h"
 #include "definition/ValueEntry.h"
+#include "platform/InputLimits.h"
+#include "tests/support/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -731,3 +736,81 @@ TEST_F(DefinitionTest, CopyEntriesAssignsOnlyWhenAllFit) {
 }
 
 } // namespace
+
+// Each entry's line and each template line's file line, counted as bad-line messages
+// count them, in both line-end modes.
+TEST_F(DefinitionTest, KnowsTheLineOfEveryEntryAndTemplateLine) {
+    for (const std::string_view end : {"\r\n"sv, "\n"sv}) {
+        std::string text;
+        for (std::string_view line :
+             {"; a comment"sv, "[A]"sv, "TYPE=PATTERN"sv, ""sv, "[FORMAT]"sv, "(A:X)"sv, "."sv,
+              "[B]"sv, "TYPE=VALUE"sv, "[FORMAT]"sv, "second"sv, "third"sv}) {
+            text += line;
+            text += end;
+        }
+        CDefinition definition;
+        ASSERT_TRUE(definition.Parse(text));
+        ASSERT_EQ(definition.GetEntryCount(), 2);
+        EXPECT_EQ(definition.GetEntryLine(0), 2);
+        EXPECT_EQ(definition.GetEntryLine(1), 8);
+        EXPECT_EQ(definition.GetFormatFileLine(1), 6);
+        EXPECT_EQ(definition.GetFormatFileLine(2), 11);
+        EXPECT_EQ(definition.GetFormatFileLine(3), 12);
+        EXPECT_EQ(definition.GetFormatFileLine(4), 0);
+        EXPECT_EQ(definition.GetFormatFileLine(0), 0);
+    }
+}
+
+class DefinitionFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = CreateUniqueFolder("wib2-definition-");
+        ASSERT_FALSE(m_dir.empty());
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    CResult<CDefinitionFile, CDefinitionFailure> ReadFile(const std::string& bytes,
+                                                          uint64_t size = 0) {
+        const std::filesystem::path path = m_dir / "d.wib";
+        std::ofstream(path, std::ios::binary) << bytes;
+        if (size > bytes.size())
+            std::filesystem::resize_file(path, size);
+        CFile file;
+        EXPECT_TRUE(file.Open(path.string(), CFile::modeRead | CFile::shareDenyNone));
+        return ReadDefinition(file);
+    }
+
+    std::filesystem::path m_dir;
+};
+
+TEST_F(DefinitionFileTest, ReadsTheTextUpToTheFirstNul) {
+    // 512 MiB of NUL bytes after the text are never read (a sparse file costs no disk).
+    const auto read = ReadFile("[A]\r\nTYPE=VALUE\r\nVALUE=1\r\n", uint64_t{512} << 20);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->text, "[A]\r\nTYPE=VALUE\r\nVALUE=1\r\n");
+    EXPECT_EQ(read->definition.GetEntryCount(), 1);
+    EXPECT_EQ(read->definition.GetEntryLine(0), 1);
+}
+
+TEST_F(DefinitionFileTest, RefusesATextLongerThanTheBound) {
+    // A long template of short lines: every line is good, the whole is too much.
+    std::string text = "[FORMAT]\r\n";
+    while (text.size() <= MAX_DEFINITION_BYTES)
+        text += "(A:X) some text of the template\r\n";
+    const auto refused = ReadFile(text);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.Error().code, DefinitionError::TooLarge);
+    EXPECT_EQ(refused.Error().Message(Language::English),
+              "The definition file is too large: its text may be at most " +
+                  std::to_string(MAX_DEFINITION_BYTES) + " bytes.");
+    // The same text cut at the bound, or ended by a NUL byte within it, is read.
+    text.resize(MAX_DEFINITION_BYTES);
+    text.resize(text.rfind('\n') + 1);
+    EXPECT_TRUE(ReadFile(text));
+    EXPECT_TRUE(ReadFile(text + std::string(1, '\0') + std::string(2 << 20, 'x')));
+    // A bad line is reported as the parser reports it.
+    const auto bad = ReadFile("[A]\r\nNOKEY\r\n");
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.Error().code, DefinitionError::BadLine);
+    EXPECT_EQ(bad.Error().badLine.lineNumber, 2);
+}

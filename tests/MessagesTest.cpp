@@ -121,6 +121,8 @@ const Expected EXPECTED[] = {
     {MessageId::RepairShare, "%d / %d 個 (%d %)", "%d of %d (%d %)"},
     {MessageId::RepairShareTooFew, "%d / %d 個、少なすぎて判断できません",
      "%d of %d, too few to tell"},
+    {MessageId::DefinitionTooLarge, "定義ファイルが大きすぎます。%sバイトまでです。",
+     "The definition file is too large: its text may be at most %s bytes."},
 };
 
 TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {

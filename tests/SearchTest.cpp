@@ -863,6 +863,67 @@ TEST_F(EngineRunTest, AFailedRunLeavesNothingForTheNext) {
     EXPECT_EQ(looped.Error().targetSize, 0u);
 }
 
+// A checking run reports, in entry order, each pattern's first match and the one after it,
+// the patterns that are bad or not found and the entries whose name repeats an earlier one,
+// even when the reference graph fails; its values and result are those of a plain run.
+TEST_F(EngineRunTest, ACheckingRunReportsEveryPattern) {
+    const CSearchEngine engine = Engine();
+    std::string bytes = WithPattern(64, 7, '\x17');
+    bytes.replace(40, 4, "\xCA\xFE\x01\xBE");
+    const Target twice = MakeTarget("twice.bin", bytes);
+    auto entry = [](const char* name, const char* type, const char* value) {
+        CValueEntry e;
+        e.SetProperty(EntryProperty::NAME, name);
+        e.SetProperty(EntryProperty::TYPE, type);
+        e.SetProperty(EntryProperty::VALUE, value);
+        return e;
+    };
+    auto describe = [](const std::vector<CPatternFinding>& findings) {
+        std::string out;
+        for (const CPatternFinding& f : findings) {
+            static const char* const states[] = {"found", "not-found", "bad", "shadowed"};
+            out += std::to_string(f.entry) + ":" + states[static_cast<int>(f.state)];
+            if (f.state == PatternState::Found)
+                out += "@" + std::to_string(f.offset) +
+                       (f.next ? "," + std::to_string(*f.next) : std::string());
+            if (f.state == PatternState::Shadowed)
+                out += "<" + std::to_string(f.shadowedBy);
+            out += " ";
+        }
+        return out;
+    };
+    auto check = [&](std::vector<CValueEntry> entries, std::vector<CPatternFinding>& findings) {
+        CFile file;
+        EXPECT_TRUE(file.Open(twice.path.string(), CFile::modeRead | CFile::shareDenyNone));
+        return engine.Run(entries, file, &findings);
+    };
+
+    std::vector<CPatternFinding> findings;
+    const CSearchEngine::CRunResult good = check(Entries(), findings);
+    ASSERT_TRUE(good) << good.Error().Text(Language::Japanese);
+    EXPECT_EQ(good->resultText, Run(engine, twice)->resultText);
+    EXPECT_EQ(describe(findings), "0:found@7,40 ");
+
+    std::vector<CValueEntry> mixed = Entries();
+    mixed.push_back(entry("Q", "PATTERN", "C"));
+    mixed.push_back(entry("p", "VALUE", "1"));
+    mixed.push_back(entry("S", "PATTERN", "EE EE"));
+    mixed.push_back(entry("T", "PATTERN", "11 CA"));
+    findings.clear();
+    const CSearchEngine::CRunResult failed = check(mixed, findings);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.Error().Text(Language::Japanese), BAD_PATTERN + "Q");
+    EXPECT_EQ(describe(findings), "0:found@7,40 2:bad 3:shadowed<0 4:not-found 5:found@6,39 ");
+
+    // An unknown name ends a plain run before the target is read; the check still reports.
+    mixed[1].SetProperty(EntryProperty::VALUE, "Missing+4");
+    findings.clear();
+    const CSearchEngine::CRunResult unknown = check(mixed, findings);
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.Error().code, SearchError::NameNotFound);
+    EXPECT_EQ(describe(findings), "0:found@7,40 2:bad 3:shadowed<0 4:not-found 5:found@6,39 ");
+}
+
 // A LENGTH outside 1 to 8 is refused and leaves the length as it was: the reference still
 // reads one byte, never nine into an eight-byte number.
 TEST_F(EngineRunTest, RefusedLengthKeepsTheReferenceInItsBytes) {

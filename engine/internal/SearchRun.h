@@ -27,6 +27,8 @@ struct CSearchRun {
     // entries whose values are withheld.
     bool keepGoing = false;
     std::span<const std::string> withheld;
+    // A checking run's findings (see CSearchEngine::Run); borrowed, null in a plain run.
+    std::vector<CPatternFinding>* findings = nullptr;
 
     CNameIndex names;               // built with the reference graph
     CReferenceMatrix matrix;        // the reference graph
@@ -78,5 +80,6 @@ inline Failure<CSearchFailure> SearchFailure(SearchError code, std::string_view 
 CSearchRun StartRun(const CSearchEngine& engine, std::span<CValueEntry> entries);
 // The four phases in order; the run takes its target on only once the reference graph
 // stands. The first failure ends the run, unless the run keeps going: then the patterns
-// and values are all taken, and the first failure is reported after them.
+// and values are all taken, and the first failure is reported after them. A checking run
+// searches the patterns even when the reference graph fails.
 CSearchEngine::CRunResult RunSearch(CSearchRun& run, const CTargetReader& target);

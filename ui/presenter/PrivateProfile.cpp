@@ -1,6 +1,7 @@
 #include "ui/presenter/PrivateProfile.h"
 
 #include "platform/File.h"
+#include "platform/InputLimits.h"
 #include "platform/PathExists.h"
 #include "platform/ReplaceFileContents.h"
 
@@ -9,9 +10,6 @@
 #include <vector>
 
 namespace {
-
-// The longest text a caller's 260-byte buffer holds.
-constexpr size_t MAX_VALUE = 259;
 
 bool IsBlank(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -165,7 +163,7 @@ std::string_view LineEndOf(std::string_view content) {
 }
 
 std::string CutToBuffer(std::string_view text) {
-    return std::string(text.substr(0, MAX_VALUE));
+    return std::string(text.substr(0, MAX_SETTING_VALUE));
 }
 
 } // namespace
