@@ -42,9 +42,6 @@ SearchOutcome RunSearchCommand(const SearchRequest& request) {
     if (!read) {
         SearchOutcome outcome;
         outcome.status = SearchStatus::BadDefinition;
-        outcome.messageId = read.Error().code == DefinitionError::TooLarge
-                                ? MessageId::DefinitionTooLarge
-                                : MessageId::BadLine;
         outcome.definitionFailure = read.Error();
         return outcome;
     }
@@ -114,8 +111,11 @@ std::string_view OutcomeCode(const SearchOutcome& outcome) {
         return {};
     case SearchStatus::PathNotFound:
     case SearchStatus::OpenFailed:
-    case SearchStatus::BadDefinition:
         return MessageCode(outcome.messageId);
+    case SearchStatus::BadDefinition:
+        return MessageCode(outcome.definitionFailure.code == DefinitionError::TooLarge
+                               ? MessageId::DefinitionTooLarge
+                               : MessageId::BadLine);
     case SearchStatus::RunFailed:
         if (const std::optional<MessageId> id = SearchErrorMessageId(outcome.error))
             return MessageCode(*id);
