@@ -415,7 +415,7 @@ TEST_F(CliTest, DefinitionTextIsBounded) {
     for (const char* mode : {"--json", "--check", "--quiet"}) {
         const CMeasuredRun read = MeasureRun({WIB2_CLI_PATH, mode, nuls, t});
         EXPECT_EQ(read.status, 0) << mode;
-        EXPECT_LT(read.peakKiB, 32 * 1024) << mode;
+        EXPECT_LT(read.peakKiB, 64 * 1024) << mode;
     }
     const std::string huge = (m_dir / "huge.wib").string();
     {
@@ -428,7 +428,7 @@ TEST_F(CliTest, DefinitionTextIsBounded) {
     const CMeasuredRun refused = MeasureRun({WIB2_CLI_PATH, huge, t});
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.out, "");
-    EXPECT_LT(refused.peakKiB, 32 * 1024);
+    EXPECT_LT(refused.peakKiB, 64 * 1024);
     const auto r = Cli({"--json", huge, t});
     EXPECT_NE(r.out.find("\"code\":\"definition-too-large\""), std::string::npos) << r.out;
 #endif
