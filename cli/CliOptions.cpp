@@ -3,53 +3,98 @@
 #include "cli/Command.h"
 #include "cli/TargetHeaders.h"
 
-const char* CliUsage() {
-    return "Usage: wib2-cli [OPTIONS] DEFINITION TARGET\n"
-           "       wib2-cli --json|--check [OPTIONS] DEFINITION TARGET...\n"
-           "       wib2-cli --json|--check [OPTIONS] DEFINITION --targets-from FILE [-0]\n"
-           "       wib2-cli make [OPTIONS] TARGET ADDRESS     (see wib2-cli make --help)\n"
-           "       wib2-cli repair [OPTIONS] DEFINITION OLD_BUILD NEW_BUILD\n"
-           "                                                  (see wib2-cli repair --help)\n"
-           "\n"
-           "Finds the values that the definition file (.wib) describes in the target file\n"
-           "and prints the result text of its [FORMAT] template, byte for byte (CP932).\n"
-           "定義ファイル (.wib) に従って検索対象から値を探し、[FORMAT] の結果を出力します。\n"
-           "\n"
-           "Options:\n"
-           "  -o FILE, --output FILE\n"
-           "              write the result text to FILE (replaced only after a successful\n"
-           "              run; never one of the input files)\n"
-           "  --utf8      convert the result text from CP932 to UTF-8, and write messages in\n"
-           "              UTF-8 whatever the console's code page\n"
-           "  --json      print one JSON object per target: size, md5, entries, result text\n"
-           "  --check     check every PATTERN entry: found once, ambiguous, not found or bad,\n"
-           "              then run the search as usual when all were found\n"
-           "  --targets-from FILE\n"
-           "              also search the targets listed in FILE, one path a line\n"
-           "              (\"-\" for standard input); with several targets, searches\n"
-           "              run on all cores and print in the order given\n"
-           "  -0          the paths of --targets-from end in NUL bytes, as find writes them\n"
-           "              with its print0 action\n"
-           "  --mapped    the targets are memory dumps, their sections at their RVAs: the\n"
-           "              addresses of --json and --check take the offset for the RVA\n"
-           "  --base ADDRESS\n"
-           "              with --mapped, the image base the dump was loaded at, in place\n"
-           "              of the one its headers give\n"
-           "  -q, --quiet no progress on standard error (shown there only when it is a\n"
-           "              terminal and the work takes more than a second)\n"
-           "  -h, --help  show this help\n"
-           "  --version   show the version\n"
-           "\n"
-           "Exit status: 0 success, 1 failed search, 2 bad definition line,\n"
-           "             3 missing or unopenable file, 64 usage error, 70 internal error.\n"
-           "Options take their values as -oFILE or -o FILE, --output=FILE or --output FILE;\n"
-           "-- ends the options.\n";
+namespace {
+
+const char USAGE_ENGLISH[] =
+    "Usage: wib2-cli [OPTIONS] DEFINITION TARGET\n"
+    "       wib2-cli --json|--check [OPTIONS] DEFINITION TARGET...\n"
+    "       wib2-cli --json|--check [OPTIONS] DEFINITION --targets-from FILE [-0]\n"
+    "       wib2-cli make [OPTIONS] TARGET ADDRESS     (see wib2-cli make --help)\n"
+    "       wib2-cli repair [OPTIONS] DEFINITION OLD_BUILD NEW_BUILD\n"
+    "                                                  (see wib2-cli repair --help)\n"
+    "\n"
+    "Finds the values that the definition file (.wib) describes in the target file\n"
+    "and prints the result text of its [FORMAT] template, byte for byte (CP932).\n"
+    "\n"
+    "Options:\n"
+    "  -o FILE, --output FILE\n"
+    "              write the result text to FILE (replaced only after a successful\n"
+    "              run; never one of the input files)\n"
+    "  --utf8      convert the result text from CP932 to UTF-8, and write messages in\n"
+    "              UTF-8 whatever the console's code page\n"
+    "  --json      print one JSON object per target: size, md5, entries, result text\n"
+    "  --check     check every PATTERN entry: found once, ambiguous, not found or bad,\n"
+    "              then run the search as usual when all were found\n"
+    "  --targets-from FILE\n"
+    "              also search the targets listed in FILE, one path a line\n"
+    "              (\"-\" for standard input); with several targets, searches\n"
+    "              run on all cores and print in the order given\n"
+    "  -0          the paths of --targets-from end in NUL bytes, as find writes them\n"
+    "              with its print0 action\n"
+    "  --mapped    the targets are memory dumps, their sections at their RVAs: the\n"
+    "              addresses of --json and --check take the offset for the RVA\n"
+    "  --base ADDRESS\n"
+    "              with --mapped, the image base the dump was loaded at, in place\n"
+    "              of the one its headers give\n"
+    "  -q, --quiet no progress on standard error (shown there only when it is a\n"
+    "              terminal and the work takes more than a second)\n"
+    "  -h, --help  show this help\n"
+    "  --version   show the version\n"
+    "\n"
+    "Exit status: 0 success, 1 failed search, 2 bad definition line,\n"
+    "             3 missing or unopenable file, 64 usage error, 70 internal error.\n"
+    "Options take their values as -oFILE or -o FILE, --output=FILE or --output FILE;\n"
+    "-- ends the options.\n";
+
+const char USAGE_JAPANESE[] =
+    "使い方: wib2-cli [オプション] 定義ファイル 検索対象\n"
+    "        wib2-cli --json|--check [オプション] 定義ファイル 検索対象...\n"
+    "        wib2-cli --json|--check [オプション] 定義ファイル --targets-from ファイル [-0]\n"
+    "        wib2-cli make [オプション] 検索対象 アドレス   (wib2-cli make --help を参照)\n"
+    "        wib2-cli repair [オプション] 定義ファイル 旧ビルド 新ビルド\n"
+    "                                                  (wib2-cli repair --help を参照)\n"
+    "\n"
+    "定義ファイル (.wib) に従って検索対象から値を探し、その [FORMAT] の結果を\n"
+    "バイトのとおり (CP932) 出力します。\n"
+    "\n"
+    "オプション:\n"
+    "  -o ファイル, --output ファイル\n"
+    "              結果をファイルに書き込む (成功したときだけ置き換える。入力の\n"
+    "              ファイルは指定できない)\n"
+    "  --utf8      結果を CP932 から UTF-8 に変換し、メッセージもコンソールの\n"
+    "              コードページによらず UTF-8 で書く\n"
+    "  --json      検索対象ごとに JSON オブジェクトを1つ出力する: サイズ、md5、\n"
+    "              エントリー、結果\n"
+    "  --check     PATTERN エントリーをすべて確かめる: 1か所で見つかった、あいまい、\n"
+    "              見つからない、不正のいずれか。すべて見つかったら通常の検索もする\n"
+    "  --targets-from ファイル\n"
+    "              ファイルに1行1つずつ書かれた検索対象も検索する (\"-\" は標準入力)。\n"
+    "              検索対象が複数なら全コアで検索し、指定した順に出力する\n"
+    "  -0          --targets-from のパスは NUL バイトで終わる (find の print0 の形)\n"
+    "  --mapped    検索対象はメモリダンプで、セクションが RVA の位置にある: --json と\n"
+    "              --check のアドレスは位置を RVA とする\n"
+    "  --base アドレス\n"
+    "              --mapped とともに、ヘッダーのものに代えてダンプが読み込まれていた\n"
+    "              イメージベース\n"
+    "  -q, --quiet 標準エラーに進み具合を出さない (標準エラーが端末で、1秒を超える\n"
+    "              ときだけ出る)\n"
+    "  -h, --help  このヘルプを表示する\n"
+    "  --version   バージョンを表示する\n"
+    "\n"
+    "終了ステータス: 0 成功、1 検索の失敗、2 定義ファイルの不正な行、\n"
+    "                3 ファイルがないか開けない、64 使い方の誤り、70 内部エラー。\n"
+    "オプションの値は -oファイル、-o ファイル、--output=ファイル、--output ファイル\n"
+    "のいずれでも書ける。-- でオプションが終わる。\n";
+
+} // namespace
+
+std::string CliUsage(Language language) {
+    return language == Language::Japanese ? USAGE_JAPANESE : USAGE_ENGLISH;
 }
 
 namespace {
 
 enum SearchOption {
-    OPTION_VERSION,
     OPTION_JSON,
     OPTION_CHECK,
     OPTION_OUTPUT,
@@ -60,7 +105,6 @@ enum SearchOption {
 };
 
 const COptionSpec SEARCH_OPTIONS[] = {
-    {OPTION_VERSION, 0, "version", nullptr},
     {OPTION_JSON, 0, "json", nullptr},
     {OPTION_CHECK, 0, "check", nullptr},
     {OPTION_OUTPUT, 'o', "output", "a file name"},
@@ -76,7 +120,7 @@ std::span<const COptionSpec> CliOptionSpecs() {
     return SEARCH_OPTIONS;
 }
 
-CResult<CCliOptions, std::string> ReadCliOptions(const CParsedArguments& arguments) {
+CResult<CCliOptions, CUsageError> ReadCliOptions(const CParsedArguments& arguments) {
     CCliOptions options;
     bool mapped = false;
     const std::string* base = nullptr;
@@ -84,9 +128,6 @@ CResult<CCliOptions, std::string> ReadCliOptions(const CParsedArguments& argumen
         switch (given.spec->id) {
         case OPTION_UTF8:
             options.utf8 = true;
-            break;
-        case OPTION_VERSION:
-            options.version = true;
             break;
         case OPTION_JSON:
             options.json = true;
@@ -111,27 +152,25 @@ CResult<CCliOptions, std::string> ReadCliOptions(const CParsedArguments& argumen
             break;
         }
     }
-    CResult<CImageReading, std::string> reading = ReadImageReading(mapped, base);
+    CResult<CImageReading, CUsageError> reading = ReadImageReading(mapped, base);
     if (!reading)
         return Failure(reading.Error());
     options.reading = *reading;
-    if (options.version)
-        return options;
     const std::vector<std::string>& positional = arguments.positional;
     const bool listed = !options.targetsFrom.empty();
     if (positional.size() < (listed ? 1u : 2u))
-        return Failure(std::string("a definition file and a target file are needed"));
+        return Failure(CUsageError{MessageId::SearchNeedsPaths});
     if (listed && !options.json && !options.check)
-        return Failure(std::string("--targets-from needs --json or --check"));
+        return Failure(CUsageError{MessageId::OptionNeedsMode, {"--targets-from"}});
     if (options.nulSeparated && !listed)
-        return Failure(std::string("-0 needs --targets-from"));
+        return Failure(CUsageError{MessageId::OptionNeedsOption, {"-0", "--targets-from"}});
     if (options.json && options.check)
-        return Failure(std::string("--json and --check cannot be combined"));
+        return Failure(CUsageError{MessageId::OptionsExclude, {"--json", "--check"}});
     if (options.reading.mapped && !options.json && !options.check)
-        return Failure(std::string("--mapped needs --json or --check"));
+        return Failure(CUsageError{MessageId::OptionNeedsMode, {"--mapped"}});
     options.definitionPath = positional[0];
     options.targetPaths.assign(positional.begin() + 1, positional.end());
     if (options.targetPaths.size() > 1 && !options.json && !options.check)
-        return Failure(std::string("several targets need --json or --check"));
+        return Failure(CUsageError{MessageId::SeveralTargetsNeedMode});
     return options;
 }

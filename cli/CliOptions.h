@@ -1,7 +1,9 @@
 #pragma once
 
 #include "cli/CommandLineGrammar.h"
+#include "cli/UsageError.h"
 #include "image/ImageLayout.h"
+#include "messages/Language.h"
 #include "platform/Result.h"
 
 #include <span>
@@ -18,16 +20,16 @@ struct CCliOptions {
     bool utf8 = false;
     bool json = false;
     bool check = false;
-    bool version = false;
     CImageReading reading; // --mapped, --base: the targets are memory dumps
 };
 
-// The search's own options, for the grammar (-h, --help and --utf8 are common).
+// The search's own options, for the grammar (-h, --help, --version, --utf8 and --quiet
+// are common).
 std::span<const COptionSpec> CliOptionSpecs();
 
-// Reads the parsed arguments into options. False with a one-line reason on a usage
-// error. The paths of --targets-from are read later, by ReadTargetList.
-CResult<CCliOptions, std::string> ReadCliOptions(const CParsedArguments& arguments);
+// Reads the parsed arguments into options. False with what is wrong on a usage error. The paths of
+// --targets-from are read later, by ReadTargetList.
+CResult<CCliOptions, CUsageError> ReadCliOptions(const CParsedArguments& arguments);
 
-// The usage text, in English and Japanese (UTF-8).
-const char* CliUsage();
+// The help, in a language (UTF-8).
+std::string CliUsage(Language language);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -15,6 +16,7 @@ const COptionSpec COMMON_OPTIONS[] = {
     {OPTION_HELP, 'h', "help", nullptr},
     {OPTION_UTF8, 0, "utf8", nullptr},
     {OPTION_QUIET, 'q', "quiet", nullptr},
+    {OPTION_VERSION, 0, "version", nullptr},
 };
 
 // --utf8 among the options, for a message about arguments that did not parse.
@@ -29,6 +31,10 @@ bool AsksForUtf8(std::span<const std::string> arguments) {
 }
 
 } // namespace
+
+std::string VersionText() {
+    return "wib2 Version 2.0b (" WIB2_VERSION_TEXT ")\n";
+}
 
 bool HasOption(const CParsedArguments& arguments, int id) {
     return std::any_of(arguments.options.begin(), arguments.options.end(),
@@ -51,32 +57,40 @@ int RunCommandLine(std::span<const CCommand> commands, std::span<const std::stri
     return RunGuarded(CTerminal(AsksForUtf8(arguments)), [&]() -> int {
         std::vector<COptionSpec> specs(std::begin(COMMON_OPTIONS), std::end(COMMON_OPTIONS));
         specs.insert(specs.end(), command->options.begin(), command->options.end());
-        CResult<CParsedArguments, std::string> parsed = ParseArguments(arguments, specs);
+        CResult<CParsedArguments, CUsageError> parsed = ParseArguments(arguments, specs);
         const CTerminal terminal(parsed && HasOption(*parsed, OPTION_UTF8),
                                  parsed && !HasOption(*parsed, OPTION_QUIET) &&
                                      StandardErrorIsTerminal());
-        std::string reason;
+        CUsageError error;
         if (!parsed) {
-            reason = parsed.Error();
+            error = parsed.Error();
         } else if (HasOption(*parsed, OPTION_HELP)) {
-            return terminal.OutputText(command->usage()) ? EXIT_OK : EXIT_FAILED;
+            return terminal.OutputText(command->usage(terminal.MessageLanguage())) ? EXIT_OK
+                                                                                   : EXIT_FAILED;
+        } else if (HasOption(*parsed, OPTION_VERSION)) {
+            return terminal.OutputText(VersionText()) ? EXIT_OK : EXIT_FAILED;
         } else {
             CCommandResult result = command->run(*parsed, terminal);
             if (result)
                 return *result;
-            reason = result.Error().reason;
+            error = std::move(result.Error());
         }
-        terminal.Error(reason);
-        terminal.ErrorText(command->usage());
+        const std::string invocation =
+            command->name.empty() ? "wib2-cli" : "wib2-cli " + std::string(command->name);
+        terminal.Error(terminal.Phrase(error));
+        terminal.ErrorText(terminal.Phrase(MessageId::UsageHint, {invocation}) + "\n");
         return EXIT_USAGE;
     });
 }
 
 int RunGuarded(const CTerminal& terminal, const std::function<int()>& work) noexcept {
     // Writing the message may itself fail for want of memory: the status stands.
-    auto report = [&](const char* prefix, const char* what, int status) {
+    auto report = [&](std::optional<MessageId> id, const char* what, int status) {
         try {
-            terminal.Error(std::string(prefix) + what);
+            if (id)
+                terminal.Error(*id, {what});
+            else
+                terminal.Error(what);
         } catch (...) {
         }
         return status;
@@ -84,12 +98,12 @@ int RunGuarded(const CTerminal& terminal, const std::function<int()>& work) noex
     try {
         return work();
     } catch (const CFileException& e) {
-        return report("", e.what(), EXIT_FAILED);
+        return report(std::nullopt, e.what(), EXIT_FAILED);
     } catch (const std::bad_alloc&) {
-        return report("", "out of memory", EXIT_FAILED);
+        return report(MessageId::OutOfMemory, "", EXIT_FAILED);
     } catch (const std::exception& e) {
-        return report("unexpected failure: ", e.what(), EXIT_SOFTWARE);
+        return report(MessageId::UnexpectedFailure, e.what(), EXIT_SOFTWARE);
     } catch (...) {
-        return report("unexpected failure", "", EXIT_SOFTWARE);
+        return report(MessageId::UnexpectedFailureUnnamed, "", EXIT_SOFTWARE);
     }
 }

@@ -19,13 +19,13 @@ const COptionSpec* FindLong(std::span<const COptionSpec> specs, std::string_view
     return nullptr;
 }
 
-std::string NeedsValue(const std::string& spelled, const COptionSpec& spec) {
-    return "option " + spelled + " needs " + spec.valueName;
+CUsageError NeedsValue(const std::string& spelled, const COptionSpec& spec) {
+    return {MessageId::OptionNeedsValue, {spelled, spec.valueName}};
 }
 
 } // namespace
 
-CResult<CParsedArguments, std::string> ParseArguments(std::span<const std::string> arguments,
+CResult<CParsedArguments, CUsageError> ParseArguments(std::span<const std::string> arguments,
                                                       std::span<const COptionSpec> specs) {
     CParsedArguments parsed;
     bool optionsEnded = false;
@@ -42,7 +42,7 @@ CResult<CParsedArguments, std::string> ParseArguments(std::span<const std::strin
         // The value of the option just read: attached, or the next argument.
         auto takeValue =
             [&](const COptionSpec& spec, const std::string& spelled,
-                std::optional<std::string_view> attached) -> CResult<void, std::string> {
+                std::optional<std::string_view> attached) -> CResult<void, CUsageError> {
             std::string value;
             if (attached)
                 value = *attached;
@@ -61,10 +61,10 @@ CResult<CParsedArguments, std::string> ParseArguments(std::span<const std::strin
             const COptionSpec* spec = FindLong(specs, name);
             const std::string spelled = "--" + std::string(name);
             if (spec == nullptr)
-                return Failure("unknown option " + std::string(arg));
+                return Failure(CUsageError{MessageId::UnknownOption, {std::string(arg)}});
             if (spec->valueName == nullptr) {
                 if (equals != std::string_view::npos)
-                    return Failure("option " + spelled + " takes no value");
+                    return Failure(CUsageError{MessageId::OptionTakesNoValue, {spelled}});
                 parsed.options.push_back({spec, {}});
                 continue;
             }
@@ -78,9 +78,9 @@ CResult<CParsedArguments, std::string> ParseArguments(std::span<const std::strin
         for (size_t k = 1; k < arg.size(); ++k) {
             const COptionSpec* spec = FindShort(specs, arg[k]);
             if (spec == nullptr)
-                return Failure(k == 1 ? "unknown option " + std::string(arg)
-                                      : std::string("unknown option -") + arg[k] + " in " +
-                                            std::string(arg));
+                return Failure(k == 1 ? CUsageError{MessageId::UnknownOption, {std::string(arg)}}
+                                      : CUsageError{MessageId::UnknownOptionIn,
+                                                    {std::string(1, arg[k]), std::string(arg)}});
             const std::string spelled = std::string("-") + arg[k];
             if (spec->valueName == nullptr) {
                 parsed.options.push_back({spec, {}});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/UsageError.h"
 #include "platform/Result.h"
 
 #include <span>
@@ -12,7 +13,7 @@ struct COptionSpec {
     int id;                       // what the command knows the option by
     char shortName;               // 0: none
     const char* longName;         // nullptr: none
-    const char* valueName;        // nullptr: a flag; else what the value is, for messages
+    const char* valueName;        // nullptr: a flag; else what the value is, for English messages
     bool valueMayBeEmpty = false; // an empty value is a usage error unless this is set
 };
 
@@ -31,7 +32,7 @@ struct CParsedArguments {
 //   as the next argument (-o FILE), also after grouped flags (-0oFILE);
 //   --long, and a long option's value attached (--output=FILE) or next (--output FILE);
 //   "--" ends the options; "-" and "" are arguments, not options.
-// A value is the next argument whatever it looks like. False with a one-line reason on
-// a usage error.
-CResult<CParsedArguments, std::string> ParseArguments(std::span<const std::string> arguments,
+// A value is the next argument whatever it looks like. False with what is wrong on a
+// usage error.
+CResult<CParsedArguments, CUsageError> ParseArguments(std::span<const std::string> arguments,
                                                       std::span<const COptionSpec> specs);

@@ -1,9 +1,15 @@
 #include "cli/LoadedBuild.h"
 
+#include "platform/PathExists.h"
+
 CLoadFailure LoadFailureFor(const CBuildLoadFailure& failure) {
     if (failure.error == BuildLoadError::NotOpened)
-        return CLoadFailure{EXIT_NO_FILE, "cannot open " + failure.path};
-    return CLoadFailure{EXIT_FAILED, failure.path + ": " + failure.image.Message()};
+        return CLoadFailure{EXIT_NO_FILE,
+                            PathFileExists(failure.path) ? MessageId::TargetNotOpenedNamed
+                                                         : MessageId::TargetNotFoundNamed,
+                            {failure.path}};
+    return CLoadFailure{
+        EXIT_FAILED, MessageId::FileAndReason, {failure.path, failure.image.Message()}};
 }
 
 CResult<void, CLoadFailure> LoadBuild(const std::string& path, CLoadedBuild& build,

@@ -1,16 +1,22 @@
 #pragma once
 
 #include "cli/ExitStatus.h"
+#include "cli/Terminal.h"
+#include "messages/MessageId.h"
 #include "platform/Result.h"
 #include "signature/LoadedBuild.h"
 
 #include <string>
+#include <vector>
 
 // Why a build could not be loaded: the exit status it ends the command with, and the
-// message.
+// message with its details.
 struct CLoadFailure {
     ExitStatus status;
-    std::string message;
+    MessageId id;
+    std::vector<std::string> details;
+
+    std::string Text(const CTerminal& terminal) const { return terminal.Phrase(id, details); }
 };
 
 // The exit status and message for a build that did not load.

@@ -28,41 +28,81 @@ namespace {
 // Fewer fixed bytes than this may match by chance in another build.
 constexpr size_t MIN_FIXED_BYTES = 6;
 
-const char* MakeUsage() {
-    return "Usage: wib2-cli make [OPTIONS] TARGET ADDRESS\n"
-           "\n"
-           "Prints definition entries with the shortest pattern that finds ADDRESS in TARGET\n"
-           "and nowhere else. ADDRESS is a file offset (0x1234), an RVA (rva:0x1234) or a VA\n"
-           "(va:0x140001234).\n"
-           "\n"
-           "Options:\n"
-           "  --name NAME          name of the entry (default A_ and the address in hex)\n"
-           "  --wildcards LEVEL    tight (moved code only), balanced (default: also memory\n"
-           "                       displacements) or loose (also immediates)\n"
-           "  --max-length N       longest pattern in bytes (default 64)\n"
-           "  --min-length N       shortest pattern in bytes (default: as short as unique)\n"
-           "  --strict             fail, instead of warning, on a pattern that keeps bytes\n"
-           "                       that move, has fewer than 6 fixed bytes or starts\n"
-           "                       before ADDRESS\n"
-           "  --also OTHER_BUILD   the pattern must also match exactly once in OTHER_BUILD\n"
-           "                       (repeat it for several builds)\n"
-           "  --follow             the value is the target of the instruction at ADDRESS\n"
-           "                       (branch or rip-relative operand), as a file offset\n"
-           "  --rva, --va          the value is the RVA or VA (with --follow, the target's),\n"
-           "                       read through the file's headers\n"
-           "  --mapped             TARGET and the builds of --also are memory dumps, their\n"
-           "                       sections at their RVAs (file offset = RVA)\n"
-           "  --base ADDRESS       with --mapped, the image base the dump was loaded at, in\n"
-           "                       place of the one its headers give\n"
-           "  --arch x86|x64       decode a file that is neither PE nor ELF as code\n"
-           "  --data               take the bytes as data, without decoding\n"
-           "  --format FORMAT      wib (default), hex, single, c, array or all\n"
-           "  --utf8               write messages in UTF-8 whatever the console's code page\n"
-           "  -q, --quiet          no progress on standard error\n"
-           "  -h, --help           show this help\n"
-           "\n"
-           "Exit status: 0 success, 1 no pattern made, 3 missing or unopenable file,\n"
-           "             64 usage error, 70 internal error.\n";
+const char MAKE_USAGE_ENGLISH[] =
+    "Usage: wib2-cli make [OPTIONS] TARGET ADDRESS\n"
+    "\n"
+    "Prints definition entries with the shortest pattern that finds ADDRESS in TARGET\n"
+    "and nowhere else. ADDRESS is a file offset (0x1234), an RVA (rva:0x1234) or a VA\n"
+    "(va:0x140001234).\n"
+    "\n"
+    "Options:\n"
+    "  --name NAME          name of the entry (default A_ and the address in hex)\n"
+    "  --wildcards LEVEL    tight (moved code only), balanced (default: also memory\n"
+    "                       displacements) or loose (also immediates)\n"
+    "  --max-length N       longest pattern in bytes (default 64)\n"
+    "  --min-length N       shortest pattern in bytes (default: as short as unique)\n"
+    "  --strict             fail, instead of warning, on a pattern that keeps bytes\n"
+    "                       that move, has fewer than 6 fixed bytes or starts\n"
+    "                       before ADDRESS\n"
+    "  --also OTHER_BUILD   the pattern must also match exactly once in OTHER_BUILD\n"
+    "                       (repeat it for several builds)\n"
+    "  --follow             the value is the target of the instruction at ADDRESS\n"
+    "                       (branch or rip-relative operand), as a file offset\n"
+    "  --rva, --va          the value is the RVA or VA (with --follow, the target's),\n"
+    "                       read through the file's headers\n"
+    "  --mapped             TARGET and the builds of --also are memory dumps, their\n"
+    "                       sections at their RVAs (file offset = RVA)\n"
+    "  --base ADDRESS       with --mapped, the image base the dump was loaded at, in\n"
+    "                       place of the one its headers give\n"
+    "  --arch x86|x64       decode a file that is neither PE nor ELF as code\n"
+    "  --data               take the bytes as data, without decoding\n"
+    "  --format FORMAT      wib (default), hex, single, c, array or all\n"
+    "  --utf8               write messages in UTF-8 whatever the console's code page\n"
+    "  -q, --quiet          no progress on standard error\n"
+    "  -h, --help           show this help\n"
+    "  --version            show the version\n"
+    "\n"
+    "Exit status: 0 success, 1 no pattern made, 3 missing or unopenable file,\n"
+    "             64 usage error, 70 internal error.\n";
+
+const char MAKE_USAGE_JAPANESE[] =
+    "使い方: wib2-cli make [オプション] 検索対象 アドレス\n"
+    "\n"
+    "検索対象の中でアドレスを見つけ、ほかの場所では一致しない最短のパターンで\n"
+    "定義ファイルのエントリーを出力します。アドレスはファイル上の位置 (0x1234)、\n"
+    "RVA (rva:0x1234) または VA (va:0x140001234) です。\n"
+    "\n"
+    "オプション:\n"
+    "  --name 名前          エントリーの名前 (既定は A_ と16進のアドレス)\n"
+    "  --wildcards 段階     tight (動くコードだけ)、balanced (既定: メモリの変位も)、\n"
+    "                       loose (即値も)\n"
+    "  --max-length N       パターンの最大バイト数 (既定 64)\n"
+    "  --min-length N       パターンの最小バイト数 (既定: 一意になる最短)\n"
+    "  --strict             動くバイトを含む、固定バイトが6より少ない、アドレスより\n"
+    "                       前から始まるパターンを警告でなく失敗とする\n"
+    "  --also 別のビルド    パターンは別のビルドでもちょうど1か所で一致すること\n"
+    "                       (複数のビルドには繰り返し指定する)\n"
+    "  --follow             値はアドレスの命令 (分岐または rip 相対のオペランド) の\n"
+    "                       行き先のファイル上の位置\n"
+    "  --rva, --va          値は RVA または VA (--follow では行き先の)。ファイルの\n"
+    "                       ヘッダーで求める\n"
+    "  --mapped             検索対象と --also のビルドはメモリダンプで、セクションが\n"
+    "                       RVA の位置にある (ファイル上の位置 = RVA)\n"
+    "  --base アドレス      --mapped とともに、ヘッダーのものに代えてダンプが読み込\n"
+    "                       まれていたイメージベース\n"
+    "  --arch x86|x64       PE でも ELF でもないファイルをコードとして解読する\n"
+    "  --data               解読せずにデータとしてバイトをとる\n"
+    "  --format 形式        wib (既定)、hex、single、c、array、all\n"
+    "  --utf8               コンソールのコードページによらずメッセージを UTF-8 で書く\n"
+    "  -q, --quiet          標準エラーに進み具合を出さない\n"
+    "  -h, --help           このヘルプを表示する\n"
+    "  --version            バージョンを表示する\n"
+    "\n"
+    "終了ステータス: 0 成功、1 パターンを作れなかった、3 ファイルがないか開けない、\n"
+    "                64 使い方の誤り、70 内部エラー。\n";
+
+std::string MakeUsage(Language language) {
+    return language == Language::Japanese ? MAKE_USAGE_JAPANESE : MAKE_USAGE_ENGLISH;
 }
 
 struct CMakeCommandOptions {
@@ -120,7 +160,11 @@ const COptionSpec MAKE_OPTIONS[] = {
     {OPTION_BASE, 0, "base", "a value"},
 };
 
-CResult<CMakeCommandOptions, std::string> ReadMakeOptions(const CParsedArguments& arguments) {
+CUsageError BadLength(const char* option) {
+    return {MessageId::MakeBadLength, {option, std::to_string(MAX_PATTERN_LENGTH_LIMIT)}};
+}
+
+CResult<CMakeCommandOptions, CUsageError> ReadMakeOptions(const CParsedArguments& arguments) {
     CMakeCommandOptions options;
     bool mapped = false;
     const std::string* base = nullptr;
@@ -151,27 +195,26 @@ CResult<CMakeCommandOptions, std::string> ReadMakeOptions(const CParsedArguments
         case OPTION_NAME:
             options.name = text;
             if (!IsUsableEntryName(options.name))
-                return Failure(
-                    std::string("--name takes letters, digits, '_' and '.', not first a digit"));
+                return Failure(CUsageError{MessageId::MakeBadName});
             break;
         case OPTION_WILDCARDS: {
             std::optional<WildcardLevel> level = ParseWildcardLevel(text);
             if (!level)
-                return Failure(std::string("--wildcards takes tight, balanced or loose"));
+                return Failure(CUsageError{MessageId::MakeBadWildcards});
             options.make.level = *level;
             break;
         }
         case OPTION_MAX_LENGTH: {
             std::optional<uint64_t> length = ParseCount(text);
             if (!length || *length == 0 || *length > MAX_PATTERN_LENGTH_LIMIT)
-                return Failure(std::string("--max-length takes a number of bytes from 1 to 4096"));
+                return Failure(BadLength("--max-length"));
             options.make.maxLength = *length;
             break;
         }
         case OPTION_MIN_LENGTH: {
             std::optional<uint64_t> length = ParseCount(text);
             if (!length || *length == 0 || *length > MAX_PATTERN_LENGTH_LIMIT)
-                return Failure(std::string("--min-length takes a number of bytes from 1 to 4096"));
+                return Failure(BadLength("--min-length"));
             options.make.minLength = *length;
             break;
         }
@@ -184,30 +227,30 @@ CResult<CMakeCommandOptions, std::string> ReadMakeOptions(const CParsedArguments
             else if (text == "x64")
                 options.arch = CodeArch::X64;
             else
-                return Failure(std::string("--arch takes x86 or x64"));
+                return Failure(CUsageError{MessageId::MakeBadArch});
             break;
         case OPTION_FORMAT: {
             std::optional<PatternStyle> style = ParsePatternStyle(text);
             if (!style)
-                return Failure(std::string("--format takes wib, hex, single, c, array or all"));
+                return Failure(CUsageError{MessageId::MakeBadFormat});
             options.style = *style;
             break;
         }
         }
     }
-    CResult<CImageReading, std::string> reading = ReadImageReading(mapped, base);
+    CResult<CImageReading, CUsageError> reading = ReadImageReading(mapped, base);
     if (!reading)
         return Failure(reading.Error());
     options.reading = *reading;
     const std::vector<std::string>& positional = arguments.positional;
     if (positional.size() != 2)
-        return Failure(std::string("make needs a target file and an address"));
+        return Failure(CUsageError{MessageId::MakeNeedsArguments});
     if (options.data && options.arch)
-        return Failure(std::string("--data and --arch exclude each other"));
+        return Failure(CUsageError{MessageId::OptionsExclude, {"--data", "--arch"}});
     if (options.make.minLength > options.make.maxLength)
-        return Failure(std::string("--min-length is more than --max-length"));
+        return Failure(CUsageError{MessageId::MakeMinAboveMax});
     if (options.entries.rva && options.entries.va)
-        return Failure(std::string("--rva and --va exclude each other"));
+        return Failure(CUsageError{MessageId::OptionsExclude, {"--rva", "--va"}});
     options.target = positional[0];
     options.addressText = positional[1];
     return options;
@@ -237,7 +280,7 @@ std::string OneLineForms(const CSignature& signature, PatternStyle style) {
 
 // A number with a leading zero and no 0x, as nm prints addresses, would be read as
 // decimal: such an address is refused with both readings.
-std::optional<std::string> AmbiguousAddress(std::string_view text) {
+std::optional<CUsageError> AmbiguousAddress(std::string_view text) {
     const size_t colon = text.find(':');
     const std::string_view number = colon == std::string_view::npos ? text : text.substr(colon + 1);
     if (number.size() < 2 || number[0] != '0' || number[1] == 'x' || number[1] == 'X' ||
@@ -246,48 +289,49 @@ std::optional<std::string> AmbiguousAddress(std::string_view text) {
     const std::string prefix(text.substr(0, text.size() - number.size()));
     const size_t first = std::min(number.find_first_not_of('0'), number.size() - 1);
     const std::string digits(number.substr(first));
-    std::string readings = "decimal " + digits;
+    std::string decimalReading = digits;
     if (std::optional<CAddress> decimal = ParseAddress(digits))
-        readings += " (0x" + Hex(decimal->value) + ")";
-    readings += " or hexadecimal 0x" + digits;
+        decimalReading += " (0x" + Hex(decimal->value) + ")";
+    std::string hexReading = "0x" + digits;
     if (std::optional<CAddress> hex = ParseAddress("0x" + digits))
-        readings += " (" + std::to_string(hex->value) + ")";
-    return "ambiguous address " + std::string(text) + ": a leading zero without 0x reads as " +
-           readings + "; write " + prefix + "0x" + digits + " or " + prefix + digits;
+        hexReading += " (" + std::to_string(hex->value) + ")";
+    return CUsageError{
+        MessageId::MakeAmbiguousAddress,
+        {std::string(text), decimalReading, hexReading, prefix + "0x" + digits, prefix + digits}};
 }
 
 // What makes a pattern fragile: each is a warning, or with --strict a failure.
-std::vector<std::string> Fragilities(const CSignature& signature, const std::string& name) {
+std::vector<std::string> Fragilities(const CSignature& signature, const std::string& name,
+                                     const CTerminal& terminal) {
     std::vector<std::string> found;
     if (signature.keepsMovingBytes)
-        found.push_back(name + ": only the exact bytes, those that move too, are unique: the "
-                               "next build needs a new pattern");
+        found.push_back(terminal.Phrase(MessageId::MakeKeepsMovingBytes, {name}));
     const size_t fixed = static_cast<size_t>(
         std::count(signature.pattern.mask.begin(), signature.pattern.mask.end(), 1));
     if (fixed < MIN_FIXED_BYTES)
-        found.push_back(name + ": the pattern has only " + std::to_string(fixed) +
-                        " fixed bytes, and may match by chance in another build");
-    if (signature.start != signature.address)
-        found.push_back(name + ": the pattern starts 0x" +
-                        Hex(signature.address - signature.start) + " bytes before the address (" +
-                        name + "_Match+0x" + Hex(signature.address - signature.start) + ")");
+        found.push_back(
+            terminal.Phrase(fixed == 1 ? MessageId::MakeOneFixedByte : MessageId::MakeFewFixedBytes,
+                            {name, std::to_string(fixed)}));
+    if (signature.start != signature.address) {
+        const std::string before = Hex(signature.address - signature.start);
+        found.push_back(terminal.Phrase(MessageId::MakeStartsBefore, {name, before, name, before}));
+    }
     return found;
 }
 
 int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
-    if (std::optional<std::string> ambiguous = AmbiguousAddress(options.addressText)) {
-        terminal.Error(*ambiguous);
+    if (std::optional<CUsageError> ambiguous = AmbiguousAddress(options.addressText)) {
+        terminal.Error(terminal.Phrase(*ambiguous));
         return EXIT_USAGE;
     }
     std::optional<CAddress> address = ParseAddress(options.addressText);
     if (!address) {
-        terminal.Error("bad address " + options.addressText +
-                       ": give 0x1234 (file offset), rva:0x1234 or va:0x140001234");
+        terminal.Error(MessageId::MakeBadAddress, {options.addressText});
         return EXIT_USAGE;
     }
     CLoadedBuild target;
     if (auto loaded = LoadBuild(options.target, target, options.reading); !loaded) {
-        terminal.Error(loaded.Error().message);
+        terminal.Error(loaded.Error().Text(terminal));
         return loaded.Error().status;
     }
     CAddressResult resolved = ResolveAddress(*address, target.image);
@@ -301,14 +345,14 @@ int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
     if (options.data)
         arch.reset();
     if (!arch && !options.data && target.image.IsMapped()) {
-        terminal.Error(options.target + ": the machine is not x86; give --arch or --data");
+        terminal.Error(MessageId::MakeNotX86, {options.target});
         return EXIT_FAILED;
     }
     make.arch = arch;
     std::deque<CLoadedBuild> others; // stays in place: the views point into each
     for (const std::string& path : options.others) {
         if (auto loaded = LoadBuild(path, others.emplace_back(), options.reading); !loaded) {
-            terminal.Error(loaded.Error().message);
+            terminal.Error(loaded.Error().Text(terminal));
             return loaded.Error().status;
         }
         make.also.push_back(&others.back().view);
@@ -320,9 +364,10 @@ int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
     }
 
     const std::string name = options.name.empty() ? "A_" + Hex(address->value) : options.name;
-    const std::vector<std::string> fragile = Fragilities(*made, name);
+    const std::vector<std::string> fragile = Fragilities(*made, name, terminal);
     for (const std::string& warning : fragile)
-        terminal.Error((options.strict ? "" : "warning: ") + warning);
+        terminal.Error(options.strict ? warning
+                                      : terminal.Phrase(MessageId::WarningLine, {warning}));
     if (options.strict && !fragile.empty())
         return EXIT_FAILED;
 
@@ -340,16 +385,16 @@ int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
     if (options.style != PatternStyle::Wib)
         out += OneLineForms(*made, options.style);
     if (!terminal.OutputBytes(out)) {
-        terminal.Error("cannot write standard output");
+        terminal.Error(MessageId::OutputNotWritten);
         return EXIT_FAILED;
     }
     return EXIT_OK;
 }
 
 CCommandResult RunMake(const CParsedArguments& arguments, const CTerminal& terminal) {
-    CResult<CMakeCommandOptions, std::string> options = ReadMakeOptions(arguments);
+    CResult<CMakeCommandOptions, CUsageError> options = ReadMakeOptions(arguments);
     if (!options)
-        return Failure(CUsageError{options.Error()});
+        return Failure(options.Error());
     return Run(*options, terminal);
 }
 

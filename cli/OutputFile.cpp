@@ -6,10 +6,11 @@
 #include <cerrno>
 #include <cstring>
 
-bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& error) {
+bool WriteOutputFile(const std::string& path, std::string_view bytes, const CTerminal& terminal,
+                     std::string& error) {
     if (path == "-" || path == "/dev/stdout") {
         if (!WriteStandardOutput(bytes)) {
-            error = "cannot write \"" + path + "\": " + std::strerror(errno);
+            error = terminal.Phrase(MessageId::FileNotWritten, {path, std::strerror(errno)});
             return false;
         }
         return true;

@@ -4,11 +4,10 @@
 
 #include <utility>
 
-CResult<CPrivateWorkDirectory, std::string> CPrivateWorkDirectory::Create() {
+CResult<CPrivateWorkDirectory, MessageId> CPrivateWorkDirectory::Create() {
     std::optional<std::string> folder = CreateFolderRemovedOnInterrupt();
     if (!folder)
-        return Failure(std::string("cannot make a private work folder in the folder for "
-                                   "temporary files"));
+        return Failure(MessageId::WorkFolderNotMade);
     return CPrivateWorkDirectory(std::move(*folder));
 }
 

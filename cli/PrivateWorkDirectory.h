@@ -1,5 +1,6 @@
 #pragma once
 
+#include "messages/MessageId.h"
 #include "platform/Result.h"
 
 #include <cstddef>
@@ -11,7 +12,7 @@
 class CPrivateWorkDirectory {
 public:
     // A new folder, or the reason none could be made.
-    static CResult<CPrivateWorkDirectory, std::string> Create();
+    static CResult<CPrivateWorkDirectory, MessageId> Create();
 
     CPrivateWorkDirectory(CPrivateWorkDirectory&& other) noexcept;
     CPrivateWorkDirectory& operator=(CPrivateWorkDirectory&&) = delete;

@@ -28,9 +28,11 @@ void CProgressLine::Update(uint64_t done, uint64_t total) {
     const bool bytes = m_unit == "MiB";
     const uint64_t shownDone = bytes ? done >> 20 : done;
     const uint64_t shownTotal = bytes ? total >> 20 : total;
-    const std::string line = "wib2-cli: " + m_label + " " + std::to_string(done * 100 / total) +
-                             "% (" + std::to_string(shownDone) + " of " +
-                             std::to_string(shownTotal) + " " + m_unit + ")";
+    const std::string line =
+        "wib2-cli: " + m_label + " " +
+        m_terminal.Phrase(MessageId::ProgressOf,
+                          {std::to_string(done * 100 / total), std::to_string(shownDone),
+                           std::to_string(shownTotal), m_unit});
     const std::string shown = m_terminal.Text(line);
     std::string out = "\r" + shown;
     if (shown.size() < m_drawnWidth)

@@ -13,8 +13,8 @@
 // and wiped when the work ends. Update may be called from any thread.
 class CProgressLine {
 public:
-    // label: what is being done (UTF-8); unit: what done and total count ("MiB" divides
-    // byte counts, anything else is shown as it stands).
+    // label: what is being done (UTF-8, in the terminal's language); unit: what done and
+    // total count ("MiB" divides byte counts, anything else is shown as it stands).
     CProgressLine(const CTerminal& terminal, std::string label, std::string unit);
     ~CProgressLine();
     CProgressLine(const CProgressLine&) = delete;

@@ -23,31 +23,63 @@
 
 namespace {
 
-const char* RepairUsage() {
-    return "Usage: wib2-cli repair [OPTIONS] DEFINITION OLD_BUILD NEW_BUILD\n"
-           "\n"
-           "For a definition that works on OLD_BUILD: finds the places its PATTERN entries\n"
-           "find there again in NEW_BUILD, makes new patterns for those that moved or\n"
-           "changed, and reports each entry with its old and new value.\n"
-           "\n"
-           "Options:\n"
-           "  -o NEW_DEFINITION, --output NEW_DEFINITION\n"
-           "                        write the repaired definition (only VALUE lines of\n"
-           "                        repaired entries change; never one of the builds)\n"
-           "  --json                one JSON object per line and entry\n"
-           "  --min-confidence X    below this (0 to 1, default 0.76) an entry is not repaired\n"
-           "  --mapped              both builds are memory dumps, their sections at their\n"
-           "                        RVAs (file offset = RVA)\n"
-           "  --base ADDRESS        with --mapped, the image base both dumps were loaded at,\n"
-           "                        in place of the one their headers give\n"
-           "  --utf8                write the report and messages in UTF-8 whatever the\n"
-           "                        console's code page\n"
-           "  -q, --quiet           no progress on standard error\n"
-           "  -h, --help            show this help\n"
-           "\n"
-           "Exit status: 0 every entry kept or repaired, 1 an entry not repaired or a run\n"
-           "             failed, 2 a bad line in the definition, 3 missing or unopenable\n"
-           "             file, 64 usage error, 70 internal error.\n";
+const char REPAIR_USAGE_ENGLISH[] =
+    "Usage: wib2-cli repair [OPTIONS] DEFINITION OLD_BUILD NEW_BUILD\n"
+    "\n"
+    "For a definition that works on OLD_BUILD: finds the places its PATTERN entries\n"
+    "find there again in NEW_BUILD, makes new patterns for those that moved or\n"
+    "changed, and reports each entry with its old and new value.\n"
+    "\n"
+    "Options:\n"
+    "  -o NEW_DEFINITION, --output NEW_DEFINITION\n"
+    "                        write the repaired definition (only VALUE lines of\n"
+    "                        repaired entries change; never one of the builds)\n"
+    "  --json                one JSON object per line and entry\n"
+    "  --min-confidence X    below this (0 to 1, default 0.76) an entry is not repaired\n"
+    "  --mapped              both builds are memory dumps, their sections at their\n"
+    "                        RVAs (file offset = RVA)\n"
+    "  --base ADDRESS        with --mapped, the image base both dumps were loaded at,\n"
+    "                        in place of the one their headers give\n"
+    "  --utf8                write the report and messages in UTF-8 whatever the\n"
+    "                        console's code page\n"
+    "  -q, --quiet           no progress on standard error\n"
+    "  -h, --help            show this help\n"
+    "  --version             show the version\n"
+    "\n"
+    "Exit status: 0 every entry kept or repaired, 1 an entry not repaired or a run\n"
+    "             failed, 2 a bad line in the definition, 3 missing or unopenable\n"
+    "             file, 64 usage error, 70 internal error.\n";
+
+const char REPAIR_USAGE_JAPANESE[] =
+    "使い方: wib2-cli repair [オプション] 定義ファイル 旧ビルド 新ビルド\n"
+    "\n"
+    "旧ビルドで機能する定義ファイルについて、その PATTERN エントリーが旧ビルドで\n"
+    "見つける場所を新ビルドでもう一度見つけ、動いたか変わったものには新しい\n"
+    "パターンを作り、エントリーごとに古い値と新しい値を報告します。\n"
+    "\n"
+    "オプション:\n"
+    "  -o 新しい定義ファイル, --output 新しい定義ファイル\n"
+    "                        修復した定義ファイルを書く (変わるのは修復したエントリー\n"
+    "                        の VALUE 行だけ。ビルドは指定できない)\n"
+    "  --json                1行に1エントリーずつ JSON オブジェクトを出力する\n"
+    "  --min-confidence X    確からしさがこれ (0 から 1、既定 0.76) より低いエントリー\n"
+    "                        は修復しない\n"
+    "  --mapped              どちらのビルドもメモリダンプで、セクションが RVA の位置に\n"
+    "                        ある (ファイル上の位置 = RVA)\n"
+    "  --base アドレス       --mapped とともに、ヘッダーのものに代えて両方のダンプが\n"
+    "                        読み込まれていたイメージベース\n"
+    "  --utf8                コンソールのコードページによらず報告とメッセージを UTF-8\n"
+    "                        で書く\n"
+    "  -q, --quiet           標準エラーに進み具合を出さない\n"
+    "  -h, --help            このヘルプを表示する\n"
+    "  --version             バージョンを表示する\n"
+    "\n"
+    "終了ステータス: 0 すべてのエントリーがそのままか修復できた、1 修復できない\n"
+    "                エントリーがあったか検索が失敗した、2 定義ファイルの不正な行、\n"
+    "                3 ファイルがないか開けない、64 使い方の誤り、70 内部エラー。\n";
+
+std::string RepairUsage(Language language) {
+    return language == Language::Japanese ? REPAIR_USAGE_JAPANESE : REPAIR_USAGE_ENGLISH;
 }
 
 struct CRepairCommandOptions {
@@ -76,7 +108,7 @@ const COptionSpec REPAIR_OPTIONS[] = {
     {OPTION_BASE, 0, "base", "a value"},
 };
 
-CResult<CRepairCommandOptions, std::string> ReadRepairOptions(const CParsedArguments& arguments) {
+CResult<CRepairCommandOptions, CUsageError> ReadRepairOptions(const CParsedArguments& arguments) {
     CRepairCommandOptions options;
     bool mapped = false;
     const std::string* base = nullptr;
@@ -98,25 +130,25 @@ CResult<CRepairCommandOptions, std::string> ReadRepairOptions(const CParsedArgum
             char* end = nullptr;
             options.minConfidence = std::strtod(given.value.c_str(), &end);
             if (*end != '\0' || !(options.minConfidence >= 0) || options.minConfidence > 1)
-                return Failure(std::string("--min-confidence takes a number from 0 to 1"));
+                return Failure(CUsageError{MessageId::RepairBadConfidence});
             break;
         }
         }
     }
-    CResult<CImageReading, std::string> reading = ReadImageReading(mapped, base);
+    CResult<CImageReading, CUsageError> reading = ReadImageReading(mapped, base);
     if (!reading)
         return Failure(reading.Error());
     options.reading = *reading;
     const std::vector<std::string>& positional = arguments.positional;
     if (positional.size() != 3)
-        return Failure(std::string("repair needs a definition, the old build and the new build"));
+        return Failure(CUsageError{MessageId::RepairNeedsArguments});
     options.definition = positional[0];
     options.oldBuild = positional[1];
     options.newBuild = positional[2];
     if (!options.output.empty()) {
-        if (std::optional<std::string> refused =
-                OutputOverwritesInput(options.output, {{"the old build", &options.oldBuild},
-                                                       {"the new build", &options.newBuild}}))
+        if (std::optional<CUsageError> refused = OutputOverwritesInput(
+                options.output, {{MessageId::OutputNamesOldBuild, &options.oldBuild},
+                                 {MessageId::OutputNamesNewBuild, &options.newBuild}}))
             return Failure(*refused);
     }
     return options;
@@ -143,16 +175,16 @@ private:
     std::string Label(RepairPhase phase) const {
         switch (phase) {
         case RepairPhase::SearchingOld:
-            return "searching " + m_options.oldBuild;
+            return m_terminal.Phrase(MessageId::ProgressSearching, {m_options.oldBuild});
         case RepairPhase::Repairing:
-            return "repairing entries";
+            return m_terminal.Phrase(MessageId::ProgressRepairing);
         case RepairPhase::SearchingNew:
             break;
         }
-        return "searching " + m_options.newBuild;
+        return m_terminal.Phrase(MessageId::ProgressSearching, {m_options.newBuild});
     }
-    static std::string Unit(RepairPhase phase) {
-        return phase == RepairPhase::Repairing ? "entries" : "MiB";
+    std::string Unit(RepairPhase phase) const {
+        return phase == RepairPhase::Repairing ? m_terminal.Phrase(MessageId::UnitEntries) : "MiB";
     }
 
     const CTerminal& m_terminal;
@@ -166,28 +198,34 @@ private:
 int ReportFailure(const CRepairRunFailure& failure, const CRepairCommandOptions& options,
                   const CTerminal& terminal) {
     switch (failure.error) {
-    case RepairRunError::FileNotFound:
-        terminal.Error("cannot open " + failure.path);
+    case RepairRunError::FileNotFound: {
+        const bool definition = failure.path == options.definition;
+        const bool exists = PathFileExists(failure.path);
+        terminal.Error(definition ? (exists ? MessageId::DefinitionNotOpenedNamed
+                                            : MessageId::DefinitionNotFoundNamed)
+                                  : (exists ? MessageId::TargetNotOpenedNamed
+                                            : MessageId::TargetNotFoundNamed),
+                       {failure.path});
         return EXIT_NO_FILE;
+    }
     case RepairRunError::OldSearchFailed:
-        terminal.Error("the definition does not work on the old build " + options.oldBuild +
-                       ", so there is nothing to repair from:");
+        terminal.Error(MessageId::RepairOldBuildFails, {options.oldBuild});
         terminal.ErrorBytes(
             terminal.SystemMessage(OutcomeMessage(failure.search, terminal.MessageLanguage())));
         return ExitFor(failure.search.status);
     case RepairRunError::BuildNotLoaded: {
         const CLoadFailure load = LoadFailureFor(failure.load);
-        terminal.Error(load.message);
+        terminal.Error(load.Text(terminal));
         return load.status;
     }
     case RepairRunError::NotAnImage:
-        terminal.Error(failure.path + " is " + failure.detail + ", unlike the other build");
+        terminal.Error(MessageId::RepairUnlikeBuild, {failure.path, failure.detail});
         return EXIT_FAILED;
     case RepairRunError::DifferentMachines:
-        terminal.Error("the two builds are for different machines");
+        terminal.Error(MessageId::RepairDifferentMachines);
         return EXIT_FAILED;
     case RepairRunError::NoValueLine:
-        terminal.Error("no VALUE line found for " + failure.detail);
+        terminal.Error(MessageId::RepairNoValueLine, {failure.detail});
         return EXIT_FAILED;
     case RepairRunError::StagingFailed:
         terminal.Error(failure.detail);
@@ -199,13 +237,15 @@ int ReportFailure(const CRepairRunFailure& failure, const CRepairCommandOptions&
 }
 
 int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
-    for (const std::string& path : {options.definition, options.oldBuild, options.newBuild}) {
-        if (!PathFileExists(path)) {
-            terminal.Error("cannot open " + path);
+    for (const std::string* path : {&options.definition, &options.oldBuild, &options.newBuild}) {
+        if (!PathFileExists(*path)) {
+            terminal.Error(path == &options.definition ? MessageId::DefinitionNotFoundNamed
+                                                       : MessageId::TargetNotFoundNamed,
+                           {*path});
             return EXIT_NO_FILE;
         }
     }
-    CResult<CPrivateWorkDirectory, std::string> madeWork = CPrivateWorkDirectory::Create();
+    CResult<CPrivateWorkDirectory, MessageId> madeWork = CPrivateWorkDirectory::Create();
     if (!madeWork) {
         terminal.Error(madeWork.Error());
         return EXIT_FAILED;
@@ -233,7 +273,7 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
         &run->newBuild->image, terminal.MessageLanguage()};
     if (options.json ? !terminal.OutputBytes(RepairReportJson(report))
                      : !terminal.OutputText(RepairReportText(report))) {
-        terminal.Error("cannot write standard output");
+        terminal.Error(MessageId::OutputNotWritten);
         return EXIT_FAILED;
     }
     if (after.status != SearchStatus::Ok) {
@@ -243,7 +283,7 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
     }
     if (!options.output.empty()) {
         std::string error;
-        if (!WriteOutputFile(options.output, run->repairedText, error)) {
+        if (!WriteOutputFile(options.output, run->repairedText, terminal, error)) {
             terminal.Error(error);
             return EXIT_FAILED;
         }
@@ -252,9 +292,9 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
 }
 
 CCommandResult RunRepair(const CParsedArguments& arguments, const CTerminal& terminal) {
-    CResult<CRepairCommandOptions, std::string> options = ReadRepairOptions(arguments);
+    CResult<CRepairCommandOptions, CUsageError> options = ReadRepairOptions(arguments);
     if (!options)
-        return Failure(CUsageError{options.Error()});
+        return Failure(options.Error());
     return Run(*options, terminal);
 }
 

@@ -4,25 +4,31 @@
 #include "cli/ExitStatus.h"
 #include "cli/MakeCommand.h"
 #include "cli/RepairCommand.h"
+#include "messages/MessageCatalog.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
-const char* MakeMissing() {
-    return "wib2-cli: make is not part of this build: it needs the Zydis instruction decoder\n";
+std::string NotBuilt(std::string_view command, Language language) {
+    return "wib2-cli: " +
+           Cp932ToUtf8(FormatMessage(MessageId::CommandNotBuilt, language, {command})) + "\n";
 }
 
-const char* RepairMissing() {
-    return "wib2-cli: repair is not part of this build: it needs the Zydis instruction "
-           "decoder\n";
+std::string MakeMissing(Language language) {
+    return NotBuilt("make", language);
+}
+
+std::string RepairMissing(Language language) {
+    return NotBuilt("repair", language);
 }
 
 CCommandResult ReportMake(const CParsedArguments&, const CTerminal& terminal) {
-    terminal.ErrorText(MakeMissing());
+    terminal.Error(MessageId::CommandNotBuilt, {"make"});
     return EXIT_USAGE;
 }
 
 CCommandResult ReportRepair(const CParsedArguments&, const CTerminal& terminal) {
-    terminal.ErrorText(RepairMissing());
+    terminal.Error(MessageId::CommandNotBuilt, {"repair"});
     return EXIT_USAGE;
 }
 

@@ -32,18 +32,18 @@ private:
 
 } // namespace
 
-CResult<CImageReading, std::string> ReadImageReading(bool mapped, const std::string* baseText) {
+CResult<CImageReading, CUsageError> ReadImageReading(bool mapped, const std::string* baseText) {
     CImageReading reading;
     reading.mapped = mapped;
     if (!baseText)
         return reading;
     if (!mapped)
-        return Failure(std::string("--base needs --mapped"));
+        return Failure(CUsageError{MessageId::OptionNeedsOption, {"--base", "--mapped"}});
     // Only a number in hex with 0x: a base written in decimal is surely a mistake.
     std::optional<CAddress> base = ParseAddress(*baseText);
     if (!base || base->kind != AddressKind::FileOffset || baseText->size() < 3 ||
         (*baseText)[0] != '0' || ((*baseText)[1] != 'x' && (*baseText)[1] != 'X'))
-        return Failure(std::string("--base takes an address in hex, such as 0x140000000"));
+        return Failure(CUsageError{MessageId::BadBase});
     reading.base = base->value;
     return reading;
 }

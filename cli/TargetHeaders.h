@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/UsageError.h"
 #include "image/ExecutableImage.h"
 #include "platform/File.h"
 
@@ -17,8 +18,8 @@ CResult<CExecutableImage, CImageFailure> LoadTargetHeaders(CFile& file,
 // The same, with an image that maps nothing in place of the failure.
 CExecutableImage ReadTargetHeaders(const std::string& path, const CImageReading& reading = {});
 
-// How --mapped and --base ask the files to be read; a one-line reason for a usage error.
-CResult<CImageReading, std::string> ReadImageReading(bool mapped, const std::string* baseText);
+// How --mapped and --base ask the files to be read; what is wrong for a usage error.
+CResult<CImageReading, CUsageError> ReadImageReading(bool mapped, const std::string* baseText);
 
 // For a --check line: a tab, the section, the RVA and the VA of an offset; empty when
 // the image maps nothing there.

@@ -18,20 +18,16 @@ std::vector<std::string> SplitTargetList(std::string_view text, bool nulSeparate
     return paths;
 }
 
-std::optional<std::vector<std::string>> ReadTargetList(const std::string& path, bool nulSeparated,
-                                                       std::string& error) {
+CResult<std::vector<std::string>, MessageId> ReadTargetList(const std::string& path,
+                                                            bool nulSeparated) {
     std::string text;
     if (path == "-") {
-        if (!ReadStandardInput(text)) {
-            error = "cannot read the target list from standard input";
-            return std::nullopt;
-        }
+        if (!ReadStandardInput(text))
+            return Failure(MessageId::TargetListNotRead);
     } else {
         CFile file;
-        if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) {
-            error = "cannot open the target list \"" + path + "\"";
-            return std::nullopt;
-        }
+        if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
+            return Failure(MessageId::TargetListNotOpened);
         const std::vector<unsigned char> bytes = file.ReadWhole();
         text.assign(bytes.begin(), bytes.end());
     }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <optional>
+#include "messages/MessageId.h"
+#include "platform/Result.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +11,7 @@
 // path), or each ending in a NUL byte; empty entries are skipped.
 std::vector<std::string> SplitTargetList(std::string_view text, bool nulSeparated);
 
-// Reads the list from the file, or from standard input for "-". Empty with the reason
-// in error when it cannot be read.
-std::optional<std::vector<std::string>> ReadTargetList(const std::string& path, bool nulSeparated,
-                                                       std::string& error);
+// Reads the list from the file, or from standard input for "-". False with the message
+// that says why when it cannot be read (its detail is the path).
+CResult<std::vector<std::string>, MessageId> ReadTargetList(const std::string& path,
+                                                            bool nulSeparated);

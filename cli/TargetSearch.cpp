@@ -11,6 +11,7 @@
 #include "cli/TargetHeaders.h"
 #include "cli/TargetList.h"
 #include "engine/SearchCommand.h"
+#include "messages/MessageCatalog.h"
 #include "platform/TextCodec.h"
 
 #include <atomic>
@@ -19,6 +20,22 @@
 #include <vector>
 
 namespace {
+
+// The message about a file that names it, in place of one that may not.
+std::optional<MessageId> NamedFileMessage(MessageId id) {
+    switch (id) {
+    case MessageId::TargetNotFound:
+        return MessageId::TargetNotFoundNamed;
+    case MessageId::TargetNotOpened:
+        return MessageId::TargetNotOpenedNamed;
+    case MessageId::DefinitionNotFound:
+        return MessageId::DefinitionNotFoundNamed;
+    case MessageId::DefinitionNotOpened:
+        return MessageId::DefinitionNotOpenedNamed;
+    default:
+        return std::nullopt;
+    }
+}
 
 // Exit statuses ordered by how bad they are, for several targets.
 int Worst(int a, int b) {
@@ -39,7 +56,8 @@ struct CSearchRun {
         request.workFilePath.clear(); // each run its own, in no folder
         if (options.targetPaths.size() > 1)
             return RunSearchCommand(request);
-        CProgressLine progress(terminal, "searching " + target, "MiB");
+        CProgressLine progress(terminal, terminal.Phrase(MessageId::ProgressSearching, {target}),
+                               "MiB");
         CSearchControl control(
             [&progress](uint64_t done, uint64_t total) { progress.Update(done, total); });
         request.control = &control;
@@ -49,7 +67,8 @@ struct CSearchRun {
     // The batch of targets, with the targets done as progress.
     std::vector<CTargetReport> RunBatch(
         const std::function<CTargetReport(size_t index, const std::string& target)>& work) const {
-        CProgressLine progress(terminal, "searching", "targets");
+        CProgressLine progress(terminal, terminal.Phrase(MessageId::ProgressSearchingTargets),
+                               terminal.Phrase(MessageId::UnitTargets));
         std::atomic<uint64_t> done{0};
         const uint64_t total = options.targetPaths.size();
         return RunTargetBatch(options.targetPaths, [&](size_t index, const std::string& target) {
@@ -63,13 +82,13 @@ struct CSearchRun {
     bool Emit(std::string_view bytes) const {
         if (options.outputPath.empty()) {
             if (!terminal.OutputBytes(bytes)) {
-                terminal.Error("cannot write standard output");
+                terminal.Error(MessageId::OutputNotWritten);
                 return false;
             }
             return true;
         }
         std::string error;
-        if (!WriteOutputFile(options.outputPath, bytes, error)) {
+        if (!WriteOutputFile(options.outputPath, bytes, terminal, error)) {
             terminal.Error(error);
             return false;
         }
@@ -79,13 +98,26 @@ struct CSearchRun {
     std::string Result(std::string text) const {
         return options.utf8 ? Cp932ToUtf8(text) : std::move(text);
     }
+
+    // The message of a failed search. Of several targets each message names its file:
+    // the Japanese texts of the search as the dialog shows them name none.
+    std::string FailureMessage(const SearchOutcome& outcome) const {
+        const Language language = terminal.MessageLanguage();
+        if (options.targetPaths.size() > 1) {
+            if (std::optional<MessageId> named = NamedFileMessage(outcome.messageId);
+                named && (outcome.status == SearchStatus::PathNotFound ||
+                          outcome.status == SearchStatus::OpenFailed))
+                return terminal.SystemMessage(
+                    FormatMessage(*named, language, {Utf8ToCp932(outcome.path)}));
+        }
+        return terminal.SystemMessage(OutcomeMessage(outcome, language));
+    }
 };
 
 int RunPlain(const CSearchRun& run) {
     SearchOutcome outcome = run.Search(run.options.targetPaths.front(), {});
     if (outcome.status != SearchStatus::Ok) {
-        run.terminal.ErrorBytes(
-            run.terminal.SystemMessage(OutcomeMessage(outcome, run.terminal.MessageLanguage())));
+        run.terminal.ErrorBytes(run.FailureMessage(outcome));
         return ExitFor(outcome.status);
     }
     return run.Emit(run.Result(std::move(outcome.resultText))) ? EXIT_OK : EXIT_FAILED;
@@ -119,8 +151,7 @@ int RunJson(const CSearchRun& run) {
         };
         SearchOutcome outcome = run.Search(target, std::move(request));
         if (outcome.status != SearchStatus::Ok)
-            report.err =
-                run.terminal.SystemMessage(OutcomeMessage(outcome, run.terminal.MessageLanguage()));
+            report.err = run.FailureMessage(outcome);
         report.out = JsonReport(target, outcome, run.terminal.MessageLanguage(), headers);
         report.status = ExitFor(outcome.status);
         return report;
@@ -149,8 +180,7 @@ int RunCheck(const CSearchRun& run) {
             return report;
         }
         if (outcome.status != SearchStatus::Ok) {
-            report.err =
-                run.terminal.SystemMessage(OutcomeMessage(outcome, run.terminal.MessageLanguage()));
+            report.err = run.FailureMessage(outcome);
             report.status = ExitFor(outcome.status);
             return report;
         }
@@ -163,30 +193,26 @@ int RunCheck(const CSearchRun& run) {
 }
 
 CCommandResult RunSearch(const CParsedArguments& arguments, const CTerminal& terminal) {
-    CResult<CCliOptions, std::string> read = ReadCliOptions(arguments);
+    CResult<CCliOptions, CUsageError> read = ReadCliOptions(arguments);
     if (!read)
-        return Failure(CUsageError{read.Error()});
+        return Failure(read.Error());
     CCliOptions& options = *read;
-    if (options.version) {
-        terminal.OutputBytes("wib2 Version 2.0b (" WIB2_VERSION_TEXT ")\n");
-        return EXIT_OK;
-    }
     if (!options.targetsFrom.empty()) {
-        std::string error;
-        std::optional<std::vector<std::string>> listed =
-            ReadTargetList(options.targetsFrom, options.nulSeparated, error);
+        CResult<std::vector<std::string>, MessageId> listed =
+            ReadTargetList(options.targetsFrom, options.nulSeparated);
         if (!listed) {
-            terminal.Error(error);
+            terminal.Error(listed.Error(), {options.targetsFrom});
             return EXIT_NO_FILE;
         }
         options.targetPaths.insert(options.targetPaths.end(), listed->begin(), listed->end());
     }
     if (!options.outputPath.empty()) {
-        std::vector<CNamedInput> inputs = {{"the definition", &options.definitionPath}};
+        std::vector<CNamedInput> inputs = {
+            {MessageId::OutputNamesDefinition, &options.definitionPath}};
         for (const std::string& target : options.targetPaths)
-            inputs.push_back({"the target", &target});
-        if (std::optional<std::string> refused = OutputOverwritesInput(options.outputPath, inputs))
-            return Failure(CUsageError{*refused});
+            inputs.push_back({MessageId::OutputNamesTarget, &target});
+        if (std::optional<CUsageError> refused = OutputOverwritesInput(options.outputPath, inputs))
+            return Failure(*refused);
     }
     const CSearchRun run{options, terminal};
     if (options.json)

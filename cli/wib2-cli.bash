@@ -26,11 +26,13 @@ _wib2_cli()
             ;;
         make)
             options='--name --wildcards --max-length --min-length --strict --also --follow
-                --rva --va --mapped --base --arch --data --format --utf8 -q --quiet -h --help --'
+                --rva --va --mapped --base --arch --data --format --utf8 -q --quiet -h --help --version
+                --'
             valued='--name|--wildcards|--max-length|--min-length|--also|--base|--arch|--format'
             ;;
         repair)
-            options='-o --output --json --min-confidence --mapped --base --utf8 -q --quiet -h --help --'
+            options='-o --output --json --min-confidence --mapped --base --utf8 -q --quiet -h --help
+                --version --'
             valued='-o|--output|--min-confidence|--base'
             ;;
     esac

@@ -278,6 +278,370 @@ constexpr CMessageText CATALOG[] = {
      "\xac\x82\xdc\x82\xb7\x81\x42%s\x83o\x83\x43\x83g\x82\xdc\x82\xc5\x82\xc5\x82"
      "\xb7\x81\x42",
      "The definition file is too large: its text may be at most %s bytes."},
+    // 詳しくは '%s --help' を実行してください。
+    {MessageId::UsageHint, "usage-hint",
+     "\x8f\xda\x82\xb5\x82\xad\x82\xcd '%s --help' "
+     "\x82\xf0\x8e\xc0\x8ds\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81"
+     "B",
+     "Try '%s --help' for more information."},
+    // 不明なオプションです: %s
+    {MessageId::UnknownOption, "unknown-option",
+     "\x95s\x96\xbe\x82\xc8\x83I\x83v\x83V\x83\x87\x83\x93\x82\xc5\x82\xb7: %s",
+     "unknown option %s"},
+    // 不明なオプションです: -%s (%s の中)
+    {MessageId::UnknownOptionIn, "unknown-option-in",
+     "\x95s\x96\xbe\x82\xc8\x83I\x83v\x83V\x83\x87\x83\x93\x82\xc5\x82\xb7: -%s (%s "
+     "\x82\xcc\x92\x86)",
+     "unknown option -%s in %s"},
+    // オプション %s には値が必要です。
+    {MessageId::OptionNeedsValue, "option-needs-value",
+     "\x83I\x83v\x83V\x83\x87\x83\x93 %s "
+     "\x82\xc9\x82\xcd\x92l\x82\xaa\x95K\x97v\x82\xc5\x82\xb7\x81"
+     "B",
+     "option %s needs %s"},
+    // オプション %s は値をとりません。
+    {MessageId::OptionTakesNoValue, "option-takes-no-value",
+     "\x83I\x83v\x83V\x83\x87\x83\x93 %s "
+     "\x82\xcd\x92l\x82\xf0\x82\xc6\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81"
+     "B",
+     "option %s takes no value"},
+    // %s には %s が必要です。
+    {MessageId::OptionNeedsOption, "option-needs-option",
+     "%s \x82\xc9\x82\xcd %s \x82\xaa\x95K\x97v\x82\xc5\x82\xb7\x81"
+     "B",
+     "%s needs %s"},
+    // %s には --json か --check が必要です。
+    {MessageId::OptionNeedsMode, "option-needs-mode",
+     "%s \x82\xc9\x82\xcd --json \x82\xa9 --check \x82\xaa\x95K\x97v\x82\xc5\x82\xb7\x81"
+     "B",
+     "%s needs --json or --check"},
+    // %s と %s は同時に指定できません。
+    {MessageId::OptionsExclude, "options-exclude",
+     "%s \x82\xc6 %s "
+     "\x82\xcd\x93\xaf\x8e\x9e\x82\xc9\x8ew\x92\xe8\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81"
+     "B",
+     "%s and %s exclude each other"},
+    // 定義ファイルと検索対象を指定してください。
+    {MessageId::SearchNeedsPaths, "search-needs-paths",
+     "\x92\xe8\x8b`\x83t\x83@\x83"
+     "C\x83\x8b\x82\xc6\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82"
+     "\xad\x82\xbe\x82\xb3\x82\xa2\x81"
+     "B",
+     "a definition file and a target file are needed"},
+    // 複数の検索対象には --json か --check が必要です。
+    {MessageId::SeveralTargetsNeedMode, "several-targets-need-mode",
+     "\x95\xa1\x90\x94\x82\xcc\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb\x82\xc9\x82\xcd --json \x82\xa9 "
+     "--check \x82\xaa\x95K\x97v\x82\xc5\x82\xb7\x81"
+     "B",
+     "several targets need --json or --check"},
+    // --base には 0x140000000 のように 0x を付けた16進のアドレスを指定してください。
+    {MessageId::BadBase, "bad-base",
+     "--base \x82\xc9\x82\xcd 0x140000000 \x82\xcc\x82\xe6\x82\xa4\x82\xc9 0x "
+     "\x82\xf0\x95t\x82\xaf\x82\xbd"
+     "16\x90i\x82\xcc\x83"
+     "A\x83h\x83\x8c\x83X\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81"
+     "B",
+     "--base takes an address in hex, such as 0x140000000"},
+    // -o %s は定義ファイル %s を指しています。出力で上書きされるため指定できません。
+    {MessageId::OutputNamesDefinition, "output-names-definition",
+     "-o %s \x82\xcd\x92\xe8\x8b`\x83t\x83@\x83"
+     "C\x83\x8b %s \x82\xf0\x8ew\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81"
+     "B\x8fo\x97\xcd\x82\xc5\x8f\xe3\x8f\x91\x82\xab\x82\xb3\x82\xea\x82\xe9\x82\xbd\x82\xdf\x8ew"
+     "\x92\xe8\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81"
+     "B",
+     "-o %s names the definition %s, which the output would overwrite"},
+    // -o %s は検索対象 %s を指しています。出力で上書きされるため指定できません。
+    {MessageId::OutputNamesTarget, "output-names-target",
+     "-o %s \x82\xcd\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb %s "
+     "\x82\xf0\x8ew\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81"
+     "B\x8fo\x97\xcd\x82\xc5\x8f\xe3\x8f\x91\x82\xab\x82\xb3\x82\xea\x82\xe9\x82\xbd\x82\xdf\x8ew"
+     "\x92\xe8\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81"
+     "B",
+     "-o %s names the target %s, which the output would overwrite"},
+    // -o %s は旧ビルド %s を指しています。出力で上書きされるため指定できません。
+    {MessageId::OutputNamesOldBuild, "output-names-old-build",
+     "-o %s \x82\xcd\x8b\x8c\x83r\x83\x8b\x83h %s "
+     "\x82\xf0\x8ew\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81"
+     "B\x8fo\x97\xcd\x82\xc5\x8f\xe3\x8f\x91\x82\xab\x82\xb3\x82\xea\x82\xe9\x82\xbd\x82\xdf\x8ew"
+     "\x92\xe8\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81"
+     "B",
+     "-o %s names the old build %s, which the output would overwrite"},
+    // -o %s は新ビルド %s を指しています。出力で上書きされるため指定できません。
+    {MessageId::OutputNamesNewBuild, "output-names-new-build",
+     "-o %s \x82\xcd\x90V\x83r\x83\x8b\x83h %s "
+     "\x82\xf0\x8ew\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81"
+     "B\x8fo\x97\xcd\x82\xc5\x8f\xe3\x8f\x91\x82\xab\x82\xb3\x82\xea\x82\xe9\x82\xbd\x82\xdf\x8ew"
+     "\x92\xe8\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81"
+     "B",
+     "-o %s names the new build %s, which the output would overwrite"},
+    // 標準入力から検索対象の一覧を読み込めませんでした。
+    {MessageId::TargetListNotRead, "target-list-not-read",
+     "\x95W\x8f\x80\x93\xfc\x97\xcd\x82\xa9\x82\xe7\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb\x82\xcc\x88\xea"
+     "\x97\x97\x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82"
+     "\xbd\x81"
+     "B",
+     "cannot read the target list from standard input"},
+    // 検索対象の一覧 "%s" を開けませんでした。
+    {MessageId::TargetListNotOpened, "target-list-not-opened",
+     "\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb\x82\xcc\x88\xea\x97\x97 \"%s\" "
+     "\x82\xf0\x8aJ\x82\xaf\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81"
+     "B",
+     "cannot open the target list \"%s\""},
+    // 標準出力に書き込めませんでした。
+    {MessageId::OutputNotWritten, "output-not-written",
+     "\x95W\x8f\x80\x8fo\x97\xcd\x82\xc9\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1"
+     "\x82\xc5\x82\xb5\x82\xbd\x81"
+     "B",
+     "cannot write standard output"},
+    // "%s" に書き込めませんでした: %s
+    {MessageId::FileNotWritten, "file-not-written",
+     "\"%s\" "
+     "\x82\xc9\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd: %s",
+     "cannot write \"%s\": %s"},
+    // 予期しないエラーが発生しました: %s
+    {MessageId::UnexpectedFailure, "unexpected-failure",
+     "\x97\\\x8a\xfa\x82\xb5\x82\xc8\x82\xa2\x83G\x83\x89\x81["
+     "\x82\xaa\x94\xad\x90\xb6\x82\xb5\x82\xdc\x82\xb5\x82\xbd: %s",
+     "unexpected failure: %s"},
+    // 予期しないエラーが発生しました。
+    {MessageId::UnexpectedFailureUnnamed, "unexpected-failure-unnamed",
+     "\x97\\\x8a\xfa\x82\xb5\x82\xc8\x82\xa2\x83G\x83\x89\x81["
+     "\x82\xaa\x94\xad\x90\xb6\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81"
+     "B",
+     "unexpected failure"},
+    // 一時ファイルのフォルダーに作業用のフォルダーを作成できませんでした。
+    {MessageId::WorkFolderNotMade, "work-folder-not-made",
+     "\x88\xea\x8e\x9e\x83t\x83@\x83"
+     "C\x83\x8b\x82\xcc\x83t\x83H\x83\x8b\x83_\x81["
+     "\x82\xc9\x8d\xec\x8b\xc6\x97p\x82\xcc\x83t\x83H\x83\x8b\x83_\x81["
+     "\x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81"
+     "B",
+     "cannot make a private work folder in the folder for temporary files"},
+    // 検索中: %s
+    {MessageId::ProgressSearching, "progress-searching", "\x8c\x9f\x8d\xf5\x92\x86: %s",
+     "searching %s"},
+    // 検索中
+    {MessageId::ProgressSearchingTargets, "progress-searching-targets", "\x8c\x9f\x8d\xf5\x92\x86",
+     "searching"},
+    // エントリーを修復中
+    {MessageId::ProgressRepairing, "progress-repairing",
+     "\x83G\x83\x93\x83g\x83\x8a\x81[\x82\xf0\x8f""C\x95\x9c\x92\x86",
+     "repairing entries"},
+    // %s% (%s / %s %s)
+    {MessageId::ProgressOf, "progress-of", "%s% (%s / %s %s)", "%s% (%s of %s %s)"},
+    // 件
+    {MessageId::UnitTargets, "unit-targets", "\x8c\x8f", "targets"},
+    // 件
+    {MessageId::UnitEntries, "unit-entries",
+     "\x8c\x8f",
+     "entries"},
+    // 検索対象 "%s" が見つかりませんでした。パスを指定してください。
+    {MessageId::TargetNotFoundNamed, "target-not-found-named",
+     "\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb \"%s\" "
+     "\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81"
+     "B\x83p\x83X\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81"
+     "B",
+     "No target file was found at \"%s\". Give its path."},
+    // 検索対象 "%s" を開けませんでした。
+    {MessageId::TargetNotOpenedNamed, "target-not-opened-named",
+     "\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb \"%s\" "
+     "\x82\xf0\x8aJ\x82\xaf\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81"
+     "B",
+     "The target file \"%s\" could not be opened."},
+    // 定義ファイル "%s" が見つかりませんでした。パスを指定してください。
+    {MessageId::DefinitionNotFoundNamed, "definition-not-found-named",
+     "\x92\xe8\x8b`\x83t\x83@\x83"
+     "C\x83\x8b \"%s\" "
+     "\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81"
+     "B\x83p\x83X\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81"
+     "B",
+     "No definition file was found at \"%s\". Give its path."},
+    // 定義ファイル "%s" を開けませんでした。
+    {MessageId::DefinitionNotOpenedNamed, "definition-not-opened-named",
+     "\x92\xe8\x8b`\x83t\x83@\x83"
+     "C\x83\x8b \"%s\" \x82\xf0\x8aJ\x82\xaf\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81"
+     "B",
+     "The definition file \"%s\" could not be opened."},
+    // %s: %s
+    {MessageId::FileAndReason, "file-and-reason", "%s: %s", "%s: %s"},
+    // %s はこのビルドに含まれていません。Zydis 命令デコーダーが必要です。
+    {MessageId::CommandNotBuilt, "command-not-built",
+     "%s "
+     "\x82\xcd\x82\xb1\x82\xcc\x83r\x83\x8b\x83h\x82\xc9\x8a\xdc\x82\xdc\x82\xea\x82\xc4\x82\xa2"
+     "\x82\xdc\x82\xb9\x82\xf1\x81"
+     "BZydis \x96\xbd\x97\xdf\x83"
+     "f\x83R\x81[\x83_\x81[\x82\xaa\x95K\x97v\x82\xc5\x82\xb7\x81"
+     "B",
+     "%s is not part of this build: it needs the Zydis instruction decoder"},
+    // 警告: %s
+    {MessageId::WarningLine, "warning-line", "\x8cx\x8d\x90: %s", "warning: %s"},
+    // --name には英字、数字、'_'、'.' を指定してください (先頭に数字は使えません)。
+    {MessageId::MakeBadName, "make-bad-name",
+     "--name \x82\xc9\x82\xcd\x89p\x8e\x9a\x81"
+     "A\x90\x94\x8e\x9a\x81"
+     "A'_'\x81"
+     "A'.' \x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2 "
+     "(\x90\xe6\x93\xaa\x82\xc9\x90\x94\x8e\x9a\x82\xcd\x8eg\x82\xa6\x82\xdc\x82\xb9\x82\xf1)\x81"
+     "B",
+     "--name takes letters, digits, '_' and '.', not first a digit"},
+    // --wildcards には tight、balanced、loose のいずれかを指定してください。
+    {MessageId::MakeBadWildcards, "make-bad-wildcards",
+     "--wildcards \x82\xc9\x82\xcd tight\x81"
+     "Abalanced\x81"
+     "Aloose "
+     "\x82\xcc\x82\xa2\x82\xb8\x82\xea\x82\xa9\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe"
+     "\x82\xb3\x82\xa2\x81"
+     "B",
+     "--wildcards takes tight, balanced or loose"},
+    // %s には 1 から %d までのバイト数を指定してください。
+    {MessageId::MakeBadLength, "make-bad-length",
+     "%s \x82\xc9\x82\xcd 1 \x82\xa9\x82\xe7 %d \x82\xdc\x82\xc5\x82\xcc\x83o\x83"
+     "C\x83g\x90\x94\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81"
+     "B",
+     "%s takes a number of bytes from 1 to %d"},
+    // --arch には x86 か x64 を指定してください。
+    {MessageId::MakeBadArch, "make-bad-arch",
+     "--arch \x82\xc9\x82\xcd x86 \x82\xa9 x64 "
+     "\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81"
+     "B",
+     "--arch takes x86 or x64"},
+    // --format には wib、hex、single、c、array、all のいずれかを指定してください。
+    {MessageId::MakeBadFormat, "make-bad-format",
+     "--format \x82\xc9\x82\xcd wib\x81"
+     "Ahex\x81"
+     "Asingle\x81"
+     "Ac\x81"
+     "Aarray\x81"
+     "Aall "
+     "\x82\xcc\x82\xa2\x82\xb8\x82\xea\x82\xa9\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe"
+     "\x82\xb3\x82\xa2\x81"
+     "B",
+     "--format takes wib, hex, single, c, array or all"},
+    // make には検索対象とアドレスを指定してください。
+    {MessageId::MakeNeedsArguments, "make-needs-arguments",
+     "make \x82\xc9\x82\xcd\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb\x82\xc6\x83"
+     "A\x83h\x83\x8c\x83X\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81"
+     "B",
+     "make needs a target file and an address"},
+    // --min-length が --max-length より大きくなっています。
+    {MessageId::MakeMinAboveMax, "make-min-above-max",
+     "--min-length \x82\xaa --max-length "
+     "\x82\xe6\x82\xe8\x91\xe5\x82\xab\x82\xad\x82\xc8\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81"
+     "B",
+     "--min-length is more than --max-length"},
+    // アドレス %s はあいまいです。0x のない先頭の 0 は10進数 %s とも16進数 %s とも読めます。%s か
+    // %s と書いてください。
+    {MessageId::MakeAmbiguousAddress, "make-ambiguous-address",
+     "\x83"
+     "A\x83h\x83\x8c\x83X %s \x82\xcd\x82\xa0\x82\xa2\x82\xdc\x82\xa2\x82\xc5\x82\xb7\x81"
+     "B0x \x82\xcc\x82\xc8\x82\xa2\x90\xe6\x93\xaa\x82\xcc 0 \x82\xcd"
+     "10\x90i\x90\x94 %s \x82\xc6\x82\xe0"
+     "16\x90i\x90\x94 %s \x82\xc6\x82\xe0\x93\xc7\x82\xdf\x82\xdc\x82\xb7\x81"
+     "B%s \x82\xa9 %s \x82\xc6\x8f\x91\x82\xa2\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81"
+     "B",
+     "ambiguous address %s: a leading zero without 0x reads as decimal %s or hexadecimal %s; write "
+     "%s or %s"},
+    // アドレス %s が正しくありません。0x1234 (ファイル上の位置)、rva:0x1234、va:0x140001234
+    // のいずれかで指定してください。
+    {MessageId::MakeBadAddress, "make-bad-address",
+     "\x83"
+     "A\x83h\x83\x8c\x83X %s "
+     "\x82\xaa\x90\xb3\x82\xb5\x82\xad\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81"
+     "B0x1234 (\x83t\x83@\x83"
+     "C\x83\x8b\x8f\xe3\x82\xcc\x88\xca\x92u)\x81"
+     "Arva:0x1234\x81"
+     "Ava:0x140001234 "
+     "\x82\xcc\x82\xa2\x82\xb8\x82\xea\x82\xa9\x82\xc5\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe"
+     "\x82\xb3\x82\xa2\x81"
+     "B",
+     "bad address %s: give 0x1234 (file offset), rva:0x1234 or va:0x140001234"},
+    // %s: x86 のマシン用ではありません。--arch か --data を指定してください。
+    {MessageId::MakeNotX86, "make-unknown-machine",
+     "%s: x86 "
+     "\x82\xcc\x83}\x83V\x83\x93\x97p\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81"
+     "B--arch \x82\xa9 --data "
+     "\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81"
+     "B",
+     "%s: the machine is not x86; give --arch or --data"},
+    // %s:
+    // 動くバイトも含めた元のバイト列でなければ一意になりません。次のビルドでは新しいパターンが必要です。
+    {MessageId::MakeKeepsMovingBytes, "make-keeps-moving-bytes",
+     "%s: \x93\xae\x82\xad\x83o\x83"
+     "C\x83g\x82\xe0\x8a\xdc\x82\xdf\x82\xbd\x8c\xb3\x82\xcc\x83o\x83"
+     "C\x83g\x97\xf1\x82\xc5\x82\xc8\x82\xaf\x82\xea\x82\xce\x88\xea\x88\xd3\x82\xc9\x82\xc8\x82"
+     "\xe8\x82\xdc\x82\xb9\x82\xf1\x81"
+     "B\x8e\x9f\x82\xcc\x83r\x83\x8b\x83h\x82\xc5\x82\xcd\x90V\x82\xb5\x82\xa2\x83p\x83^\x81["
+     "\x83\x93\x82\xaa\x95K\x97v\x82\xc5\x82\xb7\x81"
+     "B",
+     "%s: only the exact bytes, those that move too, are unique: the next build needs a new "
+     "pattern"},
+    // %s: パターンの固定バイトが %d バイトしかなく、別のビルドで偶然一致するおそれがあります。
+    {MessageId::MakeFewFixedBytes, "make-few-fixed-bytes",
+     "%s: \x83p\x83^\x81[\x83\x93\x82\xcc\x8c\xc5\x92\xe8\x83o\x83"
+     "C\x83g\x82\xaa %d \x83o\x83"
+     "C\x83g\x82\xb5\x82\xa9\x82\xc8\x82\xad\x81"
+     "A\x95\xca\x82\xcc\x83r\x83\x8b\x83h\x82\xc5\x8b\xf4\x91R\x88\xea\x92v\x82\xb7\x82\xe9\x82\xa8"
+     "\x82\xbb\x82\xea\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb7\x81"
+     "B",
+     "%s: the pattern has only %d fixed bytes, and may match by chance in another build"},
+    // %s: パターンの固定バイトが %d バイトしかなく、別のビルドで偶然一致するおそれがあります。
+    {MessageId::MakeOneFixedByte, "make-one-fixed-byte",
+     "%s: \x83p\x83^\x81[\x83\x93\x82\xcc\x8c\xc5\x92\xe8\x83o\x83"
+     "C\x83g\x82\xaa %d \x83o\x83"
+     "C\x83g\x82\xb5\x82\xa9\x82\xc8\x82\xad\x81"
+     "A\x95\xca\x82\xcc\x83r\x83\x8b\x83h\x82\xc5\x8b\xf4\x91R\x88\xea\x92v\x82\xb7\x82\xe9\x82\xa8"
+     "\x82\xbb\x82\xea\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb7\x81"
+     "B",
+     "%s: the pattern has only %d fixed byte, and may match by chance in another build"},
+    // %s: パターンはアドレスの 0x%s バイト前から始まります (%s_Match+0x%s)。
+    {MessageId::MakeStartsBefore, "make-starts-before",
+     "%s: \x83p\x83^\x81[\x83\x93\x82\xcd\x83"
+     "A\x83h\x83\x8c\x83X\x82\xcc 0x%s \x83o\x83"
+     "C\x83g\x91O\x82\xa9\x82\xe7\x8en\x82\xdc\x82\xe8\x82\xdc\x82\xb7 (%s_Match+0x%s)\x81"
+     "B",
+     "%s: the pattern starts 0x%s bytes before the address (%s_Match+0x%s)"},
+    // --min-confidence には 0 から 1 までの数を指定してください。
+    {MessageId::RepairBadConfidence, "repair-bad-confidence",
+     "--min-confidence \x82\xc9\x82\xcd 0 \x82\xa9\x82\xe7 1 "
+     "\x82\xdc\x82\xc5\x82\xcc\x90\x94\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3"
+     "\x82\xa2\x81"
+     "B",
+     "--min-confidence takes a number from 0 to 1"},
+    // repair には定義ファイル、旧ビルド、新ビルドを指定してください。
+    {MessageId::RepairNeedsArguments, "repair-needs-arguments",
+     "repair \x82\xc9\x82\xcd\x92\xe8\x8b`\x83t\x83@\x83"
+     "C\x83\x8b\x81"
+     "A\x8b\x8c\x83r\x83\x8b\x83h\x81"
+     "A\x90V\x83r\x83\x8b\x83h\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2"
+     "\x81"
+     "B",
+     "repair needs a definition, the old build and the new build"},
+    // 定義ファイルは旧ビルド %s で検索に失敗するため、修復の元になりません:
+    {MessageId::RepairOldBuildFails, "repair-old-build-fails",
+     "\x92\xe8\x8b`\x83t\x83@\x83"
+     "C\x83\x8b\x82\xcd\x8b\x8c\x83r\x83\x8b\x83h %s "
+     "\x82\xc5\x8c\x9f\x8d\xf5\x82\xc9\x8e\xb8\x94s\x82\xb7\x82\xe9\x82\xbd\x82\xdf\x81"
+     "A\x8f"
+     "C\x95\x9c\x82\xcc\x8c\xb3\x82\xc9\x82\xc8\x82\xe8\x82\xdc\x82\xb9\x82\xf1:",
+     "the definition does not work on the old build %s, so there is nothing to repair from:"},
+    // %s は %s です。もう一方のビルドと異なります。
+    {MessageId::RepairUnlikeBuild, "repair-unlike-build",
+     "%s \x82\xcd %s \x82\xc5\x82\xb7\x81"
+     "B\x82\xe0\x82\xa4\x88\xea\x95\xfb\x82\xcc\x83r\x83\x8b\x83h\x82\xc6\x88\xd9\x82\xc8\x82\xe8"
+     "\x82\xdc\x82\xb7\x81"
+     "B",
+     "%s is %s, unlike the other build"},
+    // 2つのビルドは異なるマシン用です。
+    {MessageId::RepairDifferentMachines, "repair-different-machines",
+     "2\x82\xc2\x82\xcc\x83r\x83\x8b\x83h\x82\xcd\x88\xd9\x82\xc8\x82\xe9\x83}"
+     "\x83V\x83\x93\x97p\x82\xc5\x82\xb7\x81"
+     "B",
+     "the two builds are for different machines"},
+    // %s の VALUE 行が見つかりません。
+    {MessageId::RepairNoValueLine, "repair-no-value-line",
+     "%s \x82\xcc VALUE \x8ds\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81"
+     "B",
+     "no VALUE line found for %s"},
 };
 
 } // namespace
@@ -295,16 +659,17 @@ std::string_view MessageCode(MessageId id) {
     return CATALOG[static_cast<int>(id)].code;
 }
 
-std::string FormatMessage(MessageId id, Language language,
-                          std::initializer_list<std::string_view> details) {
+namespace {
+
+// Fills the placeholders from the details between next and last.
+template <typename Detail>
+std::string Fill(std::string_view text, const Detail* next, const Detail* last) {
     // '%' is never the second byte of a CP932 character, so a byte-wise scan is safe.
-    const std::string_view text = MessageText(id, language);
-    const std::string_view* next = details.begin();
     std::string out;
     out.reserve(text.size() + 64);
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == 'd' || text[i + 1] == 's')) {
-            if (next != details.end())
+            if (next != last)
                 out.append(*next++);
             ++i;
             continue;
@@ -312,4 +677,19 @@ std::string FormatMessage(MessageId id, Language language,
         out.push_back(text[i]);
     }
     return out;
+}
+
+} // namespace
+
+std::string FormatMessage(MessageId id, Language language,
+                          std::initializer_list<std::string_view> details) {
+    return Fill(MessageText(id, language), details.begin(), details.end());
+}
+
+std::string FormatMessage(MessageId id, Language language, std::span<const std::string> details) {
+    return FillPlaceholders(MessageText(id, language), details);
+}
+
+std::string FillPlaceholders(std::string_view text, std::span<const std::string> details) {
+    return Fill(text, details.data(), details.data() + details.size());
 }

@@ -31,3 +31,8 @@ std::string_view MessageCode(MessageId id);
 // and placeholders beyond the details become empty. CP932.
 std::string FormatMessage(MessageId id, Language language,
                           std::initializer_list<std::string_view> details = {});
+// The same, with details gathered at run time.
+std::string FormatMessage(MessageId id, Language language, std::span<const std::string> details);
+// The placeholders of a message's text, already converted to another encoding that
+// keeps ASCII as it is (UTF-8 for a terminal), filled the same way.
+std::string FillPlaceholders(std::string_view text, std::span<const std::string> details);

@@ -183,15 +183,18 @@ TEST_F(CliTest, UsageErrors) {
         {"--json", d, "--targets-from"},
         {"--json", "-0", d, t},
     };
+    // The reason and a hint to the help, in two lines: not the help itself.
     for (const auto& args : cases) {
         auto r = Cli(args);
         EXPECT_EQ(r.status, 64) << args.size();
         EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find("Usage"), std::string::npos);
+        EXPECT_EQ(r.err.rfind("wib2-cli: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("'wib2-cli --help'"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
     }
     auto help = Cli({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("Usage"), std::string::npos);
+    EXPECT_EQ(help.out.rfind(SpeaksJapanese() ? "使い方" : "Usage", 0), 0u);
     auto version = Cli({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "wib2 Version 2.0b (2.0.0.2)\n");
@@ -282,12 +285,17 @@ TEST_F(CliTest, TargetsFromAListKeepTheirOrder) {
         targets.push_back(i % 13 == 5 ? (m_dir / ("none" + std::to_string(i))).string()
                                       : Write("t" + std::to_string(i) + ".bin", bytes));
     }
+    // Of several targets, each message names its file in Japanese too.
+    const bool japanese = SpeaksJapanese();
     std::string expectedOut, expectedErr, byLines, byNul;
     for (const std::string& target : targets) {
         const ProcessResult one = Cli({"--json", d, target});
         ASSERT_EQ(one.status, target.ends_with(".bin") ? 0 : 3) << target << one.err;
         expectedOut += one.out;
-        expectedErr += one.err;
+        expectedErr +=
+            one.status == 3 && japanese
+                ? "検索対象 \"" + target + "\" が見つかりませんでした。パスを指定してください。\n"
+                : one.err;
         byLines += target + (target.size() % 2 ? "\r\n" : "\n\n");
         byNul += target + '\0';
     }
@@ -520,7 +528,7 @@ CPlainBuild MakePlainBuild() {
 
 // A build without the signature maker has no make and repair to test.
 bool HasSignatureCommands(const ProcessResult& makeHelp) {
-    return makeHelp.out.find("not part of this build") == std::string::npos;
+    return makeHelp.out.find("Zydis") == std::string::npos; // named in both languages
 }
 
 // Every command reads its options by one grammar: values attached or separate, short
@@ -637,7 +645,10 @@ TEST_F(CliTest, EveryCommandRefusesTheSameMistakes) {
             EXPECT_EQ(r.status, 64);
             EXPECT_EQ(r.out, "");
             EXPECT_EQ(r.err.rfind("wib2-cli: ", 0), 0u) << r.err;
-            EXPECT_NE(r.err.find("Usage: wib2-cli"), std::string::npos) << r.err;
+            const std::string help =
+                command.head.empty() ? "wib2-cli" : "wib2-cli " + command.head.front();
+            EXPECT_NE(r.err.find("'" + help + " --help'"), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
         }
         for (const char* help : {"-h", "--help"}) {
             std::vector<std::string> args = command.head;
@@ -645,11 +656,61 @@ TEST_F(CliTest, EveryCommandRefusesTheSameMistakes) {
             args.push_back(help);
             const ProcessResult r = Cli(args);
             EXPECT_EQ(r.status, 0);
-            EXPECT_EQ(r.out.rfind("Usage: wib2-cli", 0), 0u) << r.out;
+            EXPECT_EQ(r.out.rfind(SpeaksJapanese() ? "使い方: wib2-cli" : "Usage: wib2-cli", 0), 0u)
+                << r.out;
             EXPECT_EQ(r.err, "");
+        }
+        std::vector<std::string> version = command.head;
+        version.push_back("--version");
+        const ProcessResult r = Cli(version);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "wib2 Version 2.0b (2.0.0.2)\n");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+#ifndef _WIN32
+// Every command speaks the user's language, all of it: English under an English locale
+// (and under C, whatever LANGUAGE asks for, as gettext does), Japanese under a Japanese
+// one.
+TEST_F(CliTest, EveryCommandSpeaksTheUsersLanguage) {
+    Write("d.wib", GOOD_DEFINITION);
+    Write("t.bin", TARGET);
+    const bool signature = HasSignatureCommands(Cli({"make", "--help"}));
+    std::vector<std::vector<std::string>> heads = {{}};
+    if (signature)
+        heads.insert(heads.end(), {{"make"}, {"repair"}});
+    auto ascii = [](const std::string& text) {
+        return std::all_of(text.begin(), text.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    const std::vector<std::vector<std::string>> runs = {
+        {"--help"}, {"--bogus"}, {"none.wib", "t.bin"}, {"d.wib", "none.bin"}, {"d.wib"}};
+    for (const auto& head : heads) {
+        for (const auto& run : runs) {
+            std::vector<std::string> args = head;
+            args.insert(args.end(), run.begin(), run.end());
+            if (!head.empty() && head.front() == "make" && run.size() == 2)
+                args.back() = "0x4"; // make takes a target and an address
+            args.insert(args.begin(), WIB2_CLI_PATH);
+            SCOPED_TRACE(args[1] + " " + args.back());
+            for (const std::vector<std::string>& english :
+                 {std::vector<std::string>{
+                      "LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=en_US.UTF-8"},
+                  std::vector<std::string>{"LANGUAGE=ja_JP", "LC_ALL=C"}}) {
+                const ProcessResult r = RunProcess(args, m_dir.string(), "", english);
+                EXPECT_TRUE(ascii(r.out) && ascii(r.err)) << english[0] << r.out << r.err;
+                EXPECT_FALSE(r.out.empty() && r.err.empty());
+            }
+            const ProcessResult r =
+                CliIn("ja_JP.UTF-8", std::vector<std::string>(args.begin() + 1, args.end()));
+            EXPECT_FALSE(ascii(r.out + r.err)) << r.out << r.err;
+            if (run.front() == "--help")
+                EXPECT_EQ(r.out.rfind("使い方: wib2-cli", 0), 0u) << r.out;
         }
     }
 }
+#endif
 
 // -o never names an input of the run, however it is spelled: the run is refused as a
 // usage error and the input stays as it was.
@@ -681,7 +742,8 @@ TEST_F(CliTest, OutputNamingAnInputIsRefused) {
         const ProcessResult r = Cli(args);
         EXPECT_EQ(r.status, 64);
         EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find("which the output would overwrite"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind("wib2-cli: -o ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("'wib2-cli"), std::string::npos) << r.err;
     }
     EXPECT_EQ(Read(d), GOOD_DEFINITION);
     EXPECT_EQ(Read(t), TARGET);

@@ -3,7 +3,9 @@
 #include "cli/Command.h"
 #include "cli/CommandLineGrammar.h"
 #include "cli/ExitStatus.h"
+#include "messages/MessageCatalog.h"
 #include "platform/File.h"
+#include "platform/TextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -22,21 +24,26 @@ struct CEscape {
     std::string err;
 };
 
+// A message of the catalog as the terminal shows it, in the user's language.
+std::string Shown(MessageId id, std::initializer_list<std::string_view> details = {}) {
+    return "wib2-cli: " + Cp932ToUtf8(FormatMessage(id, UserLanguage(), details)) + "\n";
+}
+
 TEST(CommandFramework, WhateverEscapesACommandBecomesAMessageAndAStatus) {
     const CFileException fileFailure("t.bin", "read", EIO);
     const CEscape cases[] = {
         {"file", [] { throw CFileException("t.bin", "read", EIO); }, EXIT_FAILED,
          std::string("wib2-cli: ") + fileFailure.what() + "\n"},
-        {"memory", [] { throw std::bad_alloc(); }, EXIT_FAILED, "wib2-cli: out of memory\n"},
+        {"memory", [] { throw std::bad_alloc(); }, EXIT_FAILED, Shown(MessageId::OutOfMemory)},
         {"logic", [] { throw std::out_of_range("vector::at"); }, EXIT_SOFTWARE,
-         "wib2-cli: unexpected failure: vector::at\n"},
+         Shown(MessageId::UnexpectedFailure, {"vector::at"})},
         {"not an exception class", [] { throw 42; }, EXIT_SOFTWARE,
-         "wib2-cli: unexpected failure\n"},
+         Shown(MessageId::UnexpectedFailureUnnamed)},
     };
     static void (*raise)() = nullptr;
     static const COptionSpec OPTIONS[] = {{0, 'o', "output", "a file name"}};
     const CCommand commands[] = {
-        {"", OPTIONS, [] { return "Usage: test\n"; },
+        {"", OPTIONS, [](Language) { return std::string("Usage: test\n"); },
          [](const CParsedArguments&, const CTerminal&) -> CCommandResult {
              raise();
              return EXIT_OK;
@@ -77,8 +84,8 @@ TEST(CommandFramework, GrammarCorners) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());
-        CResult<CParsedArguments, std::string> parsed = ParseArguments(c.arguments, specs);
-        ASSERT_TRUE(parsed) << parsed.Error();
+        CResult<CParsedArguments, CUsageError> parsed = ParseArguments(c.arguments, specs);
+        ASSERT_TRUE(parsed) << static_cast<int>(parsed.Error().id);
         std::string options;
         for (const CGivenOption& given : parsed->options)
             options +=
@@ -88,7 +95,7 @@ TEST(CommandFramework, GrammarCorners) {
     }
     const struct {
         std::vector<std::string> arguments;
-        const char* reason;
+        const char* reason; // in English
     } refused[] = {
         {{"-x"}, "unknown option -x"},
         {{"-0x"}, "unknown option -x in -0x"},
@@ -99,9 +106,9 @@ TEST(CommandFramework, GrammarCorners) {
         {{"--output="}, "option --output needs a file name"},
     };
     for (const auto& c : refused) {
-        CResult<CParsedArguments, std::string> parsed = ParseArguments(c.arguments, specs);
+        CResult<CParsedArguments, CUsageError> parsed = ParseArguments(c.arguments, specs);
         ASSERT_FALSE(parsed) << c.reason;
-        EXPECT_EQ(parsed.Error(), c.reason);
+        EXPECT_EQ(CTerminal(false, false, Language::English).Phrase(parsed.Error()), c.reason);
     }
 }
 

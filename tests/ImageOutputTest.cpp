@@ -46,9 +46,11 @@ bool IsUtf8(const std::string& text) {
 
 class ImageOutputTest : public CScratchFolderTest {
 protected:
+    // In English, the language of the messages these tests look for (on Windows the
+    // system's, English under wine).
     ProcessResult Cli(std::vector<std::string> args) {
         args.insert(args.begin(), WIB2_CLI_PATH);
-        return RunProcess(args, m_dir.string());
+        return RunProcess(args, m_dir.string(), "", {"LANGUAGE=", "LC_ALL=C"});
     }
     std::string Write(const std::string& name, const std::string& bytes) {
         WriteText(PathOf(name), bytes);

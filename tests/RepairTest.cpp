@@ -94,9 +94,11 @@ const char* const FUNCTIONS[] = {"checksum", "scale",       "mix",    "describe"
 
 class RepairTest : public CScratchFolderTest {
 protected:
+    // In English, the language of the messages these tests look for (on Windows the
+    // system's, English under wine).
     ProcessResult Cli(std::vector<std::string> args) {
         args.insert(args.begin(), WIB2_CLI_PATH);
-        return RunProcess(args, m_dir.string());
+        return RunProcess(args, m_dir.string(), "", {"LANGUAGE=", "LC_ALL=C"});
     }
 
     // A definition for the functions of the old build, CR LF, one entry each.
@@ -212,8 +214,9 @@ TEST_F(RepairTest, BadInputsWriteNothing) {
     } CASES[] = {
         {{notFound, oldBuild, newBuild}, 1, "does not work on the old build"},
         {{badLine, oldBuild, newBuild}, 2, "does not work on the old build"},
-        {{good, missing, newBuild}, 3, "cannot open"},
-        {{good, oldBuild, missing}, 3, "cannot open"},
+        {{good, missing, newBuild}, 3, "No target file was found at"},
+        {{good, oldBuild, missing}, 3, "No target file was found at"},
+        {{missing, oldBuild, newBuild}, 3, "No definition file was found at"},
         {{"--min-confidence", "1.5", good, oldBuild, newBuild}, 64, "--min-confidence"},
         {{"--min-confidence", "x", good, oldBuild, newBuild}, 64, "--min-confidence"},
         {{good, oldBuild}, 64, "needs a definition"},

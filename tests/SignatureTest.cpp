@@ -60,9 +60,11 @@ std::vector<CFixtureSymbol> Functions(const std::string& path, const CImageFile&
 
 class SignatureTest : public CScratchFolderTest {
 protected:
+    // In English, the language of the messages these tests look for (on Windows the
+    // system's, English under wine).
     ProcessResult Cli(std::vector<std::string> args) {
         args.insert(args.begin(), WIB2_CLI_PATH);
-        return RunProcess(args, m_dir.string());
+        return RunProcess(args, m_dir.string(), "", {"LANGUAGE=", "LC_ALL=C"});
     }
 
     // Runs the entries through --check on each target: every pattern must be found
@@ -415,7 +417,7 @@ TEST_F(SignatureTest, BadInputsGiveAMessageAndAStatus) {
         const char* what;
         std::vector<std::string> args;
         int status;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"address outside the file", {elf, "0xFFFFFFF"}, 1, "outside the file"},
         {"address in .bss",
@@ -431,8 +433,15 @@ TEST_F(SignatureTest, BadInputsGiveAMessageAndAStatus) {
          1,
          "no pattern of at most 64 bytes"},
         {"cut ELF file", {PathOf("cut.elf"), "0x1000"}, 1, "ends inside its headers"},
-        {"missing target", {PathOf("missing.elf"), "0x10"}, 3, "cannot open"},
-        {"missing other build", {"--also", PathOf("missing.elf"), elf, "0x1000"}, 3, "cannot open"},
+        {"missing target",
+         {PathOf("missing.elf"), "0x10"},
+         3,
+         "No target file was found at \"" + PathOf("missing.elf") + "\""},
+        {"missing other build",
+         {"--also", PathOf("missing.elf"), elf, "0x1000"},
+         3,
+         "No target file was found at \"" + PathOf("missing.elf") + "\""},
+        {"a folder", {m_dir.string(), "0x10"}, 3, "could not be opened"},
         {"bad address", {elf, "rva:12G"}, 64, "bad address"},
         {"bad level", {"--wildcards", "medium", elf, "0x1000"}, 64, "--wildcards"},
         {"bad name", {"--name", "1st", elf, "0x1000"}, 64, "--name"},
@@ -446,7 +455,7 @@ TEST_F(SignatureTest, BadInputsGiveAMessageAndAStatus) {
         {"strict: too few fixed bytes",
          {"--strict", PathOf("bytes.bin"), "0x10"},
          1,
-         "only 1 fixed bytes"},
+         "only 1 fixed byte, and"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -481,7 +490,7 @@ TEST_F(SignatureTest, FragilePatternsWarnAndMinLengthLengthensThem) {
     WriteText(PathOf("bytes.bin"), "ABCDEFGHIJ0123456789ABCDEFGHIJ");
     ProcessResult made = Cli({"make", "--name", "A", PathOf("bytes.bin"), "0x10"});
     EXPECT_EQ(made.status, 0) << made.err;
-    EXPECT_NE(made.err.find("wib2-cli: warning: A: the pattern has only 1 fixed bytes"),
+    EXPECT_NE(made.err.find("wib2-cli: warning: A: the pattern has only 1 fixed byte, and"),
               std::string::npos)
         << made.err;
     EXPECT_NE(made.out.find("VALUE=36\r\n"), std::string::npos) << made.out;
