@@ -1,7 +1,10 @@
 // The PE and ELF header reader and the address conversions. Input: the bytes of a
-// file. Every file parses or fails with a reason; every range it gives lies inside the
-// file; the binary searches agree with a plain scan; addresses convert both ways and
-// never wrap; section names print as bounded printable ASCII.
+// file, read as a file on disk and as a memory dump (--mapped), with the headers' base
+// and with bases given in its place (--base: zero, one near the top of memory, and the
+// input's last eight bytes). Every reading parses or fails with a reason; every range
+// it gives lies inside the file; the binary searches agree with a plain scan;
+// addresses convert both ways and never wrap; a dump's offsets are its RVAs; a given
+// base is the one the image reports; section names print as bounded printable ASCII.
 #include "FuzzSupport.h"
 
 #include "image/Address.h"
@@ -9,6 +12,7 @@
 #include "image/SectionName.h"
 #include "platform/InputLimits.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -66,24 +70,27 @@ void CheckRva(const CExecutableImage& image, uint64_t rva) {
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+// One reading of the input through every check.
+void CheckReading(const uint8_t* data, size_t size, const CImageReading& reading) {
     CMemoryByteSource source(data, size);
     CExecutableImage image;
-    const CImageResult parsed = image.Parse(source);
+    const CImageResult parsed = image.Parse(source, reading);
     if (!parsed) {
         FUZZ_CHECK(!image.IsMapped());
         FUZZ_CHECK(!parsed.Error().Message().empty());
         for (char c : parsed.Error().Message())
             FUZZ_CHECK(c >= 0x20 && c < 0x7F);
-        return 0;
+        return;
     }
     if (!image.IsMapped()) {
         FUZZ_CHECK(image.Mappings().empty() && !image.OffsetToRva(0));
         FUZZ_CHECK(!ResolveAddress(CAddress{AddressKind::Rva, 0}, image));
-        return 0;
+        return;
     }
+    FUZZ_CHECK(image.IsMemoryDump() == reading.mapped);
+    FUZZ_CHECK(image.IsBaseGiven() == reading.base.has_value());
+    if (reading.base)
+        FUZZ_CHECK(image.ImageBase() == *reading.base);
     for (const std::vector<CImageSection>* ranges : {&image.Mappings(), &image.Sections()}) {
         for (const CImageSection& range : *ranges) {
             CheckPrintable(range.name);
@@ -94,6 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (uint64_t rva : {range.rva, range.rva - 1, range.rva + range.virtualSize,
                                  range.rva + range.virtualSize - 1, range.rva + range.fileSize})
                 CheckRva(image, rva);
+            // In a dump a byte lies at its RVA.
+            FUZZ_CHECK(!image.IsMemoryDump() || range.fileSize == 0 ||
+                       range.fileOffset == range.rva);
             if (range.fileSize > 0) {
                 CheckOffset(image, range.fileOffset);
                 CheckOffset(image, range.fileOffset + range.fileSize - 1);
@@ -105,5 +115,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckOffset(image, offset);
     for (const CRelocation& relocation : image.Relocations())
         FUZZ_CHECK(relocation.fileOffset < size && relocation.size <= size - relocation.fileOffset);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CheckReading(data, size, {});
+    CheckReading(data, size, {true, std::nullopt});
+    uint64_t last = 0;
+    if (size >= sizeof last)
+        std::memcpy(&last, data + size - sizeof last, sizeof last);
+    for (uint64_t base : {uint64_t{0}, uint64_t{0xFFFFFFFFFFFFF000}, last}) {
+        CheckReading(data, size, {true, base});
+        CheckReading(data, size, {false, base});
+    }
     return 0;
 }

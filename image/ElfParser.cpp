@@ -1,7 +1,7 @@
-#include "image/ElfParser.h"
+#include "image/internal/ElfParser.h"
 
-#include "image/HeaderReader.h"
-#include "image/SectionChecks.h"
+#include "image/internal/HeaderReader.h"
+#include "image/internal/SectionChecks.h"
 #include "image/SectionName.h"
 #include "platform/InputLimits.h"
 

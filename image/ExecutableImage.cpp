@@ -1,7 +1,7 @@
 #include "image/ExecutableImage.h"
 
-#include "image/ElfParser.h"
-#include "image/PeParser.h"
+#include "image/internal/ElfParser.h"
+#include "image/internal/PeParser.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "image/PeParser.h"
+#include "image/internal/PeParser.h"
 
-#include "image/HeaderReader.h"
+#include "image/internal/HeaderReader.h"
 #include "image/RangeIndex.h"
-#include "image/SectionChecks.h"
+#include "image/internal/SectionChecks.h"
 #include "platform/InputLimits.h"
 
 #include <algorithm>

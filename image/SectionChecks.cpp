@@ -1,4 +1,4 @@
-#include "image/SectionChecks.h"
+#include "image/internal/SectionChecks.h"
 
 #include "image/SectionName.h"
 
