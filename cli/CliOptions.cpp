@@ -9,6 +9,7 @@ const char USAGE_ENGLISH[] =
     "Usage: wib2-cli [OPTIONS] DEFINITION TARGET\n"
     "       wib2-cli --json|--check [OPTIONS] DEFINITION TARGET...\n"
     "       wib2-cli --json|--check [OPTIONS] DEFINITION --targets-from FILE [-0]\n"
+    "       wib2-cli --emit FORMAT [OPTIONS] DEFINITION TARGET... [-o FOLDER]\n"
     "       wib2-cli make [OPTIONS] TARGET ADDRESS     (see wib2-cli make --help)\n"
     "       wib2-cli repair [OPTIONS] DEFINITION OLD_BUILD NEW_BUILD\n"
     "                                                  (see wib2-cli repair --help)\n"
@@ -31,6 +32,12 @@ const char USAGE_ENGLISH[] =
     "              run on all cores and print in the order given\n"
     "  -0          the paths of --targets-from end in NUL bytes, as find writes them\n"
     "              with its print0 action\n"
+    "  --emit FORMAT\n"
+    "              print every entry's value as code or data in place of the template:\n"
+    "              hpp, cs, rs, zig, py, json, toml or yaml, with the target's size and\n"
+    "              MD5; with several targets -o names a folder, a file per target in it\n"
+    "  --namespace NAME\n"
+    "              with --emit, the namespace (default: the definition's file name)\n"
     "  --mapped    the targets are memory dumps, their sections at their RVAs: the\n"
     "              addresses of --json and --check take the offset for the RVA\n"
     "  --base ADDRESS\n"
@@ -50,6 +57,7 @@ const char USAGE_JAPANESE[] =
     "使い方: wib2-cli [オプション] 定義ファイル 検索対象\n"
     "        wib2-cli --json|--check [オプション] 定義ファイル 検索対象...\n"
     "        wib2-cli --json|--check [オプション] 定義ファイル --targets-from ファイル [-0]\n"
+    "        wib2-cli --emit 形式 [オプション] 定義ファイル 検索対象... [-o フォルダー]\n"
     "        wib2-cli make [オプション] 検索対象 アドレス   (wib2-cli make --help を参照)\n"
     "        wib2-cli repair [オプション] 定義ファイル 旧ビルド 新ビルド\n"
     "                                                  (wib2-cli repair --help を参照)\n"
@@ -71,6 +79,12 @@ const char USAGE_JAPANESE[] =
     "              ファイルに1行1つずつ書かれた検索対象も検索する (\"-\" は標準入力)。\n"
     "              検索対象が複数なら全コアで検索し、指定した順に出力する\n"
     "  -0          --targets-from のパスは NUL バイトで終わる (find の print0 の形)\n"
+    "  --emit 形式\n"
+    "              [FORMAT] の代わりに各エントリーの値をコードかデータとして出力する:\n"
+    "              hpp、cs、rs、zig、py、json、toml、yaml。検索対象のサイズと MD5 も\n"
+    "              書く。検索対象が複数なら -o はフォルダーで、検索対象ごとに1ファイル\n"
+    "  --namespace 名前\n"
+    "              --emit とともに、名前空間 (既定: 定義ファイルの名前)\n"
     "  --mapped    検索対象はメモリダンプで、セクションが RVA の位置にある: --json と\n"
     "              --check のアドレスは位置を RVA とする\n"
     "  --base アドレス\n"
@@ -102,6 +116,8 @@ enum SearchOption {
     OPTION_NUL,
     OPTION_MAPPED,
     OPTION_BASE,
+    OPTION_EMIT,
+    OPTION_NAMESPACE,
 };
 
 const COptionSpec SEARCH_OPTIONS[] = {
@@ -112,6 +128,8 @@ const COptionSpec SEARCH_OPTIONS[] = {
     {OPTION_NUL, '0', nullptr, nullptr},
     {OPTION_MAPPED, 0, "mapped", nullptr},
     {OPTION_BASE, 0, "base", "an address"},
+    {OPTION_EMIT, 0, "emit", "a format"},
+    {OPTION_NAMESPACE, 0, "namespace", "a name"},
 };
 
 } // namespace
@@ -150,6 +168,14 @@ CResult<CCliOptions, CUsageError> ReadCliOptions(const CParsedArguments& argumen
         case OPTION_BASE:
             base = &given.value;
             break;
+        case OPTION_EMIT:
+            options.emit = EmitFormatByName(given.value);
+            if (!options.emit)
+                return Failure(CUsageError{MessageId::EmitBadFormat, {given.value}});
+            break;
+        case OPTION_NAMESPACE:
+            options.nameSpace = given.value;
+            break;
         }
     }
     CResult<CImageReading, CUsageError> reading = ReadImageReading(mapped, base);
@@ -160,17 +186,25 @@ CResult<CCliOptions, CUsageError> ReadCliOptions(const CParsedArguments& argumen
     const bool listed = !options.targetsFrom.empty();
     if (positional.size() < (listed ? 1u : 2u))
         return Failure(CUsageError{MessageId::SearchNeedsPaths});
-    if (listed && !options.json && !options.check)
+    if (listed && !options.json && !options.check && !options.emit)
         return Failure(CUsageError{MessageId::OptionNeedsMode, {"--targets-from"}});
     if (options.nulSeparated && !listed)
         return Failure(CUsageError{MessageId::OptionNeedsOption, {"-0", "--targets-from"}});
     if (options.json && options.check)
         return Failure(CUsageError{MessageId::OptionsExclude, {"--json", "--check"}});
-    if (options.reading.mapped && !options.json && !options.check)
+    if (options.emit && (options.json || options.check))
+        return Failure(CUsageError{MessageId::OptionsExclude,
+                                   {"--emit", options.json ? "--json" : "--check"}});
+    if (!options.nameSpace.empty() && !options.emit)
+        return Failure(CUsageError{MessageId::OptionNeedsOption, {"--namespace", "--emit"}});
+    if (options.reading.mapped && !options.json && !options.check && !options.emit)
         return Failure(CUsageError{MessageId::OptionNeedsMode, {"--mapped"}});
     options.definitionPath = positional[0];
     options.targetPaths.assign(positional.begin() + 1, positional.end());
-    if (options.targetPaths.size() > 1 && !options.json && !options.check)
+    const bool several = options.targetPaths.size() > 1 || listed;
+    if (several && !options.json && !options.check && !options.emit)
         return Failure(CUsageError{MessageId::SeveralTargetsNeedMode});
+    if (several && options.emit && options.outputPath.empty())
+        return Failure(CUsageError{MessageId::EmitNeedsFolder});
     return options;
 }

@@ -2,10 +2,12 @@
 
 #include "cli/CommandLineGrammar.h"
 #include "cli/UsageError.h"
+#include "emit/EmitFormat.h"
 #include "image/ImageLayout.h"
 #include "messages/Language.h"
 #include "platform/Result.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,7 +22,9 @@ struct CCliOptions {
     bool utf8 = false;
     bool json = false;
     bool check = false;
-    CImageReading reading; // --mapped, --base: the targets are memory dumps
+    CImageReading reading;          // --mapped, --base: the targets are memory dumps
+    std::optional<EmitFormat> emit; // --emit: the values as code or data, not the template
+    std::string nameSpace;          // --namespace; empty: from the definition's file name
 };
 
 // The search's own options, for the grammar (-h, --help, --version, --utf8 and --quiet

@@ -1,59 +1,13 @@
 #include "cli/JsonReport.h"
 
 #include "cli/TerminalText.h"
+#include "emit/QuotedString.h"
 #include "image/SectionName.h"
 #include "platform/TextCodec.h"
-#include "platform/Utf8Sequence.h"
 
 #include <cstdio>
 
 namespace {
-
-// A JSON string; a byte that starts no well-formed UTF-8 sequence becomes U+FFFD, so
-// that the output is valid UTF-8 whatever the text held.
-void AppendString(std::string& out, std::string_view utf8) {
-    out.push_back('"');
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const char c = utf8[i];
-        unsigned char b = static_cast<unsigned char>(c);
-        if (b >= 0x80) {
-            const size_t length = Utf8SequenceLength(utf8.substr(i));
-            if (length == 0) {
-                out += "\xEF\xBF\xBD";
-            } else {
-                out.append(utf8.substr(i, length));
-                i += length - 1;
-            }
-            continue;
-        }
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (b < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", b);
-                out += escaped;
-            } else {
-                out.push_back(c);
-            }
-        }
-    }
-    out.push_back('"');
-}
 
 const char* TypeName(EntryType type) {
     switch (type) {
@@ -92,15 +46,15 @@ const char* StatusName(SearchStatus status) {
 std::string JsonReport(const std::string& targetPath, const SearchOutcome& outcome,
                        Language language, const CExecutableImage& headers) {
     std::string out = "{\"target\":";
-    AppendString(out, targetPath);
+    AppendQuotedString(out, targetPath);
     out += ",\"status\":";
-    AppendString(out, StatusName(outcome.status));
+    AppendQuotedString(out, StatusName(outcome.status));
     if (outcome.status == SearchStatus::Ok || outcome.status == SearchStatus::RunFailed) {
         out += ",\"size\":" + std::to_string(outcome.targetSize);
     }
     if (outcome.status == SearchStatus::Ok) {
         out += ",\"md5\":";
-        AppendString(out, outcome.targetMd5);
+        AppendQuotedString(out, outcome.targetMd5);
     }
     if (!outcome.entries.empty()) {
         out += ",\"entries\":[";
@@ -110,11 +64,11 @@ std::string JsonReport(const std::string& targetPath, const SearchOutcome& outco
                 out.push_back(',');
             first = false;
             out += "{\"name\":";
-            AppendString(out, Cp932ToUtf8(entry.GetName()));
+            AppendQuotedString(out, Cp932ToUtf8(entry.GetName()));
             out += ",\"type\":";
             const char* type = TypeName(entry.GetType());
             if (type)
-                AppendString(out, type);
+                AppendQuotedString(out, type);
             else
                 out += "null";
             out += ",\"value\":";
@@ -133,7 +87,7 @@ std::string JsonReport(const std::string& targetPath, const SearchOutcome& outco
                     const CImageSection* section = headers.SectionAtOffset(entry.GetValue());
                     out += ",\"section\":";
                     if (section)
-                        AppendString(out, PrintableSectionName(section->name));
+                        AppendQuotedString(out, PrintableSectionName(section->name));
                     else
                         out += "null";
                     out += ",\"rva\":" + std::to_string(*rva) + ",\"va\":" + std::to_string(*va);
@@ -145,21 +99,21 @@ std::string JsonReport(const std::string& targetPath, const SearchOutcome& outco
     }
     if (outcome.status == SearchStatus::Ok) {
         out += ",\"result\":";
-        AppendString(out, Cp932ToUtf8(outcome.resultText));
+        AppendQuotedString(out, Cp932ToUtf8(outcome.resultText));
     } else {
         out += ",\"error\":";
-        AppendString(out, ToTerminalText(OutcomeMessage(outcome, language)));
+        AppendQuotedString(out, ToTerminalText(OutcomeMessage(outcome, language)));
         out += ",\"code\":";
         const std::string_view code = OutcomeCode(outcome);
         if (code.empty())
             out += "null";
         else
-            AppendString(out, code);
+            AppendQuotedString(out, code);
     }
     out += "}\n";
     return out;
 }
 
 void AppendJsonString(std::string& out, std::string_view utf8) {
-    AppendString(out, utf8);
+    AppendQuotedString(out, utf8);
 }

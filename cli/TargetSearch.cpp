@@ -10,12 +10,16 @@
 #include "cli/TargetBatch.h"
 #include "cli/TargetHeaders.h"
 #include "cli/TargetList.h"
+#include "emit/EmitFailureText.h"
+#include "emit/ValueEmitter.h"
 #include "engine/SearchCommand.h"
-#include "messages/MessageCatalog.h"
+#include "platform/PathExists.h"
 #include "platform/TextCodec.h"
 
 #include <atomic>
 #include <exception>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,6 +142,104 @@ int Finish(const CSearchRun& run, std::vector<CTargetReport>& reports) {
     return run.Emit(out) ? worst : Worst(worst, EXIT_FAILED);
 }
 
+// Whether --emit writes one file per target into the folder of -o.
+bool EmitsFolder(const CCliOptions& options) {
+    return options.emit && (options.targetPaths.size() > 1 || !options.targetsFrom.empty());
+}
+
+// The file of one target's values in the folder of -o: the target's file name and the
+// format's extension.
+std::string EmittedFileName(const CCliOptions& options, const std::string& target) {
+    const size_t slash = target.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    return name + "." + std::string(EmitFormatName(*options.emit));
+}
+
+std::string EmittedFilePath(const CCliOptions& options, const std::string& target) {
+    std::string folder = options.outputPath;
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
+        folder.push_back('/');
+    return folder + EmittedFileName(options, target);
+}
+
+// One target's values in the format of --emit: the text, or the message that says why
+// there is none and the exit status.
+CTargetReport EmitTarget(const CSearchRun& run, const std::string& target) {
+    CTargetReport report;
+    SearchOutcome outcome = run.Search(target, true);
+    const Language language = run.terminal.MessageLanguage();
+    if (outcome.status != SearchStatus::Ok) {
+        report.err = run.terminal.SystemMessage(OutcomeMessage(outcome, language));
+        report.status = ExitFor(outcome.status);
+        return report;
+    }
+    CEmitInput input;
+    input.nameSpace = run.options.nameSpace.empty()
+                          ? EmitNamespaceFromPath(run.options.definitionPath)
+                          : run.options.nameSpace;
+    input.definitionPath = run.options.definitionPath;
+    input.targetName = target;
+    input.targetSize = outcome.targetSize;
+    input.targetMd5 = outcome.targetMd5;
+    for (const CValueEntry& entry : outcome.entries)
+        input.values.push_back({entry.GetName(), entry.GetValue()});
+    CResult<std::string, CEmitFailure> text = EmitValues(*run.options.emit, input);
+    if (!text) {
+        report.err = run.terminal.SystemMessage(EmitFailureText(text.Error(), language));
+        report.status = EXIT_FAILED;
+        return report;
+    }
+    report.out = std::move(*text);
+    return report;
+}
+
+int RunEmit(const CSearchRun& run) {
+    const std::vector<std::string>& targets = run.options.targetPaths;
+    if (!EmitsFolder(run.options)) {
+        CTargetReport report = EmitTarget(run, targets.front());
+        run.terminal.ErrorBytes(report.err);
+        if (report.status != EXIT_OK)
+            return report.status;
+        return run.Emit(report.out) ? EXIT_OK : EXIT_FAILED;
+    }
+    // One file per target in the folder of -o, each written whole or not at all.
+    std::vector<CTargetReport> reports = run.RunBatch([&](size_t, const std::string& target) {
+        CTargetReport report = EmitTarget(run, target);
+        if (report.status != EXIT_OK)
+            return report;
+        std::string error;
+        if (!WriteOutputFile(EmittedFilePath(run.options, target), report.out, run.terminal,
+                             error)) {
+            report.err += run.terminal.Text("wib2-cli: " + error + "\n");
+            report.status = EXIT_FAILED;
+        }
+        report.out.clear();
+        return report;
+    });
+    int worst = EXIT_OK;
+    for (CTargetReport& report : reports) {
+        run.terminal.ErrorBytes(report.err);
+        worst = Worst(worst, report.status);
+    }
+    return worst;
+}
+
+// With several targets --emit writes a file per target: the reason to refuse a folder
+// that is none, or two targets that would write the same file.
+std::optional<CUsageError> EmitFolderRefused(const CCliOptions& options) {
+    if (!EmitsFolder(options))
+        return std::nullopt;
+    if (!PathIsFolder(options.outputPath))
+        return CUsageError{MessageId::EmitOutputNotFolder, {options.outputPath}};
+    std::map<std::string, const std::string*> names;
+    for (const std::string& target : options.targetPaths) {
+        const auto [at, added] = names.emplace(EmittedFileName(options, target), &target);
+        if (!added)
+            return CUsageError{MessageId::EmitTargetsClash, {*at->second, target, at->first}};
+    }
+    return std::nullopt;
+}
+
 int RunJson(const CSearchRun& run) {
     std::vector<CTargetReport> reports = run.RunBatch([&](size_t, const std::string& target) {
         CTargetReport report;
@@ -206,7 +308,11 @@ CCommandResult RunSearch(const CParsedArguments& arguments, const CTerminal& ter
         }
         options.targetPaths.insert(options.targetPaths.end(), listed->begin(), listed->end());
     }
-    if (!options.outputPath.empty()) {
+    if (options.emit) {
+        if (std::optional<CUsageError> refused = EmitFolderRefused(options))
+            return Failure(*refused);
+    }
+    if (!options.outputPath.empty() && !EmitsFolder(options)) {
         std::vector<CNamedInput> inputs = {
             {MessageId::OutputNamesDefinition, &options.definitionPath}};
         for (const std::string& target : options.targetPaths)
@@ -214,7 +320,20 @@ CCommandResult RunSearch(const CParsedArguments& arguments, const CTerminal& ter
         if (std::optional<CUsageError> refused = OutputOverwritesInput(options.outputPath, inputs))
             return Failure(*refused);
     }
+    if (EmitsFolder(options)) {
+        std::vector<CNamedInput> inputs = {
+            {MessageId::OutputNamesDefinition, &options.definitionPath}};
+        for (const std::string& target : options.targetPaths)
+            inputs.push_back({MessageId::OutputNamesTarget, &target});
+        for (const std::string& target : options.targetPaths) {
+            if (std::optional<CUsageError> refused =
+                    OutputOverwritesInput(EmittedFilePath(options, target), inputs))
+                return Failure(*refused);
+        }
+    }
     const CSearchRun run{options, terminal};
+    if (options.emit)
+        return RunEmit(run);
     if (options.json)
         return RunJson(run);
     if (options.check)

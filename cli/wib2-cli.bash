@@ -20,9 +20,9 @@ _wib2_cli()
     local options valued
     case $command in
         search)
-            options='-o --output --utf8 -q --quiet --json --check --targets-from -0 --mapped --base -h
-                --help --version --'
-            valued='-o|--output|--targets-from|--base'
+            options='-o --output --utf8 -q --quiet --json --check --emit --namespace --targets-from -0
+                --mapped --base -h --help --version --'
+            valued='-o|--output|--targets-from|--base|--emit|--namespace'
             ;;
         make)
             options='--name --wildcards --max-length --min-length --strict --also --follow
@@ -50,12 +50,17 @@ _wib2_cli()
             [[ $command == make ]] && COMPREPLY=($(compgen -W 'x86 x64' -- "$cur"))
             return
             ;;
+        --emit)
+            [[ $command == search ]] &&
+                COMPREPLY=($(compgen -W 'hpp cs rs zig py json toml yaml' -- "$cur"))
+            return
+            ;;
         --format)
             [[ $command == make ]] &&
                 COMPREPLY=($(compgen -W 'wib hex single c array all' -- "$cur"))
             return
             ;;
-        --name | --max-length | --min-length | --min-confidence | --base | -h | --help | --version)
+        --name | --namespace | --max-length | --min-length | --min-confidence | --base | -h | --help | --version)
             return
             ;;
     esac

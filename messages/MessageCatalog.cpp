@@ -310,11 +310,12 @@ constexpr CMessageText CATALOG[] = {
      "%s \x82\xc9\x82\xcd %s \x82\xaa\x95K\x97v\x82\xc5\x82\xb7\x81"
      "B",
      "%s needs %s"},
-    // %s には --json か --check が必要です。
+    // %s には --json か --check か --emit が必要です。
     {MessageId::OptionNeedsMode, "option-needs-mode",
-     "%s \x82\xc9\x82\xcd --json \x82\xa9 --check \x82\xaa\x95K\x97v\x82\xc5\x82\xb7\x81"
+     "%s \x82\xc9\x82\xcd --json \x82\xa9 --check \x82\xa9 --emit "
+     "\x82\xaa\x95K\x97v\x82\xc5\x82\xb7\x81"
      "B",
-     "%s needs --json or --check"},
+     "%s needs --json, --check or --emit"},
     // %s と %s は同時に指定できません。
     {MessageId::OptionsExclude, "options-exclude",
      "%s \x82\xc6 %s "
@@ -328,12 +329,12 @@ constexpr CMessageText CATALOG[] = {
      "\xad\x82\xbe\x82\xb3\x82\xa2\x81"
      "B",
      "a definition file and a target file are needed"},
-    // 複数の検索対象には --json か --check が必要です。
+    // 複数の検索対象には --json か --check か --emit が必要です。
     {MessageId::SeveralTargetsNeedMode, "several-targets-need-mode",
      "\x95\xa1\x90\x94\x82\xcc\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb\x82\xc9\x82\xcd --json \x82\xa9 "
-     "--check \x82\xaa\x95K\x97v\x82\xc5\x82\xb7\x81"
+     "--check \x82\xa9 --emit \x82\xaa\x95K\x97v\x82\xc5\x82\xb7\x81"
      "B",
-     "several targets need --json or --check"},
+     "several targets need --json, --check or --emit"},
     // --base には 0x140000000 のように 0x を付けた16進のアドレスを指定してください。
     {MessageId::BadBase, "bad-base",
      "--base \x82\xc9\x82\xcd 0x140000000 \x82\xcc\x82\xe6\x82\xa4\x82\xc9 0x "
@@ -425,16 +426,15 @@ constexpr CMessageText CATALOG[] = {
      "searching"},
     // エントリーを修復中
     {MessageId::ProgressRepairing, "progress-repairing",
-     "\x83G\x83\x93\x83g\x83\x8a\x81[\x82\xf0\x8f""C\x95\x9c\x92\x86",
+     "\x83G\x83\x93\x83g\x83\x8a\x81[\x82\xf0\x8f"
+     "C\x95\x9c\x92\x86",
      "repairing entries"},
     // %s% (%s / %s %s)
     {MessageId::ProgressOf, "progress-of", "%s% (%s / %s %s)", "%s% (%s of %s %s)"},
     // 件
     {MessageId::UnitTargets, "unit-targets", "\x8c\x8f", "targets"},
     // 件
-    {MessageId::UnitEntries, "unit-entries",
-     "\x8c\x8f",
-     "entries"},
+    {MessageId::UnitEntries, "unit-entries", "\x8c\x8f", "entries"},
     // 検索対象 "%s" が見つかりませんでした。パスを指定してください。
     {MessageId::TargetNotFoundNamed, "target-not-found-named",
      "\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb \"%s\" "
@@ -642,6 +642,147 @@ constexpr CMessageText CATALOG[] = {
      "%s \x82\xcc VALUE \x8ds\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81"
      "B",
      "no VALUE line found for %s"},
+    // エントリ名は %s の識別子になりません。\r\nエントリ: %s
+    {MessageId::EmitNotAnIdentifier, "emit-not-an-identifier",
+     "\x83G\x83\x93\x83g\x83\x8a\x96\xbc\x82\xcd %s "
+     "\x82\xcc\x8e\xaf\x95\xca\x8eq\x82\xc9\x82\xc8\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81"
+     "B\r\n\x83G\x83\x93\x83g\x83\x8a: %s",
+     "The entry's name cannot be an identifier of %s.\r\nEntry: %s"},
+    // %s では 2 つの名前が同じ識別子 %s になります。\r\nエントリ: %s, %s
+    {MessageId::EmitNamesClash, "emit-names-clash",
+     "%s \x82\xc5\x82\xcd 2 "
+     "\x82\xc2\x82\xcc\x96\xbc\x91O\x82\xaa\x93\xaf\x82\xb6\x8e\xaf\x95\xca\x8eq %s "
+     "\x82\xc9\x82\xc8\x82\xe8\x82\xdc\x82\xb7\x81"
+     "B\r\n\x83G\x83\x93\x83g\x83\x8a: %s, %s",
+     "Two names become the same identifier in %s: %s.\r\nEntries: %s, %s"},
+    // 名前空間 "%s" は %s の識別子になりません。--namespace で指定してください。
+    {MessageId::EmitNamespaceNotIdentifier, "emit-namespace-not-identifier",
+     "\x96\xbc\x91O\x8b\xf3\x8a\xd4 \"%s\" \x82\xcd %s "
+     "\x82\xcc\x8e\xaf\x95\xca\x8eq\x82\xc9\x82\xc8\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81"
+     "B--namespace \x82\xc5\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81"
+     "B",
+     "The namespace \"%s\" cannot be an identifier of %s; give one with --namespace."},
+    // 値が TOML の整数に収まりません (最大 0x7FFFFFFFFFFFFFFF)。\r\nエントリ: %s
+    {MessageId::EmitValueTooLarge, "emit-value-too-large",
+     "\x92l\x82\xaa TOML "
+     "\x82\xcc\x90\xae\x90\x94\x82\xc9\x8e\xfb\x82\xdc\x82\xe8\x82\xdc\x82\xb9\x82\xf1 "
+     "(\x8d\xc5\x91\xe5 0x7FFFFFFFFFFFFFFF)\x81"
+     "B\r\n\x83G\x83\x93\x83g\x83\x8a: %s",
+     "The value does not fit a TOML integer (at most 0x7FFFFFFFFFFFFFFF).\r\nEntry: %s"},
+    // ID %s のプロセスはありません。
+    {MessageId::ProcessNotFound, "process-not-found",
+     "ID %s \x82\xcc\x83v\x83\x8d\x83Z\x83X\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81"
+     "B",
+     "No process has the id %s."},
+    // プロセス %s は読めません: kernel.yama.ptrace_scope が %s です (1
+    // では自分が起動したプロセスだけ、2 では root だけが読めます。3 ではどれも読めません)。
+    {MessageId::ProcessNotAllowedScope, "process-not-allowed-ptrace-scope",
+     "\x83v\x83\x8d\x83Z\x83X %s \x82\xcd\x93\xc7\x82\xdf\x82\xdc\x82\xb9\x82\xf1: "
+     "kernel.yama.ptrace_scope \x82\xaa %s \x82\xc5\x82\xb7 (1 "
+     "\x82\xc5\x82\xcd\x8e\xa9\x95\xaa\x82\xaa\x8bN\x93\xae\x82\xb5\x82\xbd\x83v\x83\x8d\x83Z\x83X"
+     "\x82\xbe\x82\xaf\x81"
+     "A2 \x82\xc5\x82\xcd root \x82\xbe\x82\xaf\x82\xaa\x93\xc7\x82\xdf\x82\xdc\x82\xb7\x81"
+     "B3 \x82\xc5\x82\xcd\x82\xc7\x82\xea\x82\xe0\x93\xc7\x82\xdf\x82\xdc\x82\xb9\x82\xf1)\x81"
+     "B",
+     "Process %s may not be read: kernel.yama.ptrace_scope is %s (at 1 a program reads only the "
+     "processes it started, at 2 only root reads them, at 3 none is read)."},
+    // プロセス %s は読めません: 別のユーザーのプロセスです。
+    {MessageId::ProcessNotAllowedUser, "process-not-allowed-user",
+     "\x83v\x83\x8d\x83Z\x83X %s \x82\xcd\x93\xc7\x82\xdf\x82\xdc\x82\xb9\x82\xf1: "
+     "\x95\xca\x82\xcc\x83\x86\x81[\x83U\x81[\x82\xcc\x83v\x83\x8d\x83Z\x83X\x82\xc5\x82\xb7\x81"
+     "B",
+     "Process %s may not be read: it belongs to another user."},
+    // プロセス %s は読めません: %s
+    {MessageId::ProcessNotAllowed, "process-not-allowed",
+     "\x83v\x83\x8d\x83Z\x83X %s \x82\xcd\x93\xc7\x82\xdf\x82\xdc\x82\xb9\x82\xf1: %s",
+     "Process %s may not be read: %s"},
+    // プロセス %s にモジュール %s はありません。
+    {MessageId::ModuleNotFound, "module-not-found",
+     "\x83v\x83\x8d\x83Z\x83X %s \x82\xc9\x83\x82\x83W\x83\x85\x81[\x83\x8b %s "
+     "\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81"
+     "B",
+     "Process %s has no module named %s."},
+    // プロセス %s は読み取り中に終了しました。
+    {MessageId::ProcessEnded, "process-ended",
+     "\x83v\x83\x8d\x83Z\x83X %s "
+     "\x82\xcd\x93\xc7\x82\xdd\x8e\xe6\x82\xe8\x92\x86\x82\xc9\x8fI\x97\xb9\x82\xb5\x82\xdc\x82\xb5"
+     "\x82\xbd\x81"
+     "B",
+     "Process %s ended while it was being read."},
+    // プロセス %s を読み取れません: %s
+    {MessageId::ProcessReadFailed, "process-read-failed",
+     "\x83v\x83\x8d\x83Z\x83X %s \x82\xf0\x93\xc7\x82\xdd\x8e\xe6\x82\xea\x82\xdc\x82\xb9\x82\xf1: "
+     "%s",
+     "Process %s cannot be read: %s"},
+    // 値の範囲に読み取れないメモリがあります。\r\n
+    {MessageId::UnreadableMemory, "unreadable-memory",
+     "\x92l\x82\xcc\x94\xcd\x88\xcd\x82\xc9\x93\xc7\x82\xdd\x8e\xe6\x82\xea\x82\xc8\x82\xa2\x83\x81"
+     "\x83\x82\x83\x8a\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb7\x81"
+     "B\r\n",
+     "The value lies in memory of the process that could not be read.\r\nEntry: %s"},
+    // モジュールの %s バイトは読み取れませんでした。
+    {MessageId::UnreadableBytes, "unreadable-bytes",
+     "\x83\x82\x83W\x83\x85\x81[\x83\x8b\x82\xcc %s \x83o\x83"
+     "C\x83g\x82\xcd\x93\xc7\x82\xdd\x8e\xe6\x82\xea\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82"
+     "\xbd\x81"
+     "B",
+     "%s bytes of the module could not be read."},
+    // --emit には hpp、cs、rs、zig、py、json、toml、yaml のいずれかを指定してください ("%s"
+    // ではなく)。
+    {MessageId::EmitBadFormat, "emit-bad-format",
+     "--emit \x82\xc9\x82\xcd hpp\x81"
+     "Acs\x81"
+     "Ars\x81"
+     "Azig\x81"
+     "Apy\x81"
+     "Ajson\x81"
+     "Atoml\x81"
+     "Ayaml "
+     "\x82\xcc\x82\xa2\x82\xb8\x82\xea\x82\xa9\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe"
+     "\x82\xb3\x82\xa2 (\"%s\" \x82\xc5\x82\xcd\x82\xc8\x82\xad)\x81"
+     "B",
+     "--emit takes hpp, cs, rs, zig, py, json, toml or yaml, not \"%s\""},
+    // 複数の検索対象に --emit を使うときは -o でフォルダーを指定してください。
+    {MessageId::EmitNeedsFolder, "emit-needs-folder",
+     "\x95\xa1\x90\x94\x82\xcc\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb\x82\xc9 --emit "
+     "\x82\xf0\x8eg\x82\xa4\x82\xc6\x82\xab\x82\xcd -o "
+     "\x82\xc5\x83t\x83H\x83\x8b\x83_\x81["
+     "\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81"
+     "B",
+     "several targets with --emit need -o FOLDER"},
+    // -o %s はフォルダーではありません。複数の検索対象では --emit
+    // は検索対象ごとに1つのファイルをそこに書きます。
+    {MessageId::EmitOutputNotFolder, "emit-output-not-folder",
+     "-o %s "
+     "\x82\xcd\x83t\x83H\x83\x8b\x83_\x81["
+     "\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81"
+     "B\x95\xa1\x90\x94\x82\xcc\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb\x82\xc5\x82\xcd --emit "
+     "\x82\xcd\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb\x82\xb2\x82\xc6\x82\xc9"
+     "1\x82\xc2\x82\xcc\x83t\x83@\x83"
+     "C\x83\x8b\x82\xf0\x82\xbb\x82\xb1\x82\xc9\x8f\x91\x82\xab\x82\xdc\x82\xb7\x81"
+     "B",
+     "-o %s is not a folder; with several targets --emit writes one file per target into it"},
+    // 検索対象 %s と %s はどちらも %s を書くことになります。
+    {MessageId::EmitTargetsClash, "emit-targets-clash",
+     "\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb %s \x82\xc6 %s \x82\xcd\x82\xc7\x82\xbf\x82\xe7\x82\xe0 %s "
+     "\x82\xf0\x8f\x91\x82\xad\x82\xb1\x82\xc6\x82\xc9\x82\xc8\x82\xe8\x82\xdc\x82\xb7\x81"
+     "B",
+     "the targets %s and %s would both write %s"},
+    // --pid にはプロセス ID (正の10進数) を指定してください ("%s" ではなく)。
+    {MessageId::BadPid, "bad-pid",
+     "--pid \x82\xc9\x82\xcd\x83v\x83\x8d\x83Z\x83X ID (\x90\xb3\x82\xcc"
+     "10\x90i\x90\x94) \x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2 "
+     "(\"%s\" \x82\xc5\x82\xcd\x82\xc8\x82\xad)\x81"
+     "B",
+     "--pid takes a process id, a positive decimal number, not \"%s\""},
+    // --pid のときは定義ファイルだけを指定してください。プロセスが検索対象です。
+    {MessageId::PidTakesNoTarget, "pid-takes-no-target",
+     "--pid \x82\xcc\x82\xc6\x82\xab\x82\xcd\x92\xe8\x8b`\x83t\x83@\x83"
+     "C\x83\x8b\x82\xbe\x82\xaf\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82"
+     "\xa2\x81"
+     "B\x83v\x83\x8d\x83Z\x83X\x82\xaa\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb\x82\xc5\x82\xb7\x81"
+     "B",
+     "with --pid give the definition alone: the process is the target"},
 };
 
 } // namespace

@@ -10,7 +10,7 @@ packages=(
   mandoc groff-base bash-completion desktop-file-utils shared-mime-info
   dpkg-dev file
   libzydis-dev libzycore-dev gcc-mingw-w64-x86-64
-  g++-mingw-w64-x86-64-posix wine64 wixl python3
+  g++-mingw-w64-x86-64-posix wine64 wixl python3 python3-yaml
   xvfb xdotool imagemagick fonts-wine
 )
 

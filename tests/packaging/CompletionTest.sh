@@ -32,7 +32,7 @@ check() {
     fi
 }
 
-all_options='-- --base --check --help --json --mapped --output --quiet --targets-from --utf8 --version -0 -h -o -q'
+all_options='-- --base --check --emit --help --json --mapped --namespace --output --quiet --targets-from --utf8 --version -0 -h -o -q'
 definitions='-x.wib B.WIB a.wib sub'
 first_word='-x.wib B.WIB a.wib make repair sub'
 make_options='-- --also --arch --base --data --follow --format --help --mapped --max-length --min-length --name --quiet --rva --strict --utf8 --va --version --wildcards -h -q'
@@ -41,6 +41,8 @@ any_file='-x.wib B.WIB a.wib app.exe notes.txt sub'
 
 check 'wib2-cli -' "$all_options"
 check 'wib2-cli --j' '--json'
+check 'wib2-cli --emit t' 'toml'
+check 'wib2-cli --emit hpp ' "$definitions"
 check 'wib2-cli --utf8 --ch' '--check'
 check 'wib2-cli ' "$first_word"
 check 'wib2-cli a' 'a.wib'
