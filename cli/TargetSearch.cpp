@@ -166,7 +166,9 @@ std::string EmittedFilePath(const CCliOptions& options, const std::string& targe
 // there is none and the exit status.
 CTargetReport EmitTarget(const CSearchRun& run, const std::string& target) {
     CTargetReport report;
-    SearchOutcome outcome = run.Search(target, true);
+    SearchRequest request;
+    request.keepDetails = true;
+    SearchOutcome outcome = run.Search(target, std::move(request));
     const Language language = run.terminal.MessageLanguage();
     if (outcome.status != SearchStatus::Ok) {
         report.err = run.terminal.SystemMessage(OutcomeMessage(outcome, language));
