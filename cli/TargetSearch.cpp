@@ -13,6 +13,7 @@
 #include "emit/EmitFailureText.h"
 #include "emit/ValueEmitter.h"
 #include "engine/SearchCommand.h"
+#include "messages/MessageCatalog.h"
 #include "platform/PathExists.h"
 #include "platform/TextCodec.h"
 
@@ -171,7 +172,7 @@ CTargetReport EmitTarget(const CSearchRun& run, const std::string& target) {
     SearchOutcome outcome = run.Search(target, std::move(request));
     const Language language = run.terminal.MessageLanguage();
     if (outcome.status != SearchStatus::Ok) {
-        report.err = run.terminal.SystemMessage(OutcomeMessage(outcome, language));
+        report.err = run.FailureMessage(outcome);
         report.status = ExitFor(outcome.status);
         return report;
     }

@@ -217,7 +217,7 @@ TEST_F(EmitTest, SeveralTargetsWriteAFileEachIntoTheFolder) {
         {"a file, not a folder", {"--emit", "py", "-o", one, definition, one, two}, "not a folder"},
         {"one file name twice", {"--emit", "py", "-o", out, definition, one, one}, "both write"},
         {"an unknown format", {"--emit", "go", definition, one}, "--emit takes hpp"},
-        {"with --json", {"--emit", "py", "--json", definition, one}, "cannot be combined"},
+        {"with --json", {"--emit", "py", "--json", definition, one}, "exclude each other"},
         {"a namespace alone", {"--namespace", "x", definition, one}, "--namespace needs --emit"},
     };
     for (const Case& c : refused) {
