@@ -22,6 +22,7 @@ constexpr int CHAIN_TRIPLES = 208; // OFFSET, REFERENCE and VALUE entries each
 constexpr int GRAPH_ENTRIES = 1024;
 constexpr int EARLIER_DIRECT = 120; // direct references per entry, as many as a line holds
 constexpr int BATCH_FILES = 2000;
+constexpr int MANY_ENTRIES = 1000;
 
 std::string Hex(unsigned value) {
     char text[3];
@@ -242,6 +243,29 @@ int main(int argc, char** argv) {
         batchList += path + "\n";
     }
     ok = WriteWholeFile(dir + "/batch.txt", batchList) && ok;
+
+    // Many entries: 1,000 patterns cut from the corpus as above, each found from a start
+    // that keeps it in reach; the first 10 and 100 of them too, to show how the cost
+    // grows with their number. A generator of their own leaves the inputs above as
+    // they were.
+    std::mt19937_64 many(20270103);
+    std::string entries, entriesFormat;
+    for (int i = 1; i <= MANY_ENTRIES; ++i) {
+        const uint64_t n = 8 + many() % 25;
+        const uint64_t offset = many() % (size - n + 1);
+        const std::string text =
+            PatternText(std::vector<unsigned char>(data + offset, data + offset + n), many);
+        const bool forward = many() % 2 == 0;
+        const uint64_t start = forward ? many() % (offset + 1) : offset + many() % (size - offset);
+        const std::string name = "m" + std::to_string(i);
+        entries += Section(name, "PATTERN", text) + "START=0x" + Upper64(start) + "\r\n" +
+                   (forward ? "" : "FORWARD=NO\r\n");
+        entriesFormat += name + "=(" + name + ":I64X)\r\n";
+        if (i == 10 || i == 100 || i == MANY_ENTRIES)
+            ok = WriteWholeFile(dir + "/entries" + std::to_string(i) + ".wib",
+                                entries + "[FORMAT]\r\n" + entriesFormat + ".\r\n") &&
+                 ok;
+    }
 
     if (!ok) {
         std::fprintf(stderr, "cannot write the inputs into %s\n", dir.c_str());

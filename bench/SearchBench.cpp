@@ -9,6 +9,7 @@
 #include "digest/MD5.h"
 #include "engine/internal/SearchRun.h"
 #include "platform/File.h"
+#include "platform/LargeBuffer.h"
 #include "scan/MultiPatternSearch.h"
 #include "scan/Pattern.h"
 #include "scan/internal/ByteHistogram.h"
@@ -23,9 +24,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <random>
 #include <spawn.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -63,6 +66,7 @@ struct CQuerySet {
 };
 CQuerySet g_set;      // the 220 queries
 CQuerySet g_defQuery; // the PATTERN entries of the 1024-entry definition
+CQuerySet g_found;    // those of found200.wib
 
 // Offsets a query looked at, whether it found its pattern or not.
 uint64_t Examined(const CPattern& pattern, const CBenchQuery& query, bool found, uint64_t offset) {
@@ -77,8 +81,10 @@ uint64_t Examined(const CPattern& pattern, const CBenchQuery& query, bool found,
 }
 
 // Runs a program to its end with its output and messages thrown away; false unless it
-// exits 0 (or, with anyStatus, exits at all).
-bool RunProgram(const std::vector<std::string>& args, bool anyStatus = false) {
+// exits 0 (or, with anyStatus, exits at all). Its CPU time, user and system, is added to
+// cpuSeconds.
+bool RunProgram(const std::vector<std::string>& args, bool anyStatus = false,
+                double* cpuSeconds = nullptr) {
     std::vector<char*> argv;
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -93,20 +99,28 @@ bool RunProgram(const std::vector<std::string>& args, bool anyStatus = false) {
     if (failed)
         return false;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0) {
     }
+    if (cpuSeconds)
+        *cpuSeconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return WIFEXITED(status) && (anyStatus || WEXITSTATUS(status) == 0);
 }
 
+// The programs one after the other in each iteration; their CPU time per iteration is
+// the counter cpu_ms.
 void RunPrograms(benchmark::State& state, const std::vector<std::vector<std::string>>& programs,
                  bool anyStatus = false) {
+    double cpu = 0;
     for (auto _ : state) {
         for (const auto& program : programs)
-            if (!RunProgram(program, anyStatus)) {
+            if (!RunProgram(program, anyStatus, &cpu)) {
                 state.SkipWithError(("failed: " + program[0]).c_str());
                 return;
             }
     }
+    state.counters["cpu_ms"] = cpu * 1e3 / static_cast<double>(state.iterations());
 }
 
 // Drops the file's pages from the system's cache (that file only).
@@ -144,18 +158,11 @@ bool HasProgram(const char* name) {
 // --- pattern search ---------------------------------------------------------------
 
 #if defined(WIB2_BENCH_HYPERSCAN)
-// Hyperscan for comparison: the 220 patterns compiled into one database ("\xHH" for a
-// byte, "." with DOTALL for "??"), the corpus streamed through it from the page cache
-// in 1 MiB reads, every match of every pattern reported (what one pass must look at
-// to answer starts and directions exactly), compiling included.
-int CountMatch(unsigned, unsigned long long, unsigned long long, unsigned, void* context) {
-    ++*static_cast<uint64_t*>(context);
-    return 0;
-}
-
-void HyperscanStream(benchmark::State& state) {
+// Hyperscan for comparison: a set's patterns compiled into one streaming database
+// ("\xHH" for a byte, "." with DOTALL for "??"); nullptr when it cannot compile them.
+hs_database_t* CompileHyperscan(const CQuerySet& set, unsigned flag) {
     std::vector<std::string> expressions;
-    for (const CPattern& pattern : g_set.patterns) {
+    for (const CPattern& pattern : set.patterns) {
         std::string text;
         for (size_t k = 0; k < pattern.Length(); ++k) {
             char hex[8];
@@ -165,43 +172,80 @@ void HyperscanStream(benchmark::State& state) {
         expressions.push_back(text);
     }
     std::vector<const char*> texts;
-    std::vector<unsigned> flags(expressions.size(), HS_FLAG_DOTALL), ids;
+    std::vector<unsigned> flags(expressions.size(), HS_FLAG_DOTALL | flag), ids;
     for (size_t i = 0; i < expressions.size(); ++i) {
         texts.push_back(expressions[i].c_str());
         ids.push_back(static_cast<unsigned>(i));
     }
-    std::vector<char> buffer(1 << 20);
+    hs_database_t* database = nullptr;
+    hs_compile_error_t* error = nullptr;
+    if (hs_compile_multi(texts.data(), flags.data(), ids.data(),
+                         static_cast<unsigned>(texts.size()), HS_MODE_STREAM, nullptr, &database,
+                         &error) != HS_SUCCESS) {
+        hs_free_compile_error(error);
+        return nullptr;
+    }
+    return database;
+}
+
+// The corpus streamed through the database from the page cache in 1 MiB reads.
+void StreamHyperscan(const hs_database_t* database, match_event_handler onMatch, void* context) {
+    static CLargeBuffer buffer(1 << 20);
+    hs_scratch_t* scratch = nullptr;
+    hs_stream_t* stream = nullptr;
+    hs_alloc_scratch(database, &scratch);
+    hs_open_stream(database, 0, &stream);
+    const int fd = open(g_settings.corpus.c_str(), O_RDONLY);
+    for (off_t at = 0;;) {
+        const ssize_t got = pread(fd, buffer.Data(), buffer.Size(), at);
+        if (got <= 0)
+            break;
+        hs_scan_stream(stream, reinterpret_cast<const char*>(buffer.Data()),
+                       static_cast<unsigned>(got), 0, scratch, onMatch, context);
+        at += got;
+    }
+    close(fd);
+    hs_close_stream(stream, scratch, onMatch, context);
+    hs_free_scratch(scratch);
+}
+
+int CountMatch(unsigned, unsigned long long, unsigned long long, unsigned, void* context) {
+    ++*static_cast<uint64_t*>(context);
+    return 0;
+}
+
+// The 220 patterns, every match of every pattern reported (what one pass must look at
+// to answer starts and directions exactly), compiling included.
+void HyperscanStream(benchmark::State& state) {
     uint64_t matches = 0;
     for (auto _ : state) {
-        hs_database_t* database = nullptr;
-        hs_compile_error_t* error = nullptr;
-        if (hs_compile_multi(texts.data(), flags.data(), ids.data(),
-                             static_cast<unsigned>(texts.size()), HS_MODE_STREAM, nullptr,
-                             &database, &error) != HS_SUCCESS) {
-            hs_free_compile_error(error);
+        hs_database_t* database = CompileHyperscan(g_set, 0);
+        if (!database) {
             state.SkipWithError("hyperscan cannot compile the patterns");
             return;
         }
-        hs_scratch_t* scratch = nullptr;
-        hs_stream_t* stream = nullptr;
-        hs_alloc_scratch(database, &scratch);
-        hs_open_stream(database, 0, &stream);
-        const int fd = open(g_settings.corpus.c_str(), O_RDONLY);
         matches = 0;
-        for (off_t at = 0;;) {
-            const ssize_t got = pread(fd, buffer.data(), buffer.size(), at);
-            if (got <= 0)
-                break;
-            hs_scan_stream(stream, buffer.data(), static_cast<unsigned>(got), 0, scratch,
-                           CountMatch, &matches);
-            at += got;
-        }
-        close(fd);
-        hs_close_stream(stream, scratch, CountMatch, &matches);
-        hs_free_scratch(scratch);
+        StreamHyperscan(database, CountMatch, &matches);
         hs_free_database(database);
     }
     state.counters["matches"] = static_cast<double>(matches);
+}
+
+// The 200 found patterns in single-match mode (one report per pattern, the nearest
+// thing it has to a first match), compiled once outside the time.
+void HyperscanSingleMatch(benchmark::State& state) {
+    hs_database_t* database = CompileHyperscan(g_found, HS_FLAG_SINGLEMATCH);
+    if (!database) {
+        state.SkipWithError("hyperscan cannot compile the patterns");
+        return;
+    }
+    uint64_t matches = 0;
+    for (auto _ : state) {
+        matches = 0;
+        StreamHyperscan(database, CountMatch, &matches);
+    }
+    hs_free_database(database);
+    state.counters["patterns_found"] = static_cast<double>(matches);
 }
 #endif
 
@@ -332,6 +376,87 @@ void SampleHistogram(benchmark::State& state) {
     }
 }
 
+// --- the in-memory scanner alone, in cycles per byte ---------------------------------
+
+// One FindPattern call over an input of 64 MiB: random bytes, real code (the corpus's
+// first 64 MiB) or a run of one byte. The bytes it looked at are its bytes processed;
+// compare.sh turns the rate into cycles per byte at the processor's clock.
+struct CScanCase {
+    const char* name;
+    const char* input; // "random", "code", "00" or "CC"
+    std::string pattern;
+};
+
+constexpr uint64_t SCAN_INPUT = 64u << 20;
+
+const std::vector<unsigned char>& ScanInput(const std::string& input) {
+    static std::vector<unsigned char> random, zeros, traps;
+    if (input == "random") {
+        if (random.empty()) {
+            random.resize(SCAN_INPUT);
+            std::mt19937_64 generator(7);
+            for (unsigned char& b : random)
+                b = static_cast<unsigned char>(generator() >> 56);
+        }
+        return random;
+    }
+    // A run of one byte, then the pattern's last byte at the very end.
+    std::vector<unsigned char>& run = input == "00" ? zeros : traps;
+    if (run.empty()) {
+        run.assign(SCAN_INPUT, input == "00" ? 0x00 : 0xCC);
+        run.back() = input == "00" ? 0x01 : 0xC3;
+    }
+    return run;
+}
+
+void ScanCyclesPerByte(benchmark::State& state, const CScanCase& scan) {
+    const bool code = std::string(scan.input) == "code";
+    const unsigned char* data = code ? g_corpus.data : ScanInput(scan.input).data();
+    const uint64_t size = std::min<uint64_t>(SCAN_INPUT, g_corpus.size);
+    CPattern pattern;
+    if (!CompilePattern(scan.pattern, pattern)) {
+        state.SkipWithError("bad pattern");
+        return;
+    }
+    uint64_t examined = 0;
+    for (auto _ : state) {
+        uint64_t offset = 0;
+        const bool found = FindPattern(data, size, pattern, 0, true, offset);
+        examined += ExaminedIn(size, pattern, 0, true, found, offset);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(examined));
+}
+
+std::vector<CScanCase> ScanCases() {
+    std::vector<CScanCase> cases = {
+        {"random/absent", "random", "3A 9F ?? 17 C2 55 ?? 08 E1 7B 4D ?? 90 26 B8 F3"},
+        {"00/run-then-01", "00", "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01"},
+        {"CC/run-then-C3", "CC", "CC CC CC CC CC CC CC CC CC CC CC CC CC CC CC C3"},
+        {"code/00-and-FF-only", "code", "00 FF FF 00 00 FF 00 FF FF FF 00 00 FF 00"},
+        {"code/frequent-bytes", "code", "48 8B 45 ?? 48 89 C7 E8 ?? ?? ?? ?? 48 8B 45 ?? 0F 0B"},
+        {"code/short-frequent", "code", "48 8B ?? ?? 48 89"},
+    };
+    // Patterns that occur nowhere in the corpus, and one cut from the end of the code.
+    int absent = 0;
+    for (const CBenchQuery& query : g_set.queries) {
+        if (!query.present && absent < 3) {
+            ++absent;
+            cases.push_back({absent == 1   ? "code/absent-a"
+                             : absent == 2 ? "code/absent-b"
+                                           : "code/absent-c",
+                             "code", query.text});
+        }
+    }
+    std::string late;
+    for (uint64_t k = SCAN_INPUT - 4096; k < SCAN_INPUT - 4096 + 16; ++k) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X ", g_corpus.data[k]);
+        late += hex;
+    }
+    cases.push_back({"code/cut-near-the-end", "code", late});
+    return cases;
+}
+
 // --- digest and loading -----------------------------------------------------------
 
 void DigestWib2(benchmark::State& state) {
@@ -439,10 +564,10 @@ bool LoadQuerySet(const std::vector<CBenchQuery>& queries, CQuerySet& set) {
     return true;
 }
 
-// The PATTERN entries of the big definition as queries.
-bool LoadDefinitionQueries() {
+// The PATTERN entries of a definition of the inputs as queries.
+bool LoadDefinitionQueries(const std::string& name, CQuerySet& set) {
     std::string text;
-    if (!ReadWholeFile(g_settings.inputs + "/def1024.wib", text))
+    if (!ReadWholeFile(g_settings.inputs + "/" + name, text))
         return false;
     CDefinition definition;
     if (!definition.Parse(text))
@@ -454,7 +579,7 @@ bool LoadDefinitionQueries() {
             queries.push_back(
                 CBenchQuery{true, entry.GetStart(), entry.IsForward(), entry.GetText()});
     }
-    return LoadQuerySet(queries, g_defQuery);
+    return LoadQuerySet(queries, set);
 }
 
 void Register() {
@@ -498,10 +623,16 @@ void Register() {
             [count](benchmark::State& s) { SearchSetApart(s, g_defQuery, count); }));
     }
     RegisterBenchmark("histogram/sample", SampleHistogram)->Unit(benchmark::kMicrosecond);
+    for (const CScanCase& scan : ScanCases())
+        RegisterBenchmark(("cpb/" + std::string(scan.name)).c_str(),
+                          [scan](benchmark::State& s) { ScanCyclesPerByte(s, scan); })
+            ->MinTime(0.2)
+            ->Unit(benchmark::kMicrosecond);
     heavy(RegisterBenchmark("phase/find-patterns-def1024", FindPatternsPhase));
 
 #if defined(WIB2_BENCH_HYPERSCAN)
     heavy(RegisterBenchmark("patterns220/hyperscan", HyperscanStream));
+    heavy(RegisterBenchmark("e2e/found200/hyperscan-single-match", HyperscanSingleMatch));
 #endif
     heavy(RegisterBenchmark("md5/wib2", DigestWib2));
 #if defined(WIB2_BENCH_OPENSSL)
@@ -557,6 +688,9 @@ void Register() {
     program("e2e/small-1k/cat", {"cat", in + "/small.bin"});
     program("e2e/found200/wib2-cli", {cli, in + "/found200.wib", corpus});
     program("e2e/found200md5/wib2-cli", {cli, in + "/found200md5.wib", corpus});
+    for (const char* count : {"10", "100", "1000"})
+        program(("e2e/entries" + std::string(count) + "/wib2-cli").c_str(),
+                {cli, in + "/entries" + count + ".wib", corpus});
     // From a cold cache: the corpus evicted before each run.
     auto cold = [&](const std::string& name, std::vector<std::string> args) {
         RegisterBenchmark(
@@ -610,7 +744,8 @@ int main(int argc, char** argv) {
     std::vector<CBenchQuery> queries;
     if (g_settings.inputs.empty() || g_settings.corpus.empty() ||
         !ReadBenchQueries(g_settings.inputs + "/queries.txt", queries) ||
-        !LoadQuerySet(queries, g_set) || !LoadDefinitionQueries()) {
+        !LoadQuerySet(queries, g_set) || !LoadDefinitionQueries("def1024.wib", g_defQuery) ||
+        !LoadDefinitionQueries("found200.wib", g_found)) {
         std::fprintf(stderr, "usage: wib2-bench --inputs=DIR --corpus=FILE [--cli=WIB2_CLI] "
                              "[benchmark flags]\n(make DIR with wib2-bench-inputs)\n");
         return 64;

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds wib2 for release, makes a 256 MiB corpus from this machine's shared libraries,
-# runs the benchmarks side by side (interleaved repetitions, medians) and prints the
-# table of ratios. Usage: bench/compare.sh [repetitions]
+# runs the benchmarks side by side (interleaved repetitions, medians) on as many cores as
+# asked for (taskset) and prints every row with its ratio and whether it meets its goal.
+# Usage: bench/compare.sh [cores [repetitions]]   (default: every core, 5 repetitions)
 #
+#   WIB2_BENCH_CPUS   the processors to pin to, as taskset -c takes them (default: the
+#                     last CORES of the machine's)
 #   WIB2_BENCH_BUILD  build directory      (default: build-bench in the repository)
 #   WIB2_BENCH_WORK   corpus and inputs    (default: $TMPDIR/wib2-bench)
 #   WIB2_BENCH_FIRST_RELEASE  a wib2-cli of the first release, for rows beside it
@@ -12,7 +15,15 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${WIB2_BENCH_BUILD:-$ROOT/build-bench}
 WORK=${WIB2_BENCH_WORK:-${TMPDIR:-/tmp}/wib2-bench}
-REPETITIONS=${1:-5}
+CORES=${1:-$(nproc)}
+REPETITIONS=${2:-5}
+ALL_CPUS=$(nproc --all)
+if ! [[ $CORES =~ ^[1-9][0-9]*$ ]] || [ "$CORES" -gt "$ALL_CPUS" ]; then
+    echo "usage: bench/compare.sh [cores (1 to $ALL_CPUS) [repetitions]]" >&2
+    exit 64
+fi
+CPUS=${WIB2_BENCH_CPUS:-$((ALL_CPUS - CORES))-$((ALL_CPUS - 1))}
+PIN=(taskset -c "$CPUS")
 CORPUS_SIZE=$((256 * 1024 * 1024))
 
 say() { printf '== %s\n' "$*" >&2; }
@@ -23,6 +34,7 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 command -v python3 >/dev/null || need+=(python3)
+command -v taskset >/dev/null || need+=(util-linux)
 command -v yara >/dev/null || need+=(yara)
 [ -x /usr/bin/time ] || need+=(time)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
@@ -46,7 +58,7 @@ fi
 say "building (Release) in $BUILD"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWIB2_BUILD_GUI=OFF \
     -DWIB2_BUILD_TESTS=OFF -DWIB2_BUILD_BENCH=ON >/dev/null
-cmake --build "$BUILD" --target wib2-cli wib2-bench wib2-bench-inputs >/dev/null
+cmake --build "$BUILD" --parallel 6 --target wib2-cli wib2-bench wib2-bench-inputs >/dev/null
 CLI=$BUILD/cli/wib2-cli
 
 # The corpus: the largest shared libraries of 1 to 64 MiB (so that no single one
@@ -101,24 +113,27 @@ if [ -n "$FIRST" ]; then
     first=(--first-release="$FIRST")
 fi
 
-say "running the benchmarks ($REPETITIONS interleaved repetitions)"
-"$BUILD/bench/wib2-bench" --inputs="$WORK" --corpus="$CORPUS" --cli="$CLI" "${first[@]}" \
+say "running the benchmarks ($REPETITIONS interleaved repetitions) on processors $CPUS"
+"${PIN[@]}" "$BUILD/bench/wib2-bench" --inputs="$WORK" --corpus="$CORPUS" --cli="$CLI" "${first[@]}" \
     --benchmark_repetitions="$REPETITIONS" --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true --benchmark_out="$WORK/results.json" \
     --benchmark_out_format=json >"$WORK/console.txt"
 
 # Peak resident memory of whole runs, measured by GNU time around the program itself (a
 # benchmark process that spawns it would be counted with it).
-peak() { { /usr/bin/time -f %M "$@" 2>&1 >/dev/null || true; } | tail -n 1; }
+peak() { { "${PIN[@]}" /usr/bin/time -f %M "$@" 2>&1 >/dev/null || true; } | tail -n 1; }
 {
     echo "absent $(peak "$CLI" "$WORK/absent1.wib" "$CORPUS")"
     echo "def1024 $(peak "$CLI" "$WORK/def1024.wib" "$CORPUS")"
     echo "firstmib $(peak "$CLI" "$WORK/firstmib.wib" "$SPARSE")"
     echo "check220 $(peak "$CLI" --check "$WORK/check220.wib" "$CORPUS")"
-    echo "found200 $(peak "$CLI" "$WORK/found200md5.wib" "$CORPUS")"
+    echo "found200 $(peak "$CLI" "$WORK/found200.wib" "$CORPUS")"
+    echo "found200md5 $(peak "$CLI" "$WORK/found200md5.wib" "$CORPUS")"
+    echo "entries1000 $(peak "$CLI" "$WORK/entries1000.wib" "$CORPUS")"
+    echo "small $(peak "$CLI" "$WORK/small.wib" "$WORK/small.bin")"
 } >"$WORK/peaks.txt"
 
-python3 - "$WORK/results.json" "$WORK/peaks.txt" <<'EOF'
+python3 - "$WORK/results.json" "$WORK/peaks.txt" "$CORES" "$CPUS" <<'EOF'
 import json, sys
 
 runs = json.load(open(sys.argv[1]))
@@ -131,7 +146,9 @@ median = {}
 for b in runs["benchmarks"]:
     if b.get("aggregate_name") != "median":
         continue
-    name = b["run_name"].split("/iterations:")[0].split("/real_time")[0].split("/manual_time")[0]
+    name = b["run_name"]
+    for tail in ("/iterations:", "/min_time:", "/real_time", "/manual_time"):
+        name = name.split(tail)[0]
     median[name] = b
 
 def ms(name):
@@ -191,8 +208,6 @@ if a and b:
 cli, floor = ms("whole/wib2-cli-def1024"), ms("whole/floor-cat+md5sum")
 row("wib2-cli, 1024 entries with #md5", cli, "ms")
 row("floor: cat + md5sum of the corpus", floor, "ms")
-if cli and floor:
-    row("wib2-cli / floor", cli / floor, "x", "<= 1.2", cli / floor <= 1.2)
 row("pattern phase of the 1024-entry definition", ms("phase/find-patterns-def1024"), "ms")
 row("byte histogram sample", ms("histogram/sample"), "ms", "", None)
 
@@ -206,13 +221,21 @@ if md5 and tool:
 row("load: read into new heap memory", ms("load/read-heap"), "ms")
 row("load: read into new huge-page memory", ms("load/read-hugepages"), "ms")
 
-def ratio(what, top, bottom, target=None, limit=None):
-    a, b = ms(top), ms(bottom)
+def ratio(what, top, bottom, target=None, limit=None, of=ms):
+    a, b = of(top), of(bottom)
     r = a / b if a and b else None
     row(what, r, "x", target or "", None if r is None or limit is None else r <= limit)
+    return r
+
+def cpu(name):
+    return counter(name, "cpu_ms")
+
+cores = int(sys.argv[3])
+# The goals that hold at some core counts only: otherwise the row is shown, unjudged.
+def goal(limit, holds=True):
+    return (f"<= {limit:g}", limit) if holds else ("", None)
 
 # The rows of everyday use, beside the first release, yara and the floors.
-yara = ms("patterns220/yara")
 row("hyperscan: compile the 220 patterns, stream every match", ms("patterns220/hyperscan"), "ms")
 for name, label in (("found200", "200 found patterns"), ("found200md5", "200 found patterns with #md5"),
                     ("check220", "--check, 220 patterns"), ("absent-one", "one absent pattern"),
@@ -221,13 +244,27 @@ for name, label in (("found200", "200 found patterns"), ("found200md5", "200 fou
     row(f"end to end: {label}, wib2-cli", now, "ms")
     row(f"end to end: {label}, first release", before, "ms")
     if now and before:
-        row(f"end to end: {label}, wib2-cli / first release", now / before, "x", "<= 1", now / before <= 1)
-ratio("end to end: 200 found patterns / yara", "e2e/found200/wib2-cli", "patterns220/yara", "<= 0.12", 0.12)
+        target, limit = goal(0.8) if name == "found200" else goal(1)
+        row(f"end to end: {label}, wib2-cli / first release", now / before, "x", target,
+            now / before <= limit)
+ratio("end to end: 200 found patterns / yara", "e2e/found200/wib2-cli", "patterns220/yara",
+      *goal(0.12))
+row("end to end: 200 found patterns, hyperscan single-match (compiled before)",
+    ms("e2e/found200/hyperscan-single-match"), "ms")
+ratio("end to end: 200 found patterns / hyperscan single-match", "e2e/found200/wib2-cli",
+      "e2e/found200/hyperscan-single-match", *goal(0.8, cores >= 2))
+md5goal = goal(1.05) if cores == 1 else goal(1.0)
 ratio("end to end: 200 found patterns with #md5 / (cat; md5sum)", "e2e/found200md5/wib2-cli",
-      "whole/floor-cat+md5sum", "<= 1.0", 1.0)
+      "whole/floor-cat+md5sum", *md5goal)
+ratio("1024 entries with #md5, wib2-cli / (cat; md5sum)", "whole/wib2-cli-def1024",
+      "whole/floor-cat+md5sum", *md5goal)
 now, before = ms("whole/wib2-cli-def1024"), ms("whole/first-release-def1024")
 if now and before:
     row("1024 entries with #md5, wib2-cli / first release", now / before, "x", "<= 1", now / before <= 1)
+for count in ("10", "100", "1000"):
+    row(f"end to end: {count} entries over 256 MiB, wib2-cli", ms(f"e2e/entries{count}/wib2-cli"), "ms")
+    ratio(f"end to end: {count} entries / cat", f"e2e/entries{count}/wib2-cli", "e2e/absent-one/cat",
+          *goal(3, cores == 1 and count == "1000"))
 row("cold cache: 200 found patterns, wib2-cli", ms("e2e/cold-found200/wib2-cli"), "ms")
 row("cold cache: one absent pattern, wib2-cli", ms("e2e/cold-absent-one/wib2-cli"), "ms")
 row("cold cache: cat", ms("e2e/cold/cat"), "ms")
@@ -237,20 +274,27 @@ ratio("cold cache: one absent pattern, wib2-cli / cat", "e2e/cold-absent-one/wib
 row("end to end: one absent pattern over 256 MiB, wib2-cli", ms("e2e/absent-one/wib2-cli"), "ms")
 row("end to end: cat of the corpus", ms("e2e/absent-one/cat"), "ms")
 ratio("end to end: one absent pattern, wib2-cli / cat", "e2e/absent-one/wib2-cli",
-      "e2e/absent-one/cat", "<= 1.2", 1.2)
+      "e2e/absent-one/cat", *goal(1.1))
+row("end to end: one absent pattern, CPU time of wib2-cli", cpu("e2e/absent-one/wib2-cli"), "ms")
+row("end to end: CPU time of cat", cpu("e2e/absent-one/cat"), "ms")
+ratio("end to end: one absent pattern, CPU time wib2-cli / cat", "e2e/absent-one/wib2-cli",
+      "e2e/absent-one/cat", *goal(1.3), of=cpu)
 row("end to end: --check with the 220 patterns", ms("e2e/check220/wib2-cli"), "ms")
 ratio("end to end: --check 220 patterns / yara", "e2e/check220/wib2-cli", "patterns220/yara",
-      "<= 0.2", 0.2)
+      *goal(0.2))
 row("end to end: pattern in the first MiB of a sparse 4 GiB file", ms("e2e/first-mib-of-4gib/wib2-cli"), "ms")
+ratio("end to end: a 1 KiB target, wib2-cli / cat", "e2e/small-1k/wib2-cli", "e2e/small-1k/cat",
+      *goal(1.1))
 for name, label in (("firstmib", "pattern in the first MiB of 4 GiB"),
                     ("absent", "one absent pattern over 256 MiB"),
                     ("check220", "--check with the 220 patterns"),
-                    ("found200", "200 found patterns with #md5"),
-                    ("def1024", "1024 entries with #md5")):
+                    ("found200", "200 found patterns"),
+                    ("found200md5", "200 found patterns with #md5"),
+                    ("entries1000", "1,000 entries"),
+                    ("def1024", "1024 entries with #md5"),
+                    ("small", "a 1 KiB target")):
     p = peaks.get(name)
-    row(f"peak resident memory: {label}", p, "MiB", "< 64", None if p is None else p < 64)
-ratio("end to end: a 1 KiB target, wib2-cli / cat", "e2e/small-1k/wib2-cli", "e2e/small-1k/cat",
-      "<= 1.2", 1.2)
+    row(f"peak resident memory: {label}", p, "MiB", "<= 64", None if p is None else p <= 64)
 for name, label in (("e2e/batch2000/wib2-cli", "--json --targets-from"),
                     ("e2e/batch2000/shell-loop", "a shell loop of single runs")):
     t = ms(name)
@@ -261,12 +305,30 @@ for name, label in (("graph/chain1024", "1024 entries, reverse chain"),
     t = ms(name)
     row(f"graph, names, values, format: {label}", t, "ms", "< 100", None if t is None else t < 100)
 
-print(f"machine: {ctx.get('num_cpus')} CPUs at {ctx.get('mhz_per_cpu')} MHz, "
+# The in-memory scanner alone, one thread: cycles per byte at the processor's clock.
+mhz = ctx.get("mhz_per_cpu")
+mix = []
+for name in sorted(n for n in median if n.startswith("cpb/")):
+    rate = counter(name, "bytes_per_second")
+    cpb = mhz * 1e6 / rate if rate and mhz else None
+    if cpb:
+        mix.append(cpb)
+    row(f"scanner alone, cycles per byte: {name[4:]}", cpb, "c/B", "<= 1",
+        None if cpb is None else cpb <= 1)
+if mix:
+    mean = 1.0
+    for v in mix:
+        mean *= v
+    mean **= 1 / len(mix)
+    row("scanner alone, cycles per byte: geometric mean of the mix", mean, "c/B", "< 0.2", mean < 0.2)
+
+print(f"machine: {ctx.get('num_cpus')} CPUs at {ctx.get('mhz_per_cpu')} MHz, pinned to {cores} "
+      f"(processors {sys.argv[4]}), "
       f"load {', '.join(f'{x:.2f}' for x in ctx.get('load_avg', []))}; "
       f"medians of {runs['benchmarks'][0].get('repetitions', '?')} interleaved repetitions")
 width = max(len(r[0]) for r in rows)
 print(f"{'measure':<{width}}  {'median':>10}  {'unit':<5} {'target':<7} ok")
 for what, value, unit, target, ok in rows:
     mark = "" if ok is None else ("yes" if ok else "NO")
-    print(f"{what:<{width}}  {fmt(value):>10}  {unit:<5} {target:<7} {mark}")
+    print(f"{what:<{width}}  {fmt(value, 3 if unit == 'c/B' else 2):>10}  {unit:<5} {target:<7} {mark}")
 EOF

@@ -12,7 +12,12 @@ packages=(
   libzydis-dev libzycore-dev gcc-mingw-w64-x86-64
   g++-mingw-w64-x86-64-posix wine64 wixl python3 python3-yaml
   xvfb xdotool imagemagick fonts-wine
+  yara time
 )
+# What bench/compare.sh compares with: Hyperscan, which Debian builds for amd64 alone.
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  packages+=(libhyperscan-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
