@@ -78,8 +78,7 @@ void CStreamPatternSearch::Run() {
     const unsigned readers =
         m_options.readers != 0
             ? m_options.readers
-            : std::min(pendingCount < FEW_QUERIES ? MAX_READERS : MANY_QUERIES_READERS,
-                       UsableProcessorCount() / (sideBySide ? 2u : 1u));
+            : std::min(MAX_READERS, UsableProcessorCount() / (sideBySide ? 2u : 1u));
     m_besideReaders = readers > 1 ? readers - 1 : 0;
     const uint64_t overlap = longest > 0 ? longest - 1 : 0;
     const bool readAhead = m_options.readAhead != ReadAhead::Never;

@@ -132,11 +132,9 @@ private:
     // A window read beside takes tens of microseconds; waiting this long for one means
     // a busy system, where one thread alone goes faster.
     static constexpr std::chrono::milliseconds BESIDE_STALL{1};
-    // Threads of a pass that copy windows at once, at most: the copies out of the
-    // system's cache gain little beyond this. Many queries find matches in most windows,
-    // and what was found beside for them seldom holds: there two threads.
-    static constexpr unsigned MAX_READERS = 4;
-    static constexpr unsigned MANY_QUERIES_READERS = 2;
+    // Threads of a pass that copy windows at once, at most: with the buffers on pages of
+    // their own, two copy as fast as four, and each thread more polls for the others.
+    static constexpr unsigned MAX_READERS = 2;
     // Windows for a few queries, each scanning on its own: small enough that a window
     // copied out of the system's cache is still in the core's cache when it is scanned.
     // More queries share sweeps that pay for setting up per window: larger windows.
