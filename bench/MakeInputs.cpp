@@ -98,8 +98,7 @@ int main(int argc, char** argv) {
         for (unsigned char& b : bytes)
             b = static_cast<unsigned char>(random());
         const std::string text = PatternText(bytes, random);
-        CPattern pattern;
-        CompilePattern(text, pattern);
+        const CPattern pattern = CompilePattern(text).Value();
         uint64_t offset;
         if (CPatternScanner(pattern, histogram).Find(data, size, 0, true, offset))
             continue;
@@ -122,8 +121,7 @@ int main(int argc, char** argv) {
     std::vector<uint64_t> patternValues;
     for (int i = 0; i < CUT_PATTERNS; ++i) {
         const CCut& cut = cuts[static_cast<size_t>(i)];
-        CPattern pattern;
-        CompilePattern(cut.text, pattern);
+        const CPattern pattern = CompilePattern(cut.text).Value();
         const CPatternScanner scanner(pattern, histogram);
         for (int direction = 0; direction < 2; ++direction) {
             const bool forward = direction == 0;

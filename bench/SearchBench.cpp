@@ -558,9 +558,12 @@ void FindPatternsPhase(benchmark::State& state) {
 bool LoadQuerySet(const std::vector<CBenchQuery>& queries, CQuerySet& set) {
     set.queries = queries;
     set.patterns.assign(queries.size(), CPattern());
-    for (size_t i = 0; i < queries.size(); ++i)
-        if (!CompilePattern(queries[i].text, set.patterns[i]))
+    for (size_t i = 0; i < queries.size(); ++i) {
+        CResult<CPattern, CPatternFailure> compiled = CompilePattern(queries[i].text);
+        if (!compiled)
             return false;
+        set.patterns[i] = std::move(*compiled);
+    }
     return true;
 }
 

@@ -82,14 +82,14 @@ CPhaseResult FindPatterns(CSearchRun& run) {
         const CValueEntry& entry = run.entries[i];
         if (entry.GetType() != EntryType::PATTERN)
             continue;
-        CPattern pattern;
-        if (!CompilePattern(entry.GetText(), pattern)) {
+        CResult<CPattern, CPatternFailure> pattern = CompilePattern(entry.GetText());
+        if (!pattern) {
             bad.push_back(i);
             if (!run.keepGoing)
                 break;
             continue;
         }
-        patterns.push_back(std::move(pattern));
+        patterns.push_back(std::move(*pattern));
         owners.push_back(i);
     }
 

@@ -4,6 +4,7 @@
 #include "engine/PatternFinding.h"
 #include "engine/SearchControl.h"
 #include "engine/SearchError.h"
+#include "expr/ExpressionFunctions.h"
 #include "platform/File.h"
 #include "platform/Result.h"
 
@@ -29,6 +30,8 @@ struct CSearchFailure {
     // no entry (a name that may be empty).
     int formatLine = 0;
     bool formatNameUnknown = false;
+    // For ValueNotComputable: why the expression has no value.
+    ExprError expression = ExprError::Malformed;
     // The target's size when the run had measured it before failing; 0 when it failed
     // before the target was read (a reference loop or an unknown name).
     uint64_t targetSize = 0;

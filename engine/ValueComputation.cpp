@@ -11,9 +11,12 @@ namespace {
 // Evaluates the rebuilt expression of the entry and stores its value by its type.
 CPhaseResult StoreValue(CSearchRun& run, int index, const std::string& expression) {
     CValueEntry& entry = run.entries[index];
-    const std::optional<uint64_t> value = EvaluateExpression(expression);
-    if (!value)
-        return SearchFailure(SearchError::ValueNotComputable, entry.GetName());
+    const CResult<uint64_t, CExprFailure> value = EvaluateExpression(expression);
+    if (!value) {
+        CSearchFailure failure{SearchError::ValueNotComputable, entry.GetName()};
+        failure.expression = value.Error().error;
+        return Failure(std::move(failure));
+    }
     const uint64_t v = *value;
     const uint64_t size = run.target.Size();
 

@@ -115,8 +115,10 @@ std::optional<std::vector<ExprToken>> TokenizeStage(std::string_view text, bool 
             ++depth;
             ++i;
         } else if (c == ')') {
-            if (depth == 0)
+            if (depth == 0) {
+                failure.error = ExprError::Unbalanced;
                 return std::nullopt;
+            }
             if (functions && open.back().function && tokens.size() == open.back().tokensBefore + 1)
                 return functionFailure(ExprError::ArgumentCount,
                                        ExpressionFunctionName(*open.back().function));
@@ -170,8 +172,10 @@ std::optional<std::vector<ExprToken>> TokenizeStage(std::string_view text, bool 
         }
     }
     // An unclosed "(" would otherwise reach the evaluation as a stray operand.
-    if (depth != 0)
+    if (depth != 0) {
+        failure.error = ExprError::Unbalanced;
         return std::nullopt;
+    }
 
     tokens.push_back(MakeToken("", -1));
     return tokens;
@@ -276,13 +280,17 @@ std::optional<uint64_t> EvaluateStage(const std::vector<std::string_view>& postf
                 left *= right;
                 break;
             case '/':
-                if (right == 0)
+                if (right == 0) {
+                    failure.error = ExprError::DivisionByZero;
                     return std::nullopt;
+                }
                 left /= right;
                 break;
             case '%':
-                if (right == 0)
+                if (right == 0) {
+                    failure.error = ExprError::DivisionByZero;
                     return std::nullopt;
+                }
                 left %= right;
                 break;
             case '+':
@@ -339,12 +347,16 @@ std::optional<uint64_t> EvaluateStage(const std::vector<std::string_view>& postf
     return stack[0];
 }
 
-std::optional<uint64_t> EvaluateExpression(std::string_view text) {
-    const std::optional<std::vector<ExprToken>> tokens = TokenizeExpression(text);
+CResult<uint64_t, CExprFailure> EvaluateExpression(std::string_view text) {
+    CExprFailure failure;
+    const std::optional<std::vector<ExprToken>> tokens = TokenizeStage(text, false, failure);
     if (!tokens)
-        return std::nullopt;
+        return Failure(std::move(failure));
     const std::optional<std::vector<std::string_view>> postfix = ConvertToPostfix(*tokens);
     if (!postfix)
-        return std::nullopt;
-    return EvaluatePostfix(*postfix);
+        return Failure(CExprFailure{});
+    const std::optional<uint64_t> value = EvaluateStage(*postfix, nullptr, failure);
+    if (!value)
+        return Failure(std::move(failure));
+    return *value;
 }

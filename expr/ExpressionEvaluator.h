@@ -1,5 +1,8 @@
 #pragma once
 
+#include "expr/ExpressionFunctions.h"
+#include "platform/Result.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -14,9 +17,10 @@ struct ExprToken {
     char text[MAX_EXPR_TOKEN_TEXT + 1]; // NUL-terminated
 };
 
-// Evaluates the text (which ends at its first NUL byte, if any); empty when the text
-// has no value.
-std::optional<uint64_t> EvaluateExpression(std::string_view text);
+// Evaluates the text (which ends at its first NUL byte, if any); the failure says why
+// the text has no value (a code of the first syntax: Malformed, Unbalanced or
+// DivisionByZero).
+CResult<uint64_t, CExprFailure> EvaluateExpression(std::string_view text);
 
 // The three stages, each empty on failure. The postfix texts point into the tokens.
 std::optional<std::vector<ExprToken>> TokenizeExpression(std::string_view text);

@@ -48,15 +48,17 @@ public:
 };
 
 enum class ExprError : uint8_t {
-    Malformed,       // what the first syntax refuses too
+    Malformed,       // what the first syntax refuses too, where no code below says more
+    Unbalanced,      // a "(" that is never closed, or a ")" that closes nothing
+    DivisionByZero,  // a "/" or "%" by zero
     UnknownFunction, // a name before "(" that is no function
     ArgumentCount,   // every function takes one argument
     OutsideTarget,   // a number read past the target's end
     NoAddress,       // an offset or RVA that the file's headers do not map
 };
 
-// Why an expression of the second syntax has no value, and the function concerned
-// (empty for Malformed).
+// Why an expression has no value, and the function concerned (empty unless the code
+// concerns a function).
 struct CExprFailure {
     ExprError error = ExprError::Malformed;
     std::string function;

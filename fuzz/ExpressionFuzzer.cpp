@@ -7,8 +7,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text = AsText(data, size);
 
-    const std::optional<uint64_t> value = EvaluateExpression(text);
-    FUZZ_CHECK(EvaluateExpression(text) == value);
+    const CResult<uint64_t, CExprFailure> evaluated = EvaluateExpression(text);
+    const CResult<uint64_t, CExprFailure> again = EvaluateExpression(text);
+    FUZZ_CHECK(static_cast<bool>(evaluated) == static_cast<bool>(again));
+    FUZZ_CHECK(evaluated ? *evaluated == *again : evaluated.Error().error == again.Error().error);
+    const std::optional<uint64_t> value =
+        evaluated ? std::optional<uint64_t>(*evaluated) : std::nullopt;
 
     std::optional<uint64_t> staged;
     const std::optional<std::vector<ExprToken>> tokens = TokenizeExpression(text);

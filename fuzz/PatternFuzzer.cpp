@@ -78,11 +78,12 @@ void SearchOne(uint8_t mode, const uint8_t* data, size_t size) {
     std::string_view text, imageText;
     SplitTexts(AsText(data + 8, size - 8), text, imageText);
 
-    CPattern pattern, plain;
-    const bool compiled = CompilePattern(text, pattern);
-    FUZZ_CHECK(compiled == CompilePlainly(text, plain));
+    CPattern plain;
+    const CResult<CPattern, CPatternFailure> compiled = CompilePattern(text);
+    FUZZ_CHECK(static_cast<bool>(compiled) == CompilePlainly(text, plain));
     if (!compiled)
         return;
+    const CPattern& pattern = *compiled;
     FUZZ_CHECK(pattern.bytes == plain.bytes && pattern.mask == plain.mask);
 
     const auto image = CopyImage(imageText);

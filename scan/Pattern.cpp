@@ -94,15 +94,15 @@ unsigned char HexDigitValue(char c) {
     return 0xFF;
 }
 
-bool CompilePattern(std::string_view text, CPattern& pattern) {
-    ClearPattern(pattern);
+CResult<CPattern, CPatternFailure> CompilePattern(std::string_view text) {
+    CPattern pattern;
     for (size_t i = 0; i < text.size();) {
         if (text[i] == ' ') {
             ++i;
             continue;
         }
         if (i + 1 >= text.size())
-            return false;
+            return Failure(CPatternFailure{PatternError::LoneDigit, i});
         char high = text[i], low = text[i + 1];
         i += 2;
         if (high == '?' && low == '?') {
@@ -112,11 +112,11 @@ bool CompilePattern(std::string_view text, CPattern& pattern) {
         }
         unsigned char h = HexDigitValue(high), l = HexDigitValue(low);
         if (h == 0xFF || l == 0xFF)
-            return false;
+            return Failure(CPatternFailure{PatternError::NotHex, i - 2});
         pattern.bytes.push_back(static_cast<unsigned char>((h << 4) | l));
         pattern.mask.push_back(1);
     }
-    return true;
+    return pattern;
 }
 
 bool CompileExtendedPattern(std::string_view text, std::string_view mask, CPattern& pattern) {

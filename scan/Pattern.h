@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -23,9 +25,19 @@ struct CPattern {
 // 0 to 15 for a hexadecimal digit of either case, 0xFF for every other character.
 unsigned char HexDigitValue(char c);
 
+// Why a pattern text does not compile, and where.
+enum class PatternError {
+    LoneDigit, // a digit or "?" with no second one beside it before the text ends
+    NotHex,    // a pair that is neither two hexadecimal digits nor "??"
+};
+struct CPatternFailure {
+    PatternError code = PatternError::NotHex;
+    size_t position = 0; // of the pair's first byte in the text
+};
+
 // Compiles "4D 5A ?? 00"-style text: pairs of hex digits or "??", spaces between
-// pairs skipped. False for a malformed text.
-bool CompilePattern(std::string_view text, CPattern& pattern);
+// pairs skipped.
+CResult<CPattern, CPatternFailure> CompilePattern(std::string_view text);
 
 // The second syntax's pattern text: what the first accepts, and also nibble
 // wildcards ("4?", "?F"), a single "?" between spaces as a whole wildcard byte, and

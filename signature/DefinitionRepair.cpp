@@ -14,8 +14,8 @@ namespace {
 
 // One entry: the ways of finding its place, cheapest first, until one is sure.
 CRepairResult RepairOne(CRepairContext& context, const CRepairRequest& request) {
-    CPattern pattern;
-    if (!CompilePattern(request.patternText, pattern) || pattern.Length() == 0) {
+    const CResult<CPattern, CPatternFailure> compiled = CompilePattern(request.patternText);
+    if (!compiled || compiled->Length() == 0) {
         CRepairResult result;
         result.name = request.name;
         result.oldOffset = request.oldOffset;
@@ -23,6 +23,7 @@ CRepairResult RepairOne(CRepairContext& context, const CRepairRequest& request) 
         result.refusal = RepairRefusal::MalformedPattern;
         return result;
     }
+    const CPattern& pattern = *compiled;
     context.SetOldPlace(request.oldOffset);
     CRepairScorer scorer(context);
     std::optional<uint64_t> kept = TryUnchanged(context, scorer, request, pattern);

@@ -26,9 +26,10 @@ ExprCase Failure(std::string text) {
 
 void ExpectCases(const std::vector<ExprCase>& cases) {
     for (const ExprCase& c : cases) {
-        const std::optional<uint64_t> value = EvaluateExpression(c.text);
+        const CResult<uint64_t, CExprFailure> value = EvaluateExpression(c.text);
         if (c.ok) {
-            EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+            ASSERT_TRUE(value) << '"' << c.text << '"';
+            EXPECT_EQ(*value, c.value) << '"' << c.text << '"';
         } else {
             EXPECT_FALSE(value) << '"' << c.text << '"';
         }
@@ -116,6 +117,23 @@ TEST(ExpressionEvaluatorTest, Numbers) {
         Failure("0xx"),
         Failure("00x1"),
     });
+}
+
+// A failure says why, so that a division by zero and an unclosed "(" read differently.
+TEST(ExpressionEvaluatorTest, FailuresSayWhy) {
+    const std::pair<const char*, ExprError> cases[] = {
+        {"1/0", ExprError::DivisionByZero}, {"7%(3-3)", ExprError::DivisionByZero},
+        {"(1+2", ExprError::Unbalanced},    {"1)", ExprError::Unbalanced},
+        {")(", ExprError::Unbalanced},      {"((1)", ExprError::Unbalanced},
+        {"1 + 2", ExprError::Malformed},    {"a", ExprError::Malformed},
+        {"", ExprError::Malformed},         {"1/", ExprError::Malformed},
+    };
+    for (const auto& [text, error] : cases) {
+        const CResult<uint64_t, CExprFailure> value = EvaluateExpression(text);
+        ASSERT_FALSE(value) << text;
+        EXPECT_EQ(value.Error().error, error) << text;
+        EXPECT_EQ(value.Error().function, "") << text;
+    }
 }
 
 TEST(ExpressionEvaluatorTest, MalformedTextFails) {

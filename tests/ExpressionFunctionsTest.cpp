@@ -94,7 +94,7 @@ TEST(ExpressionFunctionsTest, FunctionsReadAndConvertThroughTheTarget) {
         {"u8", {}},
         {"u8+1", {}},
         {"1,2", {}},
-        {"u8(0", {}},
+        {"u8(0", {}, ExprError::Unbalanced},
         {"~~u8(0)", {}},
         {"", {}},
     };
@@ -147,9 +147,9 @@ TEST(ExpressionFunctionsTest, FirstSyntaxExpressionsKeepTheirValues) {
                            "0x11111111111111111"};
     const CFakeTarget target;
     for (const char* text : TEXTS) {
-        const std::optional<uint64_t> first = EvaluateExpression(text);
+        const CResult<uint64_t, CExprFailure> first = EvaluateExpression(text);
         const CResult<uint64_t, CExprFailure> second = EvaluateExtendedExpression(text, target);
-        ASSERT_EQ(first.has_value(), second.HasValue()) << text;
+        ASSERT_EQ(first.HasValue(), second.HasValue()) << text;
         if (first) {
             EXPECT_EQ(*first, *second) << text;
         }

@@ -87,9 +87,11 @@ TEST(ExtendedPatternTest, TextsOfTheFirstSyntaxKeepTheirBytes) {
         const size_t length = random() % 12;
         for (size_t k = 0; k < length; ++k)
             text += ALPHABET[random() % (sizeof ALPHABET - 1)];
-        CPattern first, second;
-        if (!CompilePattern(text, first))
+        CPattern second;
+        const CResult<CPattern, CPatternFailure> compiled = CompilePattern(text);
+        if (!compiled)
             continue;
+        const CPattern& first = *compiled;
         ASSERT_TRUE(CompileExtendedPattern(text, "", second)) << text;
         EXPECT_EQ(first.bytes, second.bytes) << text;
         EXPECT_EQ(first.mask, second.mask) << text;

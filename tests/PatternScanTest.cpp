@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -561,8 +562,7 @@ TEST(PatternScanTest, StreamedSearchReadsNoMoreThanItNeeds) {
             throw std::runtime_error("read beyond what was needed");
         std::copy_n(image.begin() + static_cast<ptrdiff_t>(offset), n, buffer);
     };
-    CPattern pattern;
-    ASSERT_TRUE(CompilePattern("41 42", pattern));
+    CPattern pattern = CompilePattern("41 42").Value();
     CStreamPatternSearch found(image.size(), read, options);
     found.Add(pattern, 0, true);
     found.Run();
@@ -571,9 +571,42 @@ TEST(PatternScanTest, StreamedSearchReadsNoMoreThanItNeeds) {
     EXPECT_LE(furthest.load(), 8192u + 1); // the second window and its overlap
 
     CStreamPatternSearch absent(image.size(), read, options);
-    ASSERT_TRUE(CompilePattern("42 42", pattern));
+    pattern = CompilePattern("42 42").Value();
     absent.Add(pattern, 0, true);
     EXPECT_THROW(absent.Run(), std::runtime_error);
+}
+
+} // namespace
+
+namespace {
+
+// A text that does not compile says why and at which byte, for the front ends to show.
+TEST(CompilePatternTest, FailuresNameTheCodeAndThePlace) {
+    const struct {
+        const char* text;
+        std::optional<PatternError> code;
+        size_t position;
+        size_t length;
+    } cases[] = {
+        {"4D 5A ?? 00", std::nullopt, 0, 4},
+        {"  4d5a  ", std::nullopt, 0, 2},
+        {"", std::nullopt, 0, 0},
+        {"4D 5", PatternError::LoneDigit, 3, 0},
+        {"4D ?", PatternError::LoneDigit, 3, 0},
+        {"4D 5G", PatternError::NotHex, 3, 0},
+        {"?4", PatternError::NotHex, 0, 0},
+        {"4D 5A ZZ", PatternError::NotHex, 6, 0},
+    };
+    for (const auto& c : cases) {
+        const CResult<CPattern, CPatternFailure> compiled = CompilePattern(c.text);
+        ASSERT_EQ(static_cast<bool>(compiled), !c.code) << c.text;
+        if (compiled) {
+            EXPECT_EQ(compiled->Length(), c.length) << c.text;
+            continue;
+        }
+        EXPECT_EQ(compiled.Error().code, *c.code) << c.text;
+        EXPECT_EQ(compiled.Error().position, c.position) << c.text;
+    }
 }
 
 } // namespace

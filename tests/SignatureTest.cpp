@@ -334,7 +334,8 @@ CPattern FromHex(const std::string& line) {
                         (i == 0 || line[i - 1] != '?')
                     ? "??"
                     : std::string(1, line[i]);
-    CompilePattern(text, pattern);
+    if (CResult<CPattern, CPatternFailure> compiled = CompilePattern(text))
+        pattern = std::move(*compiled);
     return pattern;
 }
 
@@ -381,8 +382,9 @@ TEST_F(SignatureTest, OneLineFormsSayTheSameAsTheEntry) {
         const size_t from = at + label.size();
         return made.out.substr(from, made.out.find_first_of("\r\n", from) - from);
     };
-    CPattern entry;
-    ASSERT_TRUE(CompilePattern(lineAfter("VALUE="), entry));
+    CResult<CPattern, CPatternFailure> compiled = CompilePattern(lineAfter("VALUE="));
+    ASSERT_TRUE(compiled);
+    CPattern entry = std::move(*compiled);
     ASSERT_NE(std::find(entry.mask.begin(), entry.mask.end(), 0), entry.mask.end())
         << "the case needs a wildcard";
     for (unsigned char& m : entry.mask)

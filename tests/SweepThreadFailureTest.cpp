@@ -67,8 +67,7 @@ TEST(SweepThreadFailureTest, FailureOfTheSecondThreadIsThrownToTheCaller) {
     options.parallel = true;
     CMultiPatternSearch search(image.data(), image.size(), options);
     for (int q = 0; q < 16; ++q) {
-        CPattern pattern;
-        ASSERT_TRUE(CompilePattern(q % 2 ? "41 42 43 44" : "43 ?? 42 45", pattern));
+        const CPattern pattern = CompilePattern(q % 2 ? "41 42 43 44" : "43 ?? 42 45").Value();
         search.Add(pattern, static_cast<uint64_t>(q) * 1000, q % 2 == 0);
     }
     g_testThread = std::this_thread::get_id();
