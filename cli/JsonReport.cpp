@@ -47,19 +47,21 @@ std::string JsonReport(const std::string& targetPath, const SearchOutcome& outco
                        Language language, const CExecutableImage& headers) {
     std::string out = "{\"target\":";
     AppendQuotedString(out, targetPath);
+    const SearchStatus status = StatusOf(outcome);
+    const CSearchDetails& details = DetailsOf(outcome);
     out += ",\"status\":";
-    AppendQuotedString(out, StatusName(outcome.status));
-    if (outcome.status == SearchStatus::Ok || outcome.status == SearchStatus::RunFailed) {
-        out += ",\"size\":" + std::to_string(outcome.targetSize);
+    AppendQuotedString(out, StatusName(status));
+    if (status == SearchStatus::Ok || status == SearchStatus::RunFailed) {
+        out += ",\"size\":" + std::to_string(details.targetSize);
     }
-    if (outcome.status == SearchStatus::Ok) {
+    if (status == SearchStatus::Ok) {
         out += ",\"md5\":";
-        AppendQuotedString(out, outcome.targetMd5);
+        AppendQuotedString(out, details.targetMd5);
     }
-    if (!outcome.entries.empty()) {
+    if (!details.entries.empty()) {
         out += ",\"entries\":[";
         bool first = true;
-        for (const CValueEntry& entry : outcome.entries) {
+        for (const CValueEntry& entry : details.entries) {
             if (!first)
                 out.push_back(',');
             first = false;
@@ -97,9 +99,9 @@ std::string JsonReport(const std::string& targetPath, const SearchOutcome& outco
         }
         out.push_back(']');
     }
-    if (outcome.status == SearchStatus::Ok) {
+    if (status == SearchStatus::Ok) {
         out += ",\"result\":";
-        AppendQuotedString(out, Cp932ToUtf8(outcome.resultText));
+        AppendQuotedString(out, Cp932ToUtf8(outcome->resultText));
     } else {
         out += ",\"error\":";
         AppendQuotedString(out, ToTerminalText(OutcomeMessage(outcome, language)));

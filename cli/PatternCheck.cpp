@@ -24,14 +24,15 @@ CPatternCheck CheckReport(const SearchOutcome& outcome,
     const CExecutableImage unmapped;
     const CExecutableImage& image = headers ? *headers : unmapped;
     bool anyFound = false;
-    for (const CPatternFinding& finding : outcome.findings) {
-        const CValueEntry& entry = outcome.entries[static_cast<size_t>(finding.entry)];
+    const CSearchDetails& details = DetailsOf(outcome);
+    for (const CPatternFinding& finding : details.findings) {
+        const CValueEntry& entry = details.entries[static_cast<size_t>(finding.entry)];
         std::string line = Cp932ToUtf8(entry.GetName()) + "\t";
         switch (finding.state) {
         case PatternState::Shadowed:
-            line += "-\tshadowed: line " + std::to_string(outcome.entryLines[finding.entry]) +
+            line += "-\tshadowed: line " + std::to_string(details.entryLines[finding.entry]) +
                     " repeats the name of the entry at line " +
-                    std::to_string(outcome.entryLines[finding.shadowedBy]) +
+                    std::to_string(details.entryLines[finding.shadowedBy]) +
                     ", which a search uses";
             check.allUnique = false;
             break;

@@ -267,16 +267,16 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
         return ReportFailure(run.Error(), options, terminal);
 
     const SearchOutcome& after = run->after;
-    CRepairReportInput report{
-        &run->oldEntries,      after.entries.empty() ? nullptr : &after.entries,
-        &run->results,         &run->oldBuild->image,
-        &run->newBuild->image, terminal.MessageLanguage()};
+    const std::vector<CValueEntry>& afterEntries = DetailsOf(after).entries;
+    CRepairReportInput report{&run->oldEntries,      afterEntries.empty() ? nullptr : &afterEntries,
+                              &run->results,         &run->oldBuild->image,
+                              &run->newBuild->image, terminal.MessageLanguage()};
     if (options.json ? !terminal.OutputBytes(RepairReportJson(report))
                      : !terminal.OutputText(RepairReportText(report))) {
         terminal.Error(MessageId::OutputNotWritten);
         return EXIT_FAILED;
     }
-    if (after.status != SearchStatus::Ok) {
+    if (!after) {
         const Language language = terminal.MessageLanguage();
         terminal.Error(ToTerminalText(FormatMessage(MessageId::RepairedDefinitionFails, language,
                                                     {OutcomeMessage(after, language)})));
@@ -288,7 +288,7 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
             return EXIT_FAILED;
         }
     }
-    return run->AllRepaired() && after.status == SearchStatus::Ok ? EXIT_OK : EXIT_FAILED;
+    return run->AllRepaired() && after ? EXIT_OK : EXIT_FAILED;
 }
 
 CCommandResult RunRepair(const CParsedArguments& arguments, const CTerminal& terminal) {

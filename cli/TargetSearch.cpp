@@ -106,26 +106,26 @@ struct CSearchRun {
 
     // The message of a failed search. Of several targets each message names its file:
     // the Japanese texts of the search as the dialog shows them name none.
-    std::string FailureMessage(const SearchOutcome& outcome) const {
+    std::string FailureMessage(const CSearchStop& stop) const {
         const Language language = terminal.MessageLanguage();
         if (options.targetPaths.size() > 1) {
-            if (std::optional<MessageId> named = NamedFileMessage(outcome.messageId);
-                named && (outcome.status == SearchStatus::PathNotFound ||
-                          outcome.status == SearchStatus::OpenFailed))
+            if (std::optional<MessageId> named = NamedFileMessage(stop.messageId);
+                named && (stop.status == SearchStatus::PathNotFound ||
+                          stop.status == SearchStatus::OpenFailed))
                 return terminal.SystemMessage(
-                    FormatMessage(*named, language, {Utf8ToCp932(outcome.path)}));
+                    FormatMessage(*named, language, {Utf8ToCp932(stop.path)}));
         }
-        return terminal.SystemMessage(OutcomeMessage(outcome, language));
+        return terminal.SystemMessage(OutcomeMessage(stop, language));
     }
 };
 
 int RunPlain(const CSearchRun& run) {
     SearchOutcome outcome = run.Search(run.options.targetPaths.front(), {});
-    if (outcome.status != SearchStatus::Ok) {
-        run.terminal.ErrorBytes(run.FailureMessage(outcome));
-        return ExitFor(outcome.status);
+    if (!outcome) {
+        run.terminal.ErrorBytes(run.FailureMessage(outcome.Error()));
+        return ExitFor(outcome.Error().status);
     }
-    return run.Emit(run.Result(std::move(outcome.resultText))) ? EXIT_OK : EXIT_FAILED;
+    return run.Emit(run.Result(std::move(outcome->resultText))) ? EXIT_OK : EXIT_FAILED;
 }
 
 // Prints the reports in order: the messages each showed, then the first failure that
@@ -255,10 +255,10 @@ int RunJson(const CSearchRun& run) {
                 headers = std::move(*loaded);
         };
         SearchOutcome outcome = run.Search(target, std::move(request));
-        if (outcome.status != SearchStatus::Ok)
-            report.err = run.FailureMessage(outcome);
+        if (!outcome)
+            report.err = run.FailureMessage(outcome.Error());
         report.out = JsonReport(target, outcome, run.terminal.MessageLanguage(), headers);
-        report.status = ExitFor(outcome.status);
+        report.status = ExitFor(StatusOf(outcome));
         return report;
     });
     return Finish(run, reports);
@@ -284,12 +284,12 @@ int RunCheck(const CSearchRun& run) {
             report.status = EXIT_FAILED;
             return report;
         }
-        if (outcome.status != SearchStatus::Ok) {
-            report.err = run.FailureMessage(outcome);
-            report.status = ExitFor(outcome.status);
+        if (!outcome) {
+            report.err = run.FailureMessage(outcome.Error());
+            report.status = ExitFor(outcome.Error().status);
             return report;
         }
-        report.out += run.Result(std::move(outcome.resultText));
+        report.out += run.Result(std::move(outcome->resultText));
         if (!check.allUnique)
             report.status = EXIT_FAILED;
         return report;

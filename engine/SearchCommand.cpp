@@ -12,12 +12,12 @@
 
 namespace {
 
-SearchOutcome Stop(SearchStatus status, MessageId id, const std::string& path) {
-    SearchOutcome outcome;
-    outcome.status = status;
-    outcome.messageId = id;
-    outcome.path = path;
-    return outcome;
+Failure<CSearchStop> Stop(SearchStatus status, MessageId id, const std::string& path) {
+    CSearchStop stop;
+    stop.status = status;
+    stop.messageId = id;
+    stop.path = path;
+    return Failure(std::move(stop));
 }
 
 } // namespace
@@ -40,10 +40,10 @@ SearchOutcome RunSearchCommand(const SearchRequest& request) {
 
     CResult<CDefinitionFile, CDefinitionFailure> read = ReadDefinition(definitionFile);
     if (!read) {
-        SearchOutcome outcome;
-        outcome.status = SearchStatus::BadDefinition;
-        outcome.definitionFailure = read.Error();
-        return outcome;
+        CSearchStop stop;
+        stop.status = SearchStatus::BadDefinition;
+        stop.definitionFailure = read.Error();
+        return Failure(std::move(stop));
     }
     const CDefinition& definition = read->definition;
     if (request.onTargetOpened)
@@ -60,66 +60,86 @@ SearchOutcome RunSearchCommand(const SearchRequest& request) {
     engine.SetControl(request.control);
     engine.SetKeepGoing(request.keepGoing);
     engine.SetWithheld(request.withheld);
-    SearchOutcome outcome;
+    CSearchDetails details;
     const CSearchEngine::CRunResult run =
         engine.Run(std::span<CValueEntry>(entries.get(), static_cast<size_t>(count)), targetFile,
-                   request.checkPatterns ? &outcome.findings : nullptr);
+                   request.checkPatterns ? &details.findings : nullptr);
 
+    if (request.checkPatterns || request.keepDetails)
+        details.entries.assign(entries.get(), entries.get() + count);
     if (request.checkPatterns) {
-        outcome.entries.assign(entries.get(), entries.get() + count);
         for (int i = 0; i < count; ++i)
-            outcome.entryLines.push_back(definition.GetEntryLine(i));
+            details.entryLines.push_back(definition.GetEntryLine(i));
     }
     if (request.keepDetails) {
-        outcome.entries.assign(entries.get(), entries.get() + count);
-        outcome.targetSize = run ? run->targetSize : run.Error().targetSize;
+        details.targetSize = run ? run->targetSize : run.Error().targetSize;
         if (run)
-            outcome.targetMd5 = run->targetMd5;
+            details.targetMd5 = run->targetMd5;
     }
     entries.reset();
 
     if (!run) {
-        outcome.status = SearchStatus::RunFailed;
-        outcome.failure = run.Error();
-        outcome.error = run.Error().code;
-        return outcome;
+        CSearchStop stop;
+        stop.status = SearchStatus::RunFailed;
+        stop.failure = run.Error();
+        stop.details = std::move(details);
+        return Failure(std::move(stop));
     }
-    outcome.status = SearchStatus::Ok;
-    outcome.resultText = run->resultText;
-    return outcome;
+    return CSearchDone{run->resultText, std::move(details)};
 }
 
-std::string OutcomeMessage(const SearchOutcome& outcome, Language language) {
-    switch (outcome.status) {
+SearchStatus StatusOf(const SearchOutcome& outcome) {
+    return outcome ? SearchStatus::Ok : outcome.Error().status;
+}
+
+const CSearchDetails& DetailsOf(const SearchOutcome& outcome) {
+    return outcome ? outcome->details : outcome.Error().details;
+}
+
+bool IsCancelled(const SearchOutcome& outcome) {
+    return !outcome && outcome.Error().status == SearchStatus::RunFailed &&
+           outcome.Error().failure.code == SearchError::Cancelled;
+}
+
+std::string OutcomeMessage(const CSearchStop& stop, Language language) {
+    switch (stop.status) {
     case SearchStatus::Ok:
         return {};
     case SearchStatus::PathNotFound:
     case SearchStatus::OpenFailed:
         // Paths are UTF-8; the message is CP932 until it is shown.
-        return FormatMessage(outcome.messageId, language, {Utf8ToCp932(outcome.path)});
+        return FormatMessage(stop.messageId, language, {Utf8ToCp932(stop.path)});
     case SearchStatus::BadDefinition:
-        return outcome.definitionFailure.Message(language);
+        return stop.definitionFailure.Message(language);
     case SearchStatus::RunFailed:
-        return outcome.failure.Text(language);
+        return stop.failure.Text(language);
+    }
+    return {};
+}
+
+std::string OutcomeMessage(const SearchOutcome& outcome, Language language) {
+    return outcome ? std::string() : OutcomeMessage(outcome.Error(), language);
+}
+
+std::string_view OutcomeCode(const CSearchStop& stop) {
+    switch (stop.status) {
+    case SearchStatus::Ok:
+        return {};
+    case SearchStatus::PathNotFound:
+    case SearchStatus::OpenFailed:
+        return MessageCode(stop.messageId);
+    case SearchStatus::BadDefinition:
+        return MessageCode(stop.definitionFailure.code == DefinitionError::TooLarge
+                               ? MessageId::DefinitionTooLarge
+                               : MessageId::BadLine);
+    case SearchStatus::RunFailed:
+        if (const std::optional<MessageId> id = SearchErrorMessageId(stop.failure.code))
+            return MessageCode(*id);
+        return {};
     }
     return {};
 }
 
 std::string_view OutcomeCode(const SearchOutcome& outcome) {
-    switch (outcome.status) {
-    case SearchStatus::Ok:
-        return {};
-    case SearchStatus::PathNotFound:
-    case SearchStatus::OpenFailed:
-        return MessageCode(outcome.messageId);
-    case SearchStatus::BadDefinition:
-        return MessageCode(outcome.definitionFailure.code == DefinitionError::TooLarge
-                               ? MessageId::DefinitionTooLarge
-                               : MessageId::BadLine);
-    case SearchStatus::RunFailed:
-        if (const std::optional<MessageId> id = SearchErrorMessageId(outcome.error))
-            return MessageCode(*id);
-        return {};
-    }
-    return {};
+    return outcome ? std::string_view() : OutcomeCode(outcome.Error());
 }

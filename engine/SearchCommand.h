@@ -50,27 +50,51 @@ struct SearchRequest {
     bool checkPatterns = false;
 };
 
-struct SearchOutcome {
-    SearchStatus status = SearchStatus::Ok;
-    std::string resultText; // on Ok
-    // What went wrong, for Message: on PathNotFound and OpenFailed which file and its
-    // path, on BadDefinition the bad line, on RunFailed the run's failure.
-    MessageId messageId = MessageId::BadLine;
-    std::string path;
-    CDefinitionFailure definitionFailure;
-    CSearchFailure failure;
-    SearchError error = SearchError::NoError; // on RunFailed
-    std::vector<CValueEntry> entries;         // with keepDetails or checkPatterns, after the run
-    std::vector<int> entryLines;              // with checkPatterns: each entry's line
-    std::vector<CPatternFinding> findings;    // with checkPatterns
-    uint64_t targetSize = 0;                  // with keepDetails, once the target was read
-    std::string targetMd5;                    // with keepDetails, on Ok
+// What a search kept besides its result, whether it ended well or not: with keepDetails
+// the entries with their values and the target's size and digest, with checkPatterns the
+// entries, their lines and the findings.
+struct CSearchDetails {
+    std::vector<CValueEntry> entries;      // after the run
+    std::vector<int> entryLines;           // with checkPatterns: each entry's line
+    std::vector<CPatternFinding> findings; // with checkPatterns
+    uint64_t targetSize = 0;               // with keepDetails, once the target was read
+    std::string targetMd5;                 // with keepDetails, on success
 };
+
+// A search that ended well.
+struct CSearchDone {
+    std::string resultText;
+    CSearchDetails details;
+};
+
+// Why a search did not end well, with what it concerns, for the front end to put in the
+// user's language (OutcomeMessage).
+struct CSearchStop {
+    SearchStatus status = SearchStatus::RunFailed; // never Ok
+    // On PathNotFound and OpenFailed: which file (DefinitionNotFound, TargetNotOpened...)
+    // and its path.
+    MessageId messageId = MessageId::DefinitionNotFound;
+    std::string path;
+    CDefinitionFailure definitionFailure; // on BadDefinition
+    CSearchFailure failure;               // on RunFailed: the run's failure and its code
+    CSearchDetails details;
+};
+
+using SearchOutcome = CResult<CSearchDone, CSearchStop>;
 
 SearchOutcome RunSearchCommand(const SearchRequest& request);
 
-// What to show for a search that did not end Ok, in a language, CP932; empty for Ok and
-// for the runs that fail without a message (an entry without a type).
+// Ok, or the status of the stop.
+SearchStatus StatusOf(const SearchOutcome& outcome);
+// What the search kept, whatever its end.
+const CSearchDetails& DetailsOf(const SearchOutcome& outcome);
+// Whether the front end stopped the run (CSearchControl).
+bool IsCancelled(const SearchOutcome& outcome);
+
+// What to show for a search that did not end well, in a language, CP932; empty for a
+// search that did and for the runs that fail without a message (an entry without a type).
+std::string OutcomeMessage(const CSearchStop& stop, Language language);
 std::string OutcomeMessage(const SearchOutcome& outcome, Language language);
 // The stable code of that message ("pattern-not-found"); empty when there is none.
+std::string_view OutcomeCode(const CSearchStop& stop);
 std::string_view OutcomeCode(const SearchOutcome& outcome);

@@ -6,6 +6,7 @@
 
 #include "engine/SearchCommand.h"
 #include "engine/SearchError.h"
+#include "tests/support/SearchOutcomeText.h"
 
 #include <filesystem>
 
@@ -32,23 +33,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SearchOutcome outcome = RunSearchCommand(request);
 
     FUZZ_CHECK(FolderIsEmpty(workFolder));
-    switch (outcome.status) {
+    switch (StatusOf(outcome)) {
     case SearchStatus::Ok:
-        FUZZ_CHECK(OutcomeMessage(outcome, Language::Japanese).empty() &&
-                   outcome.error == SearchError::NoError);
-        FUZZ_CHECK(outcome.resultText.find('\0') == std::string::npos);
+        FUZZ_CHECK(OutcomeMessage(outcome, Language::Japanese).empty());
+        FUZZ_CHECK(ResultTextOf(outcome).find('\0') == std::string::npos);
         break;
     case SearchStatus::BadDefinition:
         FUZZ_CHECK(!OutcomeMessage(outcome, Language::Japanese).empty());
         break;
     case SearchStatus::RunFailed: {
-        FUZZ_CHECK(outcome.resultText.empty());
+        FUZZ_CHECK(ResultTextOf(outcome).empty());
         // The message of its code with a detail, or nothing at all (an entry without TYPE).
-        if (outcome.error == SearchError::NoError)
+        if (outcome.Error().failure.code == SearchError::NoError)
             FUZZ_CHECK(OutcomeMessage(outcome, Language::Japanese).empty());
         else
             FUZZ_CHECK(OutcomeMessage(outcome, Language::Japanese)
-                           .starts_with(SearchErrorMessage(outcome.error, Language::Japanese)));
+                           .starts_with(SearchErrorMessage(outcome.Error().failure.code,
+                                                           Language::Japanese)));
         break;
     }
     case SearchStatus::PathNotFound:
@@ -56,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!"both files exist and are regular");
         break;
     }
-    if (request.keepDetails && outcome.status == SearchStatus::Ok) {
-        FUZZ_CHECK(outcome.targetSize == target.size());
-        FUZZ_CHECK(outcome.targetMd5.size() == 32);
+    if (request.keepDetails && StatusOf(outcome) == SearchStatus::Ok) {
+        FUZZ_CHECK(DetailsOf(outcome).targetSize == target.size());
+        FUZZ_CHECK(DetailsOf(outcome).targetMd5.size() == 32);
     }
     return 0;
 }

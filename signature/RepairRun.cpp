@@ -105,14 +105,14 @@ CResult<CRepairRun, CRepairRunFailure> RunRepair(const RepairRunRequest& request
         Search(request, request.definitionPath, request.oldBuildPath, RepairPhase::SearchingOld);
     if (Cancelled(request))
         return RunFailure(RepairRunError::Cancelled);
-    if (before.status != SearchStatus::Ok) {
+    if (!before) {
         CRepairRunFailure failure;
         failure.error = RepairRunError::OldSearchFailed;
         failure.path = request.oldBuildPath;
-        failure.search = std::move(before);
+        failure.search = before.Error();
         return Failure(std::move(failure));
     }
-    run.oldEntries = std::move(before.entries);
+    run.oldEntries = std::move(before->details.entries);
     run.oldBuild = std::make_unique<CLoadedBuild>();
     run.newBuild = std::make_unique<CLoadedBuild>();
     for (auto [path, build] : {std::pair{&request.oldBuildPath, run.oldBuild.get()},

@@ -73,7 +73,7 @@ struct CRepairRunFailure {
     RepairRunError error = RepairRunError::FileNotFound;
     std::string path;
     std::string detail; // NotAnImage: what the build is (NotAnImageReason); see above
-    SearchOutcome search;
+    CSearchStop search; // OldSearchFailed: why
     CBuildLoadFailure load;
 };
 
@@ -81,7 +81,7 @@ struct CRepairRun {
     std::vector<CValueEntry> oldEntries; // every entry, with its value on the old build
     std::vector<CRepairResult> results;  // the PATTERN entries, first of each name
     std::string repairedText;            // the definition with the repaired VALUE lines
-    SearchOutcome after;                 // the repaired definition on the new build
+    SearchOutcome after = CSearchDone{}; // the repaired definition on the new build
     std::unique_ptr<CLoadedBuild> oldBuild, newBuild; // for the places of the report
 
     // Every entry kept or repaired.

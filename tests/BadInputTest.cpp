@@ -6,6 +6,7 @@
 #include "engine/SearchEngine.h"
 #include "engine/SearchError.h"
 #include "platform/File.h"
+#include "tests/support/SearchOutcomeText.h"
 
 #include <gtest/gtest.h>
 
@@ -727,7 +728,7 @@ TEST_F(BadEngineInputTest, CoreWritesNothingToStandardError) {
         const SearchOutcome outcome = RunSearchCommand(request);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << text;
         EXPECT_EQ(OutcomeMessage(outcome, Language::Japanese).empty(),
-                  outcome.status == SearchStatus::Ok)
+                  StatusOf(outcome) == SearchStatus::Ok)
             << text;
     }
 }
@@ -777,8 +778,8 @@ TEST_F(BadEngineInputTest, TargetThatShrinksIsReadAsItIsNow) {
     // Cut once both files are open, before anything of them is read.
     request.onFilesOpened = [&] { fs::resize_file(target, 10); };
     const SearchOutcome shrunk = RunSearchCommand(request);
-    EXPECT_EQ(shrunk.status, SearchStatus::Ok);
-    EXPECT_EQ(shrunk.resultText, "10 41\r\n");
+    EXPECT_EQ(StatusOf(shrunk), SearchStatus::Ok);
+    EXPECT_EQ(ResultTextOf(shrunk), "10 41\r\n");
 
     // While another thread keeps cutting and restoring it, every run either sees a
     // consistent image or fails with the platform's read error; none reads past what it
@@ -795,9 +796,9 @@ TEST_F(BadEngineInputTest, TargetThatShrinksIsReadAsItIsNow) {
     for (int i = 0; i < 200 && !HasFailure(); ++i) {
         try {
             const SearchOutcome outcome = RunSearchCommand(request);
-            EXPECT_EQ(outcome.status, SearchStatus::Ok)
+            EXPECT_EQ(StatusOf(outcome), SearchStatus::Ok)
                 << OutcomeMessage(outcome, Language::Japanese);
-            EXPECT_LE(std::stoul("0" + outcome.resultText), (1u << 20) + 6);
+            EXPECT_LE(std::stoul("0" + ResultTextOf(outcome)), (1u << 20) + 6);
         } catch (const CFileException& e) {
             EXPECT_EQ(e.GetOperation(), "read") << e.what();
         }

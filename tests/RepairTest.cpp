@@ -439,7 +439,7 @@ TEST_F(RepairTest, TheLibraryCallReportsProgressAndStopsWhenCancelled) {
     ASSERT_TRUE(run);
     EXPECT_TRUE(run->AllRepaired());
     EXPECT_EQ(run->results.size(), names.size());
-    EXPECT_EQ(run->after.status, SearchStatus::Ok);
+    EXPECT_EQ(StatusOf(run->after), SearchStatus::Ok);
     EXPECT_EQ(totals[RepairPhase::Repairing], names.size());
     EXPECT_GT(totals[RepairPhase::SearchingOld], 0u);
     EXPECT_GT(totals[RepairPhase::SearchingNew], 0u);

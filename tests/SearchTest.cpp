@@ -4,6 +4,7 @@
 #include "engine/SearchCommand.h"
 #include "engine/SearchEngine.h"
 #include "platform/File.h"
+#include "tests/support/SearchOutcomeText.h"
 #include "tests/support/UniqueFolder.h"
 
 #include <gtest/gtest.h>
@@ -203,17 +204,17 @@ TEST_P(SearchTest, GivesExactOutcome) {
 
     switch (c.expect) {
     case Expect::Ok:
-        EXPECT_EQ(outcome.status, SearchStatus::Ok);
-        ExpectBytes(outcome.resultText, c.text);
+        EXPECT_EQ(StatusOf(outcome), SearchStatus::Ok);
+        ExpectBytes(ResultTextOf(outcome), c.text);
         EXPECT_EQ(OutcomeMessage(outcome, Language::Japanese), "");
         break;
     case Expect::RunFailed:
-        EXPECT_EQ(outcome.status, SearchStatus::RunFailed);
+        EXPECT_EQ(StatusOf(outcome), SearchStatus::RunFailed);
         EXPECT_EQ(OutcomeMessage(outcome, Language::Japanese), c.text);
-        EXPECT_EQ(outcome.resultText, "");
+        EXPECT_EQ(ResultTextOf(outcome), "");
         break;
     case Expect::BadDefinition:
-        EXPECT_EQ(outcome.status, SearchStatus::BadDefinition);
+        EXPECT_EQ(StatusOf(outcome), SearchStatus::BadDefinition);
         EXPECT_EQ(OutcomeMessage(outcome, Language::Japanese), c.text);
         break;
     }
@@ -718,7 +719,7 @@ TEST_P(KeepGoingTest, KeepsEveryValueThatNeedsNoFailedEntry) {
     const KeepGoingCase& c = GetParam();
     const SearchOutcome kept = Search(c.definition, true, c.withheld);
     std::vector<std::string> values;
-    for (const CValueEntry& entry : kept.entries) {
+    for (const CValueEntry& entry : DetailsOf(kept).entries) {
         char hex[24];
         std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(entry.GetValue()));
         values.push_back(entry.IsResolved() ? hex : "-");
@@ -726,19 +727,19 @@ TEST_P(KeepGoingTest, KeepsEveryValueThatNeedsNoFailedEntry) {
     EXPECT_EQ(values, c.values);
     EXPECT_EQ(OutcomeMessage(kept, Language::Japanese), c.error);
     const bool fails = !c.error.empty() || c.name == "EntryWithoutType";
-    EXPECT_EQ(kept.status, fails ? SearchStatus::RunFailed : SearchStatus::Ok);
+    EXPECT_EQ(StatusOf(kept), fails ? SearchStatus::RunFailed : SearchStatus::Ok);
     EXPECT_FALSE(fs::exists(m_dir / "wib.tmp"));
 
     // Without withheld entries, the run ends as one that stops at the first failure does.
     if (c.withheld.empty()) {
         const SearchOutcome stopped = Search(c.definition, false, {});
-        EXPECT_EQ(kept.status, stopped.status);
+        EXPECT_EQ(StatusOf(kept), StatusOf(stopped));
         EXPECT_EQ(OutcomeMessage(kept, Language::Japanese),
                   OutcomeMessage(stopped, Language::Japanese));
-        EXPECT_EQ(kept.resultText, stopped.resultText);
-        EXPECT_EQ(kept.targetMd5, stopped.targetMd5);
+        EXPECT_EQ(ResultTextOf(kept), ResultTextOf(stopped));
+        EXPECT_EQ(DetailsOf(kept).targetMd5, DetailsOf(stopped).targetMd5);
     } else {
-        EXPECT_EQ(kept.resultText, "");
+        EXPECT_EQ(ResultTextOf(kept), "");
     }
 }
 
@@ -976,8 +977,8 @@ TEST_F(EngineRunTest, CancelStopsTheRunBeforeTheTargetIsRead) {
         request.keepDetails = details;
         request.control = &control;
         const SearchOutcome outcome = RunSearchCommand(request);
-        EXPECT_EQ(outcome.status, SearchStatus::RunFailed) << details;
-        EXPECT_EQ(outcome.error, SearchError::Cancelled);
+        EXPECT_EQ(StatusOf(outcome), SearchStatus::RunFailed) << details;
+        EXPECT_EQ(outcome.Error().failure.code, SearchError::Cancelled);
         EXPECT_EQ(OutcomeCode(outcome), "cancelled");
         EXPECT_EQ(OutcomeMessage(outcome, Language::English), "The search was cancelled.");
         EXPECT_EQ(total, SIZE);

@@ -15,7 +15,7 @@ void CBackgroundSearch::Start(SearchRequest request, ProgressFunction onProgress
                 onProgress(share);
         });
     request.control = m_control.get();
-    m_outcome = SearchOutcome();
+    m_outcome = CSearchDone{};
     m_failure = nullptr;
     m_worker = std::thread([this, request = std::move(request), onEnded = std::move(onEnded)] {
         try {

@@ -43,7 +43,7 @@ private:
     std::unique_ptr<CSearchControl> m_control;
     std::atomic<int> m_shownProgress{-1};
     // Written by the search's thread before it says it ended, read after the join.
-    SearchOutcome m_outcome;
+    SearchOutcome m_outcome = CSearchDone{};
     std::exception_ptr m_failure;
     std::thread m_worker;
 };

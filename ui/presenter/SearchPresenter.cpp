@@ -85,13 +85,13 @@ SearchRequest CSearchPresenter::BeginSearch() {
 }
 
 void CSearchPresenter::FinishSearch(const SearchOutcome& outcome) {
-    if (outcome.status == SearchStatus::RunFailed && outcome.error == SearchError::Cancelled)
+    if (IsCancelled(outcome))
         return;
     // Emptied whatever the end: only a search that succeeds leaves text here.
     SetResult(std::string());
-    switch (outcome.status) {
+    switch (StatusOf(outcome)) {
     case SearchStatus::Ok:
-        SetResult(outcome.resultText);
+        SetResult(outcome->resultText);
         m_view.EnableSaveAs(true);
         break;
     case SearchStatus::BadDefinition:

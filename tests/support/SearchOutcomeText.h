@@ -1,0 +1,10 @@
+#pragma once
+
+#include "engine/SearchCommand.h"
+
+#include <string>
+
+// The result text of a search, empty when it did not end well.
+inline std::string ResultTextOf(const SearchOutcome& outcome) {
+    return outcome ? outcome->resultText : std::string();
+}
