@@ -171,20 +171,21 @@ CTargetReport EmitTarget(const CSearchRun& run, const std::string& target) {
     request.keepDetails = true;
     SearchOutcome outcome = run.Search(target, std::move(request));
     const Language language = run.terminal.MessageLanguage();
-    if (outcome.status != SearchStatus::Ok) {
-        report.err = run.FailureMessage(outcome);
-        report.status = ExitFor(outcome.status);
+    if (!outcome) {
+        report.err = run.FailureMessage(outcome.Error());
+        report.status = ExitFor(outcome.Error().status);
         return report;
     }
+    const CSearchDetails& details = outcome->details;
     CEmitInput input;
     input.nameSpace = run.options.nameSpace.empty()
                           ? EmitNamespaceFromPath(run.options.definitionPath)
                           : run.options.nameSpace;
     input.definitionPath = run.options.definitionPath;
     input.targetName = target;
-    input.targetSize = outcome.targetSize;
-    input.targetMd5 = outcome.targetMd5;
-    for (const CValueEntry& entry : outcome.entries)
+    input.targetSize = details.targetSize;
+    input.targetMd5 = details.targetMd5;
+    for (const CValueEntry& entry : details.entries)
         input.values.push_back({entry.GetName(), entry.GetValue()});
     CResult<std::string, CEmitFailure> text = EmitValues(*run.options.emit, input);
     if (!text) {
