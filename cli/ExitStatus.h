@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SearchCommand.h"
+#include "engine/FileSearch.h"
 
 // The exit statuses of wib2-cli, the same for every command.
 enum ExitStatus {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SearchCommand.h"
+#include "engine/FileSearch.h"
 #include "image/ExecutableImage.h"
 
 #include <string>

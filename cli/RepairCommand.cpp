@@ -10,7 +10,7 @@
 #include "cli/ProgressLine.h"
 #include "cli/RepairReport.h"
 #include "cli/TerminalText.h"
-#include "engine/SearchCommand.h"
+#include "engine/FileSearch.h"
 #include "messages/MessageCatalog.h"
 #include "platform/PathExists.h"
 #include "signature/RepairRun.h"

@@ -2,7 +2,7 @@
 #include "cli/Command.h"
 #include "cli/MakeCommand.h"
 #include "cli/RepairCommand.h"
-#include "cli/TargetSearch.h"
+#include "cli/SearchCommand.h"
 #include "platform/CommandLine.h"
 
 #include <span>

@@ -4,7 +4,7 @@
 // reports it, and no work file may remain.
 #include "FuzzSupport.h"
 
-#include "engine/SearchCommand.h"
+#include "engine/FileSearch.h"
 #include "engine/SearchError.h"
 #include "tests/support/SearchOutcomeText.h"
 
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     request.targetPath = targetPath;
     request.workFilePath = workFolder + "/wib.tmp";
     request.keepDetails = size > 0 && (data[size - 1] & 1) != 0;
-    const SearchOutcome outcome = RunSearchCommand(request);
+    const SearchOutcome outcome = RunFileSearch(request);
 
     FUZZ_CHECK(FolderIsEmpty(workFolder));
     switch (StatusOf(outcome)) {

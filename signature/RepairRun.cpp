@@ -49,7 +49,7 @@ SearchOutcome Search(const RepairRunRequest& request, const std::string& definit
     if (outer && outer->IsCancelled())
         control.Cancel();
     search.control = &control;
-    return RunSearchCommand(search);
+    return RunFileSearch(search);
 }
 
 // The PATTERN entries the engine ran, the first of each name.

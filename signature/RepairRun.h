@@ -1,7 +1,7 @@
 #pragma once
 
 #include "definition/ValueEntry.h"
-#include "engine/SearchCommand.h"
+#include "engine/FileSearch.h"
 #include "image/ExecutableImage.h"
 #include "platform/Result.h"
 #include "signature/DefinitionRepair.h"

@@ -2,7 +2,7 @@
 // and exit status, never hangs, writes nothing where it must not, and leaves no work
 // file behind, whether the run fails by a message or by an exception.
 #include "definition/ValueEntry.h"
-#include "engine/SearchCommand.h"
+#include "engine/FileSearch.h"
 #include "engine/SearchEngine.h"
 #include "engine/SearchError.h"
 #include "platform/File.h"
@@ -725,7 +725,7 @@ TEST_F(BadEngineInputTest, CoreWritesNothingToStandardError) {
         request.targetPath = m_targetPath.string();
         request.workFilePath = (m_tmp / "wib.tmp").string();
         testing::internal::CaptureStderr();
-        const SearchOutcome outcome = RunSearchCommand(request);
+        const SearchOutcome outcome = RunFileSearch(request);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << text;
         EXPECT_EQ(OutcomeMessage(outcome, Language::Japanese).empty(),
                   StatusOf(outcome) == SearchStatus::Ok)
@@ -777,7 +777,7 @@ TEST_F(BadEngineInputTest, TargetThatShrinksIsReadAsItIsNow) {
     request.workFilePath = (m_tmp / "wib.tmp").string();
     // Cut once both files are open, before anything of them is read.
     request.onFilesOpened = [&] { fs::resize_file(target, 10); };
-    const SearchOutcome shrunk = RunSearchCommand(request);
+    const SearchOutcome shrunk = RunFileSearch(request);
     EXPECT_EQ(StatusOf(shrunk), SearchStatus::Ok);
     EXPECT_EQ(ResultTextOf(shrunk), "10 41\r\n");
 
@@ -795,7 +795,7 @@ TEST_F(BadEngineInputTest, TargetThatShrinksIsReadAsItIsNow) {
     });
     for (int i = 0; i < 200 && !HasFailure(); ++i) {
         try {
-            const SearchOutcome outcome = RunSearchCommand(request);
+            const SearchOutcome outcome = RunFileSearch(request);
             EXPECT_EQ(StatusOf(outcome), SearchStatus::Ok)
                 << OutcomeMessage(outcome, Language::Japanese);
             EXPECT_LE(std::stoul("0" + ResultTextOf(outcome)), (1u << 20) + 6);

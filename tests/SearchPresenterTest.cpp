@@ -1,7 +1,7 @@
 // The dialog's behaviour, apart from any toolkit: the presenter driven through a fake
 // view that records what it is told to draw and answers the file dialogs.
 #include "ui/presenter/SearchPresenter.h"
-#include "engine/SearchCommand.h"
+#include "engine/FileSearch.h"
 #include "messages/MessageCatalog.h"
 #include "platform/File.h"
 #include "platform/TextCodec.h"

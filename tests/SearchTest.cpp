@@ -1,7 +1,7 @@
 // Whole searches from two files on disk: definition text and target bytes in, the
 // result text or the exact error text out, and no work file left behind.
 #include "digest/MD5.h"
-#include "engine/SearchCommand.h"
+#include "engine/FileSearch.h"
 #include "engine/SearchEngine.h"
 #include "platform/File.h"
 #include "tests/support/SearchOutcomeText.h"
@@ -200,7 +200,7 @@ TEST_P(SearchTest, GivesExactOutcome) {
     request.definitionPath = definition.string();
     request.targetPath = target.string();
     request.workFilePath = work.string();
-    const SearchOutcome outcome = RunSearchCommand(request);
+    const SearchOutcome outcome = RunFileSearch(request);
 
     switch (c.expect) {
     case Expect::Ok:
@@ -709,7 +709,7 @@ protected:
         request.keepDetails = true;
         request.keepGoing = keepGoing;
         request.withheld = withheld;
-        return RunSearchCommand(request);
+        return RunFileSearch(request);
     }
 
     fs::path m_dir;
@@ -976,7 +976,7 @@ TEST_F(EngineRunTest, CancelStopsTheRunBeforeTheTargetIsRead) {
         request.workFilePath = (m_dir / "wib.tmp").string();
         request.keepDetails = details;
         request.control = &control;
-        const SearchOutcome outcome = RunSearchCommand(request);
+        const SearchOutcome outcome = RunFileSearch(request);
         EXPECT_EQ(StatusOf(outcome), SearchStatus::RunFailed) << details;
         EXPECT_EQ(outcome.Error().failure.code, SearchError::Cancelled);
         EXPECT_EQ(OutcomeCode(outcome), "cancelled");

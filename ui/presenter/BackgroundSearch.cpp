@@ -19,7 +19,7 @@ void CBackgroundSearch::Start(SearchRequest request, ProgressFunction onProgress
     m_failure = nullptr;
     m_worker = std::thread([this, request = std::move(request), onEnded = std::move(onEnded)] {
         try {
-            m_outcome = RunSearchCommand(request);
+            m_outcome = RunFileSearch(request);
         } catch (...) {
             m_failure = std::current_exception();
         }

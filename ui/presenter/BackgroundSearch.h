@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SearchCommand.h"
+#include "engine/FileSearch.h"
 #include "engine/SearchControl.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "ui/presenter/SearchPresenter.h"
 
-#include "engine/SearchCommand.h"
+#include "engine/FileSearch.h"
 #include "messages/MessageCatalog.h"
 #include "platform/ReplaceFileContents.h"
 #include "platform/TextCodec.h"
@@ -119,7 +119,7 @@ void CSearchPresenter::OnSearch() {
         const SearchRequest request = BeginSearch();
         // Emptied before any check: only a search that succeeds leaves text here.
         SetResult(std::string());
-        FinishSearch(RunSearchCommand(request));
+        FinishSearch(RunFileSearch(request));
     });
 }
 

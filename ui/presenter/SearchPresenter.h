@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SearchCommand.h"
+#include "engine/FileSearch.h"
 #include "messages/Language.h"
 #include "messages/MessageId.h"
 #include "ui/presenter/BackgroundSearch.h"

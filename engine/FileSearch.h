@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-// One whole search from two paths, as the Search command does it: path and open
+// One whole search of a target file by a definition file, as both front ends run it: path and open
 // checks, reading and parsing the definition, the engine run. A failure comes back
 // with what it concerns, for the front end to put in the user's language
 // (OutcomeMessage); platform failures raise CFileException to the caller.
@@ -82,7 +82,7 @@ struct CSearchStop {
 
 using SearchOutcome = CResult<CSearchDone, CSearchStop>;
 
-SearchOutcome RunSearchCommand(const SearchRequest& request);
+SearchOutcome RunFileSearch(const SearchRequest& request);
 
 // Ok, or the status of the stop.
 SearchStatus StatusOf(const SearchOutcome& outcome);

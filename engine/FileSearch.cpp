@@ -1,4 +1,4 @@
-#include "engine/SearchCommand.h"
+#include "engine/FileSearch.h"
 
 #include "definition/Definition.h"
 #include "engine/SearchEngine.h"
@@ -22,7 +22,7 @@ Failure<CSearchStop> Stop(SearchStatus status, MessageId id, const std::string& 
 
 } // namespace
 
-SearchOutcome RunSearchCommand(const SearchRequest& request) {
+SearchOutcome RunFileSearch(const SearchRequest& request) {
     if (!PathFileExists(request.definitionPath))
         return Stop(SearchStatus::PathNotFound, MessageId::DefinitionNotFound,
                     request.definitionPath);

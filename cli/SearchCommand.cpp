@@ -1,4 +1,4 @@
-#include "cli/TargetSearch.h"
+#include "cli/SearchCommand.h"
 
 #include "cli/CliOptions.h"
 #include "cli/ExitStatus.h"
@@ -12,7 +12,7 @@
 #include "cli/TargetList.h"
 #include "emit/EmitFailureText.h"
 #include "emit/ValueEmitter.h"
-#include "engine/SearchCommand.h"
+#include "engine/FileSearch.h"
 #include "messages/MessageCatalog.h"
 #include "platform/PathExists.h"
 #include "platform/TextCodec.h"
@@ -48,8 +48,8 @@ int Worst(int a, int b) {
     return rank(a) >= rank(b) ? a : b;
 }
 
-// What one run of the search works with.
-struct CSearchRun {
+// What the command line's search of its targets works with: the options and the terminal.
+struct CCliSearch {
     const CCliOptions& options;
     const CTerminal& terminal;
 
@@ -60,13 +60,13 @@ struct CSearchRun {
         request.targetPath = target;
         request.workFilePath.clear(); // each run its own, in no folder
         if (options.targetPaths.size() > 1)
-            return RunSearchCommand(request);
+            return RunFileSearch(request);
         CProgressLine progress(terminal, terminal.Phrase(MessageId::ProgressSearching, {target}),
                                "MiB");
         CSearchControl control(
             [&progress](uint64_t done, uint64_t total) { progress.Update(done, total); });
         request.control = &control;
-        return RunSearchCommand(request);
+        return RunFileSearch(request);
     }
 
     // The batch of targets, with the targets done as progress.
@@ -119,7 +119,7 @@ struct CSearchRun {
     }
 };
 
-int RunPlain(const CSearchRun& run) {
+int RunPlain(const CCliSearch& run) {
     SearchOutcome outcome = run.Search(run.options.targetPaths.front(), {});
     if (!outcome) {
         run.terminal.ErrorBytes(run.FailureMessage(outcome.Error()));
@@ -130,7 +130,7 @@ int RunPlain(const CSearchRun& run) {
 
 // Prints the reports in order: the messages each showed, then the first failure that
 // stopped one, as a run of the targets one after the other would.
-int Finish(const CSearchRun& run, std::vector<CTargetReport>& reports) {
+int Finish(const CCliSearch& run, std::vector<CTargetReport>& reports) {
     int worst = EXIT_OK;
     std::string out;
     for (CTargetReport& report : reports) {
@@ -165,7 +165,7 @@ std::string EmittedFilePath(const CCliOptions& options, const std::string& targe
 
 // One target's values in the format of --emit: the text, or the message that says why
 // there is none and the exit status.
-CTargetReport EmitTarget(const CSearchRun& run, const std::string& target) {
+CTargetReport EmitTarget(const CCliSearch& run, const std::string& target) {
     CTargetReport report;
     SearchRequest request;
     request.keepDetails = true;
@@ -197,7 +197,7 @@ CTargetReport EmitTarget(const CSearchRun& run, const std::string& target) {
     return report;
 }
 
-int RunEmit(const CSearchRun& run) {
+int RunEmit(const CCliSearch& run) {
     const std::vector<std::string>& targets = run.options.targetPaths;
     if (!EmitsFolder(run.options)) {
         CTargetReport report = EmitTarget(run, targets.front());
@@ -244,7 +244,7 @@ std::optional<CUsageError> EmitFolderRefused(const CCliOptions& options) {
     return std::nullopt;
 }
 
-int RunJson(const CSearchRun& run) {
+int RunJson(const CCliSearch& run) {
     std::vector<CTargetReport> reports = run.RunBatch([&](size_t, const std::string& target) {
         CTargetReport report;
         SearchRequest request;
@@ -265,7 +265,7 @@ int RunJson(const CSearchRun& run) {
     return Finish(run, reports);
 }
 
-int RunCheck(const CSearchRun& run) {
+int RunCheck(const CCliSearch& run) {
     const bool several = run.options.targetPaths.size() > 1;
     std::vector<CTargetReport> reports = run.RunBatch([&](size_t, const std::string& target) {
         CTargetReport report;
@@ -335,7 +335,7 @@ CCommandResult RunSearch(const CParsedArguments& arguments, const CTerminal& ter
                 return Failure(*refused);
         }
     }
-    const CSearchRun run{options, terminal};
+    const CCliSearch run{options, terminal};
     if (options.emit)
         return RunEmit(run);
     if (options.json)
