@@ -95,6 +95,14 @@ std::string JsonReport(const std::string& targetPath, const SearchOutcome& outco
                     out += ",\"rva\":" + std::to_string(*rva) + ",\"va\":" + std::to_string(*va);
                 }
             }
+            // Which pattern found it, in the second syntax: "VALUE" or "FALLBACK k".
+            if (details.syntax >= 2 && entry.GetType() == EntryType::PATTERN &&
+                entry.IsResolved()) {
+                out += ",\"foundBy\":";
+                AppendQuotedString(out, entry.GetFoundBy() == 0
+                                            ? std::string("VALUE")
+                                            : "FALLBACK " + std::to_string(entry.GetFoundBy()));
+            }
             out.push_back('}');
         }
         out.push_back(']');

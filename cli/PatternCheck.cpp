@@ -1,6 +1,7 @@
 #include "cli/PatternCheck.h"
 
 #include "cli/TargetHeaders.h"
+#include "image/SectionName.h"
 #include "platform/TextCodec.h"
 
 #include <cinttypes>
@@ -14,13 +15,27 @@ std::string Hex(uint64_t value) {
     return text;
 }
 
+// A message of several lines on one line of the report.
+std::string OneLine(std::string text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r')
+            continue;
+        out += text[i] == '\n' ? std::string("; ") : std::string(1, text[i]);
+    }
+    return out;
+}
+
 } // namespace
 
 CPatternCheck CheckReport(const SearchOutcome& outcome,
-                          const CResult<CExecutableImage, CImageFailure>& headers) {
+                          const CResult<CExecutableImage, CImageFailure>& headers,
+                          Language language) {
     CPatternCheck check;
     check.allFound = true;
     check.allUnique = true;
+    if (DetailsOf(outcome).syntax >= 2)
+        check.report += "syntax 2\n";
     const CExecutableImage unmapped;
     const CExecutableImage& image = headers ? *headers : unmapped;
     bool anyFound = false;
@@ -44,6 +59,10 @@ CPatternCheck CheckReport(const SearchOutcome& outcome,
             line += "-\tnot found";
             check.allFound = false;
             break;
+        case PatternState::NoSection:
+            line += "-\tno section named " + PrintableSectionName(entry.GetSection());
+            check.allFound = false;
+            break;
         case PatternState::Found:
             line += Hex(finding.offset);
             if (finding.next) {
@@ -53,6 +72,9 @@ CPatternCheck CheckReport(const SearchOutcome& outcome,
                 line += "\tok";
             }
             line += CheckAddressColumn(image, finding.offset);
+            if (finding.foundBy > 0)
+                line += "\twarning: VALUE not found, FALLBACK " + std::to_string(finding.foundBy) +
+                        " found it";
             anyFound = true;
             break;
         }
@@ -61,6 +83,33 @@ CPatternCheck CheckReport(const SearchOutcome& outcome,
     // Why the lines above have no address column, where they would have had one.
     if (!headers && anyFound)
         check.report += "addresses not shown: " + headers.Error().Message() + "\n";
+    for (const CExpectationFinding& expectation : details.expectations) {
+        const CValueEntry& entry = details.entries[static_cast<size_t>(expectation.entry)];
+        std::string line = Cp932ToUtf8(entry.GetName()) + "\texpect\t";
+        switch (expectation.state) {
+        case ExpectationState::Holds:
+            line += "holds (" + Hex(expectation.value) + ")";
+            break;
+        case ExpectationState::Fails:
+            line += "FAILED: EXPECT is 0";
+            check.allExpected = false;
+            break;
+        case ExpectationState::Unchecked:
+            line += "FAILED: not evaluated: ";
+            if (expectation.error == SearchError::NoError) {
+                line += Cp932ToUtf8(expectation.subject) + " has no value";
+            } else {
+                CSearchFailure failure{expectation.error, entry.GetName()};
+                failure.subject = expectation.subject;
+                if (expectation.error == SearchError::NameNotFound)
+                    failure.detail = expectation.subject;
+                line += OneLine(Cp932ToUtf8(failure.Text(language)));
+            }
+            check.allExpected = false;
+            break;
+        }
+        check.report += line + "\n";
+    }
     if (!check.allFound)
         check.allUnique = false;
     return check;

@@ -59,6 +59,7 @@ struct CCliSearch {
         request.definitionPath = options.definitionPath;
         request.targetPath = target;
         request.workFilePath.clear(); // each run its own, in no folder
+        request.reading = options.reading;
         if (options.targetPaths.size() > 1)
             return RunFileSearch(request);
         CProgressLine progress(terminal, terminal.Phrase(MessageId::ProgressSearching, {target}),
@@ -279,7 +280,7 @@ int RunCheck(const CCliSearch& run) {
             headers = LoadTargetHeaders(file, run.options.reading);
         };
         SearchOutcome outcome = run.Search(target, std::move(request));
-        const CPatternCheck check = CheckReport(outcome, headers);
+        const CPatternCheck check = CheckReport(outcome, headers, run.terminal.MessageLanguage());
         report.out += check.report;
         if (!check.allFound) {
             report.status = EXIT_FAILED;
@@ -291,7 +292,7 @@ int RunCheck(const CCliSearch& run) {
             return report;
         }
         report.out += run.Result(std::move(outcome->resultText));
-        if (!check.allUnique)
+        if (!check.allUnique || !check.allExpected)
             report.status = EXIT_FAILED;
         return report;
     });

@@ -43,6 +43,7 @@ CDefinition::~CDefinition() {
 
 void CDefinition::Reset() {
     m_endian = 1;
+    m_syntax = 1;
     m_format.clear();
     m_formatLines.clear();
     m_lineNumber = 0;
@@ -183,7 +184,16 @@ bool CDefinition::ParseSettingLine(std::string_view line) {
     if (line.empty())
         return true;
     std::string_view key, value;
-    if (!SplitKeyValue(line, key, value) || !EqualsIgnoreCase(key, "ENDIAN"))
+    if (!SplitKeyValue(line, key, value))
+        return false;
+    // The syntax is the whole file's: it cannot change once an entry has been read.
+    if (EqualsIgnoreCase(key, "SYNTAX")) {
+        if (!m_entries.empty() || (value != "1" && value != "2"))
+            return false;
+        m_syntax = value == "2" ? 2 : 1;
+        return true;
+    }
+    if (!EqualsIgnoreCase(key, "ENDIAN"))
         return false;
     if (EqualsIgnoreCase(value, "LITTLE")) {
         m_endian = 1;
@@ -210,6 +220,21 @@ bool CDefinition::ParseEntryLine(std::string_view line) {
         {"LENGTH", EntryProperty::LENGTH},
     };
     for (const auto& known : KEYS) {
+        if (EqualsIgnoreCase(key, known.key))
+            return m_entries.back()->SetProperty(known.id, value);
+    }
+    if (m_syntax < 2)
+        return false;
+    static constexpr struct {
+        std::string_view key;
+        EntryProperty id;
+    } SECOND_SYNTAX_KEYS[] = {
+        {"MASK", EntryProperty::MASK},
+        {"SECTION", EntryProperty::SECTION},
+        {"FALLBACK", EntryProperty::FALLBACK},
+        {"EXPECT", EntryProperty::EXPECT},
+    };
+    for (const auto& known : SECOND_SYNTAX_KEYS) {
         if (EqualsIgnoreCase(key, known.key))
             return m_entries.back()->SetProperty(known.id, value);
     }

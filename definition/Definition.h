@@ -55,6 +55,10 @@ public:
     // The file line (from 1) of the template's line (from 1); 0 past its end.
     int GetFormatFileLine(int templateLine) const;
     int GetEndian() const { return m_endian; }
+    // The language the file is written in: 1, the first, unless [SETTING] says SYNTAX=2
+    // before the first entry (the second syntax: its entry keys, pattern forms and
+    // functions in expressions).
+    int GetSyntax() const { return m_syntax; }
 
 private:
     enum ReaderState : int32_t {
@@ -69,6 +73,7 @@ private:
     bool ParseEntryLine(std::string_view line);
 
     int32_t m_endian = 1;
+    int32_t m_syntax = 1;
     std::string m_format;
     std::vector<std::unique_ptr<CValueEntry>> m_entries;
     std::vector<int> m_entryLines;

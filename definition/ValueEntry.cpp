@@ -1,6 +1,7 @@
 #include "definition/ValueEntry.h"
 
 #include "definition/TextRules.h"
+#include "platform/InputLimits.h"
 
 #include <charconv>
 #include <cstring>
@@ -65,6 +66,10 @@ void CValueEntry::CopyDefinitionFields(const CValueEntry& other) {
     m_length = other.m_length;
     m_start = other.m_start;
     m_forward = other.m_forward;
+    m_mask = other.m_mask;
+    m_section = other.m_section;
+    m_fallbacks = other.m_fallbacks;
+    m_expect = other.m_expect;
 }
 
 bool CValueEntry::SetProperty(EntryProperty id, std::string_view text) {
@@ -108,6 +113,24 @@ bool CValueEntry::SetProperty(EntryProperty id, std::string_view text) {
         return true;
     case EntryProperty::NAME:
         m_name.assign(text);
+        return true;
+    case EntryProperty::MASK:
+        if (m_type != EntryType::PATTERN)
+            return false;
+        m_mask.assign(text);
+        return true;
+    case EntryProperty::SECTION:
+        if (m_type != EntryType::PATTERN || text.empty())
+            return false;
+        m_section.assign(text);
+        return true;
+    case EntryProperty::FALLBACK:
+        if (m_type != EntryType::PATTERN || m_fallbacks.size() >= MAX_FALLBACKS)
+            return false;
+        m_fallbacks.emplace_back(text);
+        return true;
+    case EntryProperty::EXPECT:
+        m_expect.assign(text);
         return true;
     }
     return false;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class EntryType : int32_t {
     NONE = -1, // no TYPE line accepted yet
@@ -13,7 +14,9 @@ enum class EntryType : int32_t {
     VALUE = 3,
 };
 
-// Property ids: 0 to 4 are the definition file's keys, NAME is the section name.
+// Property ids: 0 to 4 are the definition file's keys, NAME is the section name, and
+// the ids from 512 on are the keys of the second syntax (SYNTAX=2), which SetProperty
+// takes and GetProperty does not give.
 enum class EntryProperty : int32_t {
     TYPE = 0,
     VALUE = 1,
@@ -21,6 +24,10 @@ enum class EntryProperty : int32_t {
     START = 3,
     FORWARD = 4,
     NAME = 256,
+    MASK = 512,     // PATTERN: "x" and "?" per byte of VALUE
+    SECTION = 513,  // PATTERN: the section searched, by name
+    FALLBACK = 514, // PATTERN: one more pattern, tried after those before it
+    EXPECT = 515,   // any type: an expression that must not be 0
 };
 
 // One named entry of a definition: how its value is found or computed and, once
@@ -42,7 +49,14 @@ public:
         m_value = value;
         m_resolved = true;
     }
+    // A PATTERN entry's offset, and which of its patterns found it: 0 VALUE, k its k-th
+    // FALLBACK (the second syntax).
+    void SetValue(uint64_t value, int foundBy) {
+        SetValue(value);
+        m_foundBy = foundBy;
+    }
     uint64_t GetValue() const { return m_value; }
+    int GetFoundBy() const { return m_foundBy; }
     bool IsResolved() const { return m_resolved; }
 
     // Typed views of the fields, for the engine's phases.
@@ -52,6 +66,10 @@ public:
     uint32_t GetLength() const { return m_length; }
     uint64_t GetStart() const { return m_start; }
     bool IsForward() const { return m_forward != 0; }
+    const std::string& GetMask() const { return m_mask; }
+    const std::string& GetSection() const { return m_section; }
+    const std::vector<std::string>& GetFallbacks() const { return m_fallbacks; }
+    const std::string& GetExpect() const { return m_expect; }
 
 private:
     EntryType m_type = EntryType::NONE;
@@ -60,6 +78,11 @@ private:
     uint32_t m_length = 0;
     uint64_t m_start = 0;
     int32_t m_forward = 1;
+    std::string m_mask;
+    std::string m_section;
+    std::vector<std::string> m_fallbacks;
+    std::string m_expect;
     bool m_resolved = false;
     uint64_t m_value = 0;
+    int m_foundBy = 0;
 };

@@ -60,10 +60,14 @@ SearchOutcome RunFileSearch(const SearchRequest& request) {
     engine.SetControl(request.control);
     engine.SetKeepGoing(request.keepGoing);
     engine.SetWithheld(request.withheld);
+    engine.SetSyntax(definition.GetSyntax());
+    engine.SetImageReading(request.reading);
     CSearchDetails details;
+    details.syntax = definition.GetSyntax();
     const CSearchEngine::CRunResult run =
         engine.Run(std::span<CValueEntry>(entries.get(), static_cast<size_t>(count)), targetFile,
-                   request.checkPatterns ? &details.findings : nullptr);
+                   request.checkPatterns ? &details.findings : nullptr,
+                   request.checkPatterns ? &details.expectations : nullptr);
 
     if (request.checkPatterns || request.keepDetails)
         details.entries.assign(entries.get(), entries.get() + count);

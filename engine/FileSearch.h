@@ -45,6 +45,9 @@ struct SearchRequest {
     // hold every value that could be had.
     bool keepGoing = false;
     std::vector<std::string> withheld;
+    // How the target's headers are read (--mapped, --base), for SECTION and the
+    // functions that convert addresses.
+    CImageReading reading;
     // Check the patterns too (see CSearchEngine::Run): the outcome keeps the findings,
     // the entries and their lines.
     bool checkPatterns = false;
@@ -57,8 +60,11 @@ struct CSearchDetails {
     std::vector<CValueEntry> entries;      // after the run
     std::vector<int> entryLines;           // with checkPatterns: each entry's line
     std::vector<CPatternFinding> findings; // with checkPatterns
-    uint64_t targetSize = 0;               // with keepDetails, once the target was read
-    std::string targetMd5;                 // with keepDetails, on success
+    // With checkPatterns, the second syntax's EXPECT of every entry that has one.
+    std::vector<CExpectationFinding> expectations;
+    int syntax = 1;          // the definition's, once it was read
+    uint64_t targetSize = 0; // with keepDetails, once the target was read
+    std::string targetMd5;   // with keepDetails, on success
 };
 
 // A search that ended well.

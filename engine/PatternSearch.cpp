@@ -3,7 +3,9 @@
 #include "scan/Pattern.h"
 #include "scan/StreamPatternSearch.h"
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -13,25 +15,52 @@ namespace {
 // Below this size the digest is not worth a thread of its own.
 constexpr uint64_t DIGEST_THREAD_MIN = 4u << 20;
 
+// What the search found for one PATTERN entry: the first of its patterns (VALUE, then
+// each FALLBACK) that matched, where, and the match after it.
+struct CAnswer {
+    bool found = false;
+    uint64_t offset = 0;
+    std::optional<uint64_t> next;
+    int foundBy = 0; // 0 for VALUE, k for the k-th FALLBACK
+};
+
+// One PATTERN entry to search: its patterns in the order they are tried, and the range
+// of the target searched (the whole target, or a section of it).
+struct CEntryPatterns {
+    int entry = 0;
+    std::vector<CPattern> patterns;
+    uint64_t lo = 0;
+    uint64_t size = 0;
+    bool whole = true;
+    std::vector<size_t> queries; // in the search of its range
+};
+
+// An entry that cannot be searched: a pattern that does not compile, or a section that
+// the target does not have.
+struct CBadEntry {
+    int entry = 0;
+    CSearchFailure failure;
+};
+
 // A run that keeps going: every pattern found takes its offset unless it is withheld;
 // the bad ones and those not found are left unresolved, in entry order, so that the
 // first of them is the failure reported.
-CPhaseResult KeepFoundPatterns(CSearchRun& run, const CStreamPatternSearch& search,
-                               const std::vector<int>& owners, const std::vector<int>& bad) {
+CPhaseResult KeepFoundPatterns(CSearchRun& run, const std::vector<CEntryPatterns>& owners,
+                               const std::vector<CAnswer>& answers,
+                               const std::vector<CBadEntry>& bad) {
     size_t k = 0, b = 0;
     while (k < owners.size() || b < bad.size()) {
-        if (b < bad.size() && (k == owners.size() || bad[b] < owners[k])) {
-            const int i = bad[b++];
-            static_cast<void>(
-                LeaveUnresolved(run, i, {SearchError::BadPattern, run.entries[i].GetName()}));
+        if (b < bad.size() && (k == owners.size() || bad[b].entry < owners[k].entry)) {
+            static_cast<void>(LeaveUnresolved(run, bad[b].entry, bad[b].failure));
+            ++b;
             continue;
         }
-        const int i = owners[k];
-        if (!search.IsFound(k))
+        const int i = owners[k].entry;
+        if (!answers[k].found)
             static_cast<void>(
                 LeaveUnresolved(run, i, {SearchError::PatternNotFound, run.entries[i].GetName()}));
         else if (!IsLeftUnresolved(run, i))
-            run.entries[i].SetValue(search.GetOffset(k));
+            run.entries[i].SetValue(answers[k].offset, answers[k].foundBy);
         ++k;
     }
     if (run.firstFailure)
@@ -41,12 +70,13 @@ CPhaseResult KeepFoundPatterns(CSearchRun& run, const CStreamPatternSearch& sear
 
 // A checking run: what each PATTERN entry's search found, and which entries repeat an
 // earlier entry's name, in entry order.
-void ReportFindings(CSearchRun& run, const CStreamPatternSearch& search,
-                    const std::vector<int>& owners) {
-    size_t k = 0;
+void ReportFindings(CSearchRun& run, const std::vector<CEntryPatterns>& owners,
+                    const std::vector<CAnswer>& answers, const std::vector<CBadEntry>& bad) {
+    size_t k = 0, b = 0;
     for (int i = 0; i < static_cast<int>(run.entries.size()); ++i) {
         const CValueEntry& entry = run.entries[i];
-        const bool searched = k < owners.size() && owners[k] == i;
+        const bool searched = k < owners.size() && owners[k].entry == i;
+        const bool refused = b < bad.size() && bad[b].entry == i;
         CPatternFinding finding;
         finding.entry = i;
         if (const int first = run.names.Find(entry.GetName()); first != i) {
@@ -54,17 +84,77 @@ void ReportFindings(CSearchRun& run, const CStreamPatternSearch& search,
             finding.shadowedBy = first;
         } else if (entry.GetType() != EntryType::PATTERN) {
             continue;
+        } else if (refused && bad[b].failure.code == SearchError::SectionNotFound) {
+            finding.state = PatternState::NoSection;
         } else if (!searched) {
             finding.state = PatternState::Bad;
-        } else if (search.IsFound(k)) {
+        } else if (answers[k].found) {
             finding.state = PatternState::Found;
-            finding.offset = search.GetOffset(k);
-            if (search.GetMatchCount(k) > 1)
-                finding.next = search.GetOffset(k, 1);
+            finding.offset = answers[k].offset;
+            finding.next = answers[k].next;
+            finding.foundBy = answers[k].foundBy;
         }
         if (searched)
             ++k;
+        if (refused)
+            ++b;
         run.findings->push_back(std::move(finding));
+    }
+}
+
+// The entry's patterns, compiled in the file's syntax; false when one does not compile.
+bool CompileEntryPatterns(const CSearchRun& run, const CValueEntry& entry,
+                          std::vector<CPattern>& patterns) {
+    if (run.syntax < 2) {
+        CResult<CPattern, CPatternFailure> compiled = CompilePattern(entry.GetText());
+        if (!compiled)
+            return false;
+        patterns.push_back(std::move(*compiled));
+        return true;
+    }
+    CPattern pattern;
+    if (!CompileExtendedPattern(entry.GetText(), entry.GetMask(), pattern))
+        return false;
+    patterns.push_back(std::move(pattern));
+    for (const std::string& fallback : entry.GetFallbacks()) {
+        if (!CompileExtendedPattern(fallback, {}, pattern))
+            return false;
+        patterns.push_back(std::move(pattern));
+    }
+    return true;
+}
+
+// The first section of that name, as the file's bytes hold it; empty when none.
+std::optional<std::pair<uint64_t, uint64_t>> SectionRange(CSearchRun& run,
+                                                          const std::string& name) {
+    const uint64_t size = run.target.Size();
+    for (const CImageSection& section : TargetImage(run).Sections()) {
+        if (section.name != name || section.peHeaders)
+            continue;
+        const uint64_t lo = std::min(section.fileOffset, size);
+        return std::make_pair(lo, std::min(section.fileSize, size - lo));
+    }
+    return std::nullopt;
+}
+
+// The answers of one search to its entries' queries: the first pattern found, in order.
+void TakeAnswers(const CStreamPatternSearch& search, const std::vector<CEntryPatterns>& owners,
+                 bool whole, uint64_t lo, uint64_t size, std::vector<CAnswer>& answers) {
+    for (size_t k = 0; k < owners.size(); ++k) {
+        const CEntryPatterns& owner = owners[k];
+        if (owner.whole != whole || (!whole && (owner.lo != lo || owner.size != size)))
+            continue;
+        for (size_t p = 0; p < owner.queries.size(); ++p) {
+            const size_t q = owner.queries[p];
+            if (!search.IsFound(q))
+                continue;
+            answers[k].found = true;
+            answers[k].offset = lo + search.GetOffset(q);
+            if (search.GetMatchCount(q) > 1)
+                answers[k].next = lo + search.GetOffset(q, 1);
+            answers[k].foundBy = static_cast<int>(p);
+            break;
+        }
     }
 }
 
@@ -75,29 +165,42 @@ CPhaseResult FindPatterns(CSearchRun& run) {
     // never searched, and the first failure in entry order is the one reported. A run
     // that keeps going compiles and searches every text that is not bad.
     const int count = static_cast<int>(run.entries.size());
-    std::vector<CPattern> patterns;
-    std::vector<int> owners;
-    std::vector<int> bad;
+    const CTargetReader& target = run.target;
+    std::vector<CEntryPatterns> owners;
+    std::vector<CBadEntry> bad;
     for (int i = 0; i < count; ++i) {
         const CValueEntry& entry = run.entries[i];
         if (entry.GetType() != EntryType::PATTERN)
             continue;
-        CResult<CPattern, CPatternFailure> pattern = CompilePattern(entry.GetText());
-        if (!pattern) {
-            bad.push_back(i);
+        CEntryPatterns owner;
+        owner.entry = i;
+        owner.size = target.Size();
+        std::optional<CSearchFailure> failure;
+        if (!CompileEntryPatterns(run, entry, owner.patterns)) {
+            failure = CSearchFailure{SearchError::BadPattern, entry.GetName()};
+        } else if (!entry.GetSection().empty()) {
+            if (const auto range = SectionRange(run, entry.GetSection())) {
+                owner.whole = false;
+                owner.lo = range->first;
+                owner.size = range->second;
+            } else {
+                failure = CSearchFailure{SearchError::SectionNotFound, entry.GetName()};
+                failure->subject = entry.GetSection();
+            }
+        }
+        if (failure) {
+            bad.push_back({i, std::move(*failure)});
             if (!run.keepGoing)
                 break;
             continue;
         }
-        patterns.push_back(std::move(*pattern));
-        owners.push_back(i);
+        owners.push_back(std::move(owner));
     }
 
     // The digest does not depend on the entries: when it will be wanted and the target
     // is large, a second thread reads and digests it while the patterns are searched.
     // Both read the target by offset, so neither waits for the other; what the one
     // reads first, the other finds in the system's cache.
-    const CTargetReader& target = run.target;
     std::string digestText;
     std::exception_ptr digestFailure;
     std::jthread digest;
@@ -116,6 +219,9 @@ CPhaseResult FindPatterns(CSearchRun& run) {
         }
     }
 
+    // A checking run asks for the match after the first too: it makes a value doubtful.
+    const unsigned matches = run.findings ? 2 : 1;
+    std::vector<CAnswer> answers(owners.size());
     CStreamPatternSearch::Options options;
     // Else the second core is taken: the digest, the longer of the two, keeps it.
     options.parallel = !digest.joinable();
@@ -127,12 +233,42 @@ CPhaseResult FindPatterns(CSearchRun& run) {
             target.Read(offset, buffer, size);
         },
         options);
-    for (size_t k = 0; k < patterns.size(); ++k) {
-        const CValueEntry& entry = run.entries[owners[k]];
-        // A checking run asks for the match after the first too: it makes a value doubtful.
-        search.Add(patterns[k], entry.GetStart(), entry.IsForward(), run.findings ? 2 : 1);
+    for (CEntryPatterns& owner : owners) {
+        if (!owner.whole)
+            continue;
+        const CValueEntry& entry = run.entries[owner.entry];
+        for (const CPattern& pattern : owner.patterns)
+            owner.queries.push_back(
+                search.Add(pattern, entry.GetStart(), entry.IsForward(), matches));
     }
     search.Run();
+    TakeAnswers(search, owners, true, 0, target.Size(), answers);
+
+    // Each section's entries in one search of its bytes alone, START counting from the
+    // section's start.
+    for (size_t k = 0; k < owners.size(); ++k) {
+        if (owners[k].whole || !owners[k].queries.empty())
+            continue;
+        const uint64_t lo = owners[k].lo, size = owners[k].size;
+        CStreamPatternSearch section(
+            size,
+            [&target, lo](uint64_t offset, unsigned char* buffer, size_t n) {
+                target.Read(lo + offset, buffer, n);
+            },
+            options);
+        for (size_t j = k; j < owners.size(); ++j) {
+            CEntryPatterns& owner = owners[j];
+            if (owner.whole || owner.lo != lo || owner.size != size)
+                continue;
+            const CValueEntry& entry = run.entries[owner.entry];
+            for (const CPattern& pattern : owner.patterns)
+                owner.queries.push_back(
+                    section.Add(pattern, entry.GetStart(), entry.IsForward(), matches));
+        }
+        section.Run();
+        TakeAnswers(section, owners, false, lo, size, answers);
+    }
+
     if (digest.joinable()) {
         digest.join();
         if (digestFailure)
@@ -141,16 +277,16 @@ CPhaseResult FindPatterns(CSearchRun& run) {
     }
 
     if (run.findings)
-        ReportFindings(run, search, owners);
+        ReportFindings(run, owners, answers, bad);
     if (run.keepGoing)
-        return KeepFoundPatterns(run, search, owners, bad);
-    for (size_t k = 0; k < patterns.size(); ++k) {
-        CValueEntry& entry = run.entries[owners[k]];
-        if (!search.IsFound(k))
+        return KeepFoundPatterns(run, owners, answers, bad);
+    for (size_t k = 0; k < owners.size(); ++k) {
+        CValueEntry& entry = run.entries[owners[k].entry];
+        if (!answers[k].found)
             return SearchFailure(SearchError::PatternNotFound, entry.GetName());
-        entry.SetValue(search.GetOffset(k));
+        entry.SetValue(answers[k].offset, answers[k].foundBy);
     }
     if (!bad.empty())
-        return SearchFailure(SearchError::BadPattern, run.entries[bad.front()].GetName());
+        return Failure(bad.front().failure);
     return {};
 }

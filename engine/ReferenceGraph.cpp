@@ -113,9 +113,14 @@ CPhaseResult BuildReferenceGraph(CSearchRun& run) {
         int64_t pos = 0;
         for (;;) {
             name.clear();
-            int64_t next = ScanName(text, pos, name);
+            int64_t next = ScanName(text, pos, name, run.syntax >= 2);
             if (next < 0)
                 break;
+            // The second syntax's calls name a function, not an entry.
+            if (run.syntax >= 2 && IsCallAfterName(text, next)) {
+                pos = next;
+                continue;
+            }
             int j = run.names.Find(name);
             if (j < 0)
                 return SearchFailure(SearchError::NameNotFound, name);

@@ -24,6 +24,9 @@ std::string CSearchFailure::Text(Language language) const {
         concerns =
             FormatMessage(formatNameUnknown ? MessageId::FormatLineName : MessageId::FormatLine,
                           language, {std::to_string(formatLine), detail});
+    // The second syntax's failures name the entry and what it asked for.
+    if (IsSubjectError(code))
+        return FormatMessage(*id, language, {detail, subject});
     if (language == Language::Japanese) {
         std::string text(MessageText(*id, language));
         if (code != SearchError::WorkFileNotCreated)
@@ -40,11 +43,43 @@ CSearchRun StartRun(const CSearchEngine& engine, std::span<CValueEntry> entries)
     run.workFilePath = engine.GetWorkFilePath();
     run.digestWanted = engine.IsDigestWanted();
     run.keepGoing = engine.IsKeepingGoing();
+    run.syntax = engine.GetSyntax();
+    run.reading = engine.GetImageReading();
     if (run.keepGoing) {
         run.withheld = engine.GetWithheld();
         run.leftUnresolved.assign(entries.size(), 0);
     }
     return run;
+}
+
+namespace {
+
+// The headers as a CByteSource reads them: through the run's target, by offset.
+class CTargetByteSource : public CByteSource {
+public:
+    explicit CTargetByteSource(const CTargetReader& target) : m_target(target) {}
+    uint64_t Size() const override { return m_target.Size(); }
+    bool Read(uint64_t offset, void* out, size_t length) const override {
+        if (offset > m_target.Size() || length > m_target.Size() - offset)
+            return false;
+        m_target.Read(offset, static_cast<unsigned char*>(out), length);
+        return true;
+    }
+
+private:
+    const CTargetReader& m_target;
+};
+
+} // namespace
+
+const CExecutableImage& TargetImage(CSearchRun& run) {
+    if (!run.image) {
+        CExecutableImage image;
+        // Headers that lie leave the image raw: it maps nothing.
+        static_cast<void>(image.Parse(CTargetByteSource(run.target), run.reading));
+        run.image.emplace(std::move(image));
+    }
+    return *run.image;
 }
 
 CPhaseResult LeaveUnresolved(CSearchRun& run, int index, const CSearchFailure& failure) {
@@ -88,6 +123,8 @@ CSearchEngine::CRunResult RunSearch(CSearchRun& run, const CTargetReader& target
     if (!found && !run.keepGoing)
         return failed(found.Error());
     const CPhaseResult computed = ComputeValues(run);
+    if (run.expectations)
+        CheckExpectations(run);
     if (!found)
         return failed(found.Error());
     if (!computed)
@@ -107,10 +144,12 @@ CSearchEngine::CRunResult RunSearch(CSearchRun& run, const CTargetReader& target
 }
 
 CSearchEngine::CRunResult CSearchEngine::Run(std::span<CValueEntry> entries, CFile& target,
-                                             std::vector<CPatternFinding>* findings) const {
+                                             std::vector<CPatternFinding>* findings,
+                                             std::vector<CExpectationFinding>* expectations) const {
     CSearchRun run = StartRun(*this, entries);
     if (findings) {
         run.findings = findings;
+        run.expectations = expectations;
         if (!run.keepGoing) {
             run.keepGoing = true;
             run.leftUnresolved.assign(entries.size(), 0);

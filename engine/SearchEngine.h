@@ -5,6 +5,7 @@
 #include "engine/SearchControl.h"
 #include "engine/SearchError.h"
 #include "expr/ExpressionFunctions.h"
+#include "image/ImageLayout.h"
 #include "platform/File.h"
 #include "platform/Result.h"
 
@@ -32,6 +33,8 @@ struct CSearchFailure {
     bool formatNameUnknown = false;
     // For ValueNotComputable: why the expression has no value.
     ExprError expression = ExprError::Malformed;
+    // For SectionNotFound the section's name; for the function failures the function's.
+    std::string subject = {};
     // The target's size when the run had measured it before failing; 0 when it failed
     // before the target was read (a reference loop or an unknown name).
     uint64_t targetSize = 0;
@@ -84,7 +87,16 @@ public:
     // needs them; a run that withholds an entry formats no output (an empty result text).
     void SetWithheld(std::vector<std::string> names) { m_withheld = std::move(names); }
 
+    // The definition's syntax (CDefinition::GetSyntax): 2 for the second syntax's
+    // patterns, sections, fallbacks and functions in expressions; 1 by default.
+    void SetSyntax(int syntax) { m_syntax = syntax; }
+    // How the target's headers are read, for SECTION and the functions that convert
+    // addresses: as a memory dump (mapped), or with another image base.
+    void SetImageReading(const CImageReading& reading) { m_reading = reading; }
+
     const std::string& GetFormat() const { return m_format; }
+    int GetSyntax() const { return m_syntax; }
+    const CImageReading& GetImageReading() const { return m_reading; }
     const std::string& GetWorkFilePath() const { return m_workFilePath; }
     bool IsDigestWanted() const { return m_digestWanted; }
     bool IsKeepingGoing() const { return m_keepGoing; }
@@ -96,13 +108,18 @@ public:
     // resolved as computed, so each run wants fresh ones. The first failure ends the run
     // (see SetKeepGoing).
     //
+    // With findings and expectations (the second syntax's EXPECT), once the values are
+    // computed, appends one expectation for every entry that has an EXPECT, in entry
+    // order.
+    //
     // With findings, the run checks the patterns too: it keeps going (as SetKeepGoing),
     // asks each pattern for its match after the first as well, and appends to findings,
     // in entry order, one for every PATTERN entry and every entry whose name repeats an
     // earlier one's, once the patterns are searched (a run that fails before reading
     // the target appends none).
     CRunResult Run(std::span<CValueEntry> entries, CFile& target,
-                   std::vector<CPatternFinding>* findings = nullptr) const;
+                   std::vector<CPatternFinding>* findings = nullptr,
+                   std::vector<CExpectationFinding>* expectations = nullptr) const;
 
 private:
     std::string m_format;
@@ -110,5 +127,7 @@ private:
     bool m_digestWanted = false;
     bool m_keepGoing = false;
     std::vector<std::string> m_withheld;
+    int m_syntax = 1;
+    CImageReading m_reading;
     CSearchControl* m_control = nullptr;
 };

@@ -24,6 +24,16 @@ std::optional<MessageId> SearchErrorMessageId(SearchError code) {
         return MessageId::NameNotFound;
     case SearchError::Cancelled:
         return MessageId::Cancelled;
+    case SearchError::SectionNotFound:
+        return MessageId::SectionNotFound;
+    case SearchError::UnknownFunction:
+        return MessageId::UnknownFunction;
+    case SearchError::FunctionArguments:
+        return MessageId::FunctionArguments;
+    case SearchError::FunctionOutsideFile:
+        return MessageId::FunctionOutsideFile;
+    case SearchError::FunctionNoAddress:
+        return MessageId::FunctionNoAddress;
     }
     return std::nullopt;
 }

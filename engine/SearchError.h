@@ -18,7 +18,18 @@ enum class SearchError : int {
     WorkFileNotCreated = 7,
     NameNotFound = 8,
     Cancelled = 9, // the front end stopped the run (CSearchControl)
+    // The second syntax's: the detail is the entry, the subject the section or function.
+    SectionNotFound = 10,
+    UnknownFunction = 11,
+    FunctionArguments = 12,   // a function given other than one argument
+    FunctionOutsideFile = 13, // a function read past the end of the target
+    FunctionNoAddress = 14,   // a conversion of an address that the headers do not map
 };
+
+// Whether the failure names a subject beside its entry (CSearchFailure::subject).
+inline bool IsSubjectError(SearchError code) {
+    return code >= SearchError::SectionNotFound && code <= SearchError::FunctionNoAddress;
+}
 
 // The catalog's message of a code from 1 to 9; empty for NoError and unknown codes.
 std::optional<MessageId> SearchErrorMessageId(SearchError code);

@@ -136,13 +136,14 @@ std::optional<std::vector<ExprToken>> TokenizeStage(std::string_view text, bool 
             size_t end = i + 1;
             while (end < length && IsNameCharacter(text[end]))
                 ++end;
+            // A name that no "(" follows is no call: malformed, as in the first syntax.
+            if (end >= length || text[end] != '(')
+                return std::nullopt;
             const std::string_view name = text.substr(i, end - i);
             const std::optional<ExprFunction> function = FindExpressionFunction(name);
             if (!function)
                 return functionFailure(ExprError::UnknownFunction,
                                        name.substr(0, MAX_REPORTED_NAME));
-            if (end >= length || text[end] != '(')
-                return std::nullopt;
             tokens.push_back(MakeToken(ExpressionFunctionName(*function), FUNCTION_PRECEDENCE));
             i = end;
         } else if (c == '<' || c == '>') {

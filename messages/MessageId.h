@@ -134,4 +134,10 @@ enum class MessageId : int {
     EmitTargetsClash,
     BadPid,
     PidTakesNoTarget,
+    // The second syntax's search failures.
+    SectionNotFound,
+    UnknownFunction,
+    FunctionArguments,
+    FunctionOutsideFile,
+    FunctionNoAddress,
 };

@@ -31,6 +31,9 @@ constexpr unsigned MAX_MATCHES = 2;
 // The dialog's settings file: the longest value read, as a caller's 260-byte buffer holds.
 constexpr size_t MAX_SETTING_VALUE = 259;
 
+// FALLBACK lines of one PATTERN entry (the second syntax); each is searched beside VALUE.
+constexpr size_t MAX_FALLBACKS = 16;
+
 // Executable images.
 constexpr uint64_t MAX_PE_SECTIONS = 96; // the Windows loader refuses more
 // Bytes of an ELF program header table: the Linux loader refuses a larger one, so no

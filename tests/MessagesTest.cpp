@@ -294,6 +294,16 @@ const Expected EXPECTED[] = {
     {MessageId::PidTakesNoTarget,
      "--pid のときは定義ファイルだけを指定してください。プロセスが検索対象です。",
      "with --pid give the definition alone: the process is the target"},
+    {MessageId::SectionNotFound, "セクションが見つかりません。\r\n%s\r\nセクション: %s",
+     "No section of the target has this name.\r\nEntry: %s\r\nSection: %s"},
+    {MessageId::UnknownFunction, "関数が不明です。\r\n%s\r\n関数: %s",
+     "No function has this name.\r\nEntry: %s\r\nFunction: %s"},
+    {MessageId::FunctionArguments, "関数の引数は一つです。\r\n%s\r\n関数: %s",
+     "A function takes one argument.\r\nEntry: %s\r\nFunction: %s"},
+    {MessageId::FunctionOutsideFile, "関数がファイルの外を読みます。\r\n%s\r\n関数: %s",
+     "A function reads outside the target.\r\nEntry: %s\r\nFunction: %s"},
+    {MessageId::FunctionNoAddress, "関数のアドレスがファイルにありません。\r\n%s\r\n関数: %s",
+     "The target's headers map no such address.\r\nEntry: %s\r\nFunction: %s"},
 };
 
 TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {

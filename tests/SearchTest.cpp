@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -987,6 +988,64 @@ TEST_F(EngineRunTest, CancelStopsTheRunBeforeTheTargetIsRead) {
         EXPECT_LT(furthest, SIZE / 2) << "read on long after the cancel";
         EXPECT_FALSE(fs::exists(m_dir / "wib.tmp"));
     }
+}
+
+// The same definition read in the second syntax gives the same bytes, failures and
+// messages included, wherever its text means the same in both: no name of an entry
+// directly before "(" and no comma, which the second syntax reads as calls.
+bool MeansTheSameInBothSyntaxes(const std::string& definition) {
+    if (definition.find(',') != std::string::npos)
+        return false;
+    for (size_t i = definition.find('('); i != std::string::npos; i = definition.find('(', i + 1)) {
+        size_t j = i;
+        while (j > 0 && definition[j - 1] == ' ')
+            --j;
+        const unsigned char before = j > 0 ? static_cast<unsigned char>(definition[j - 1]) : ' ';
+        if (std::isalpha(before) || before == '_' || before >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+TEST_F(SearchTest, SecondSyntaxGivesTheSameBytes) {
+    size_t compared = 0;
+    for (auto cases : {RunCases(), GraphCases(), PatternCases(), ValueCases(), FormatCases()}) {
+        for (const SearchCase& c : cases) {
+            if (c.workFile != WorkFile::Fresh || c.expect == Expect::BadDefinition ||
+                !MeansTheSameInBothSyntaxes(c.definition))
+                continue;
+            const std::string lineEnd = c.definition.find('\r') == std::string::npos &&
+                                                c.definition.find('\n') != std::string::npos
+                                            ? "\n"
+                                            : "\r\n";
+            const fs::path target = m_dir / "target.bin";
+            Write(target, c.target);
+            std::vector<SearchOutcome> outcomes;
+            for (int syntax = 0; syntax < 2; ++syntax) {
+                const fs::path definition = m_dir / "def.wib";
+                Write(definition,
+                      (syntax ? "[SETTING]" + lineEnd + "SYNTAX=2" + lineEnd : std::string()) +
+                          c.definition);
+                SearchRequest request;
+                request.definitionPath = definition.string();
+                request.targetPath = target.string();
+                request.workFilePath.clear();
+                outcomes.push_back(RunSearchCommand(request));
+            }
+            // Texts that only the second syntax reads as patterns ("?A", "?").
+            if (!outcomes[0] && outcomes[0].Error().failure.code == SearchError::BadPattern)
+                continue;
+            EXPECT_EQ(StatusOf(outcomes[1]), StatusOf(outcomes[0])) << c.name;
+            if (outcomes[0] && outcomes[1]) {
+                EXPECT_EQ(outcomes[1]->resultText, outcomes[0]->resultText) << c.name;
+            }
+            EXPECT_EQ(OutcomeMessage(outcomes[1], Language::Japanese),
+                      OutcomeMessage(outcomes[0], Language::Japanese))
+                << c.name;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 100u);
 }
 
 } // namespace

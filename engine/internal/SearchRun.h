@@ -7,6 +7,7 @@
 #include "engine/internal/NameIndex.h"
 #include "engine/internal/ReferenceMatrix.h"
 #include "engine/internal/TargetReader.h"
+#include "image/ExecutableImage.h"
 #include "platform/Result.h"
 
 #include <cstdint>
@@ -29,6 +30,14 @@ struct CSearchRun {
     std::span<const std::string> withheld;
     // A checking run's findings (see CSearchEngine::Run); borrowed, null in a plain run.
     std::vector<CPatternFinding>* findings = nullptr;
+
+    // The definition's syntax (2: its patterns, sections, fallbacks and functions), and
+    // how the target's headers are read for sections and addresses.
+    int syntax = 1;
+    CImageReading reading;
+    std::optional<CExecutableImage> image; // the target's headers, read at the first need
+    // A checking run's expectations (see CSearchEngine::Run); borrowed, null otherwise.
+    std::vector<CExpectationFinding>* expectations = nullptr;
 
     CNameIndex names;               // built with the reference graph
     CReferenceMatrix matrix;        // the reference graph
@@ -53,6 +62,13 @@ CPhaseResult BuildReferenceGraph(CSearchRun& run);
 CPhaseResult FindPatterns(CSearchRun& run);
 // Computes every other entry, the entries it needs first.
 CPhaseResult ComputeValues(CSearchRun& run);
+// An entry's rebuilt expression evaluated in the run's syntax: with the second syntax's
+// functions over the run's target, whose failures name the function.
+CResult<uint64_t, CSearchFailure> EvaluateEntryExpression(CSearchRun& run, int index,
+                                                          const std::string& expression);
+// A checking run of the second syntax: evaluates every EXPECT of the entries, in entry
+// order, once the values are computed.
+void CheckExpectations(CSearchRun& run);
 // Expands the template into the result text, staged through the work file.
 CResult<std::string, CSearchFailure> FormatOutput(CSearchRun& run);
 
@@ -65,6 +81,10 @@ inline bool IsLeftUnresolved(const CSearchRun& run, int index) {
 CPhaseResult LeaveUnresolved(CSearchRun& run, int index, const CSearchFailure& failure);
 // The same for an entry that only needs one left unresolved: no failure of its own.
 CPhaseResult LeaveUnresolved(CSearchRun& run, int index);
+
+// The target's headers, read through the run's target at the first call; a file that is
+// neither PE nor ELF, or whose headers lie, maps nothing and has no sections.
+const CExecutableImage& TargetImage(CSearchRun& run);
 
 // The MD5 digest of the whole target, read a piece at a time.
 std::string DigestTarget(const CTargetReader& target);
