@@ -1030,7 +1030,7 @@ TEST_F(SearchTest, SecondSyntaxGivesTheSameBytes) {
                 request.definitionPath = definition.string();
                 request.targetPath = target.string();
                 request.workFilePath.clear();
-                outcomes.push_back(RunSearchCommand(request));
+                outcomes.push_back(RunFileSearch(request));
             }
             // Texts that only the second syntax reads as patterns ("?A", "?").
             if (!outcomes[0] && outcomes[0].Error().failure.code == SearchError::BadPattern)

@@ -1,7 +1,7 @@
 // Definitions of the second syntax (SYNTAX=2) searched whole, through the search command:
 // each extension's cases and failures over a small PE file, the keys the first syntax
 // refuses, the checking run's fallbacks and expectations, and sections of a memory dump.
-#include "engine/SearchCommand.h"
+#include "engine/FileSearch.h"
 #include "messages/Language.h"
 #include "tests/support/ImageBuilder.h"
 #include "tests/support/UniqueFolder.h"
@@ -74,7 +74,7 @@ protected:
         request.definitionPath = definitionPath.string();
         request.targetPath = targetPath.string();
         request.workFilePath.clear();
-        return RunSearchCommand(request);
+        return RunFileSearch(request);
     }
 
     fs::path m_dir;
