@@ -9,6 +9,7 @@
 #include "ui/common/Texts.h"
 #include "ui/presenter/PrivateProfile.h"
 #include "ui/presenter/SettingsLocation.h"
+#include "ui/presenter/ToolPresenter.h"
 #include "ui/presenter/Utf8Path.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,12 @@ public:
         m_ended = true;
         m_changed.notify_all();
     }
+    // The tool windows opened, with the files they were given.
+    std::vector<std::pair<ToolKind, CToolFiles>> tools;
+    void OpenTool(ToolKind kind, const CToolFiles& files) override {
+        tools.push_back({kind, files});
+    }
+
     void WaitForProgress() {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_progressed; });
@@ -499,10 +506,11 @@ TEST_F(SearchPresenterTest, CancelEscapeAndCloseStopARunningSearchAndChangeNothi
         m_view.holdFirstProgress = true;
         m_presenter->OnSearchPressed();
         m_view.WaitForProgress();
-        if (action == Action::SearchAgain)
+        if (action == Action::SearchAgain) {
             m_presenter->OnSearchPressed(); // Search, now Cancel
-        else if (action == Action::Escape)
+        } else if (action == Action::Escape) {
             EXPECT_FALSE(m_presenter->OnEscape()); // cancels; the dialog stays
+        }
         m_view.Release();
         if (action == Action::Close) {
             m_presenter->OnClose(); // cancels and waits, reporting nothing
@@ -518,4 +526,41 @@ TEST_F(SearchPresenterTest, CancelEscapeAndCloseStopARunningSearchAndChangeNothi
         EXPECT_EQ(m_view.messages, std::vector<std::string>{});
     }
     EXPECT_TRUE(m_presenter->OnEscape()); // nothing runs: the dialog may close
+}
+
+TEST_F(SearchPresenterTest, AToolOpensOnTheBoxesPathsOnceTheFilesItNeedsExist) {
+    const std::string definition = Prepare("good");
+    const std::string target = Prepare("target");
+    const std::string missing = Prepare("missing");
+    struct Row {
+        ToolKind kind;
+        std::string definition, target;
+        const char* message; // "" when the tool opens
+    };
+    const Row rows[] = {
+        {ToolKind::Check, definition, target, ""},
+        {ToolKind::Repair, definition, target, ""},
+        {ToolKind::Make, "", target, ""}, // make needs no definition
+        {ToolKind::Check, missing, target, Japanese(MessageId::DefinitionNotFound)},
+        {ToolKind::Repair, definition, "", Japanese(MessageId::TargetNotFound)},
+        {ToolKind::Make, definition, missing, Japanese(MessageId::TargetNotFound)},
+    };
+    for (const Row& row : rows) {
+        m_view.tools.clear();
+        m_view.messages.clear();
+        m_view.definition = row.definition;
+        m_view.target = row.target;
+        m_presenter->OnTool(row.kind);
+        if (*row.message) {
+            EXPECT_EQ(m_view.messages, std::vector<std::string>{row.message});
+            EXPECT_TRUE(m_view.tools.empty());
+        } else {
+            EXPECT_TRUE(m_view.messages.empty());
+            ASSERT_EQ(m_view.tools.size(), 1u);
+            EXPECT_EQ(m_view.tools[0].first, row.kind);
+            EXPECT_EQ(m_view.tools[0].second.definition, row.definition);
+            EXPECT_EQ(m_view.tools[0].second.target, row.target);
+        }
+    }
+    EXPECT_EQ(m_view.result, "untouched");
 }

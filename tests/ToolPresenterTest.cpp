@@ -1,10 +1,15 @@
 // The tool windows' behaviour, apart from any toolkit: their tables and background work.
+#include "ui/presenter/ToolPresenter.h"
+#include "tests/support/ScratchFolder.h"
 #include "ui/presenter/BackgroundTask.h"
 #include "ui/presenter/ToolTable.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 
@@ -91,4 +96,190 @@ TEST(BackgroundTaskTest, AbandonCancelsAndWaits) {
     task.Abandon();
     EXPECT_FALSE(task.IsRunning());
     EXPECT_TRUE(sawCancel);
+}
+
+namespace {
+
+// A tool window that records what it is told to draw, answers its boxes in turn and
+// passes the work's end on as a view's event loop would, when the test waits for it.
+class CFakeToolView : public IToolView {
+public:
+    std::map<ToolField, std::string> fields;
+    CToolTable table;
+    std::string detail, clipboard;
+    std::map<ToolCommand, bool> enabled;
+    bool running = false, holdFirstProgress = false;
+    std::vector<std::string> messages, questions;
+    std::deque<bool> answers;                     // for the questions
+    std::deque<std::optional<std::string>> paths; // for the file dialogs
+    std::vector<ToolKind> opened;
+
+    std::string GetField(ToolField field) const override {
+        const auto found = fields.find(field);
+        return found == fields.end() ? std::string() : found->second;
+    }
+    void SetField(ToolField field, const std::string& text) override { fields[field] = text; }
+    void SetTable(const CToolTable& shown) override { table = shown; }
+    void SetDetail(const std::string& text) override { detail = text; }
+    void EnableCommand(ToolCommand command, bool on) override { enabled[command] = on; }
+    void ShowWorkRunning(bool isRunning) override { running = isRunning; }
+    void PostWorkProgress(int) override {
+        std::unique_lock lock(m_mutex);
+        m_progressed = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !holdFirstProgress || m_released; });
+    }
+    void PostWorkEnded() override {
+        std::lock_guard lock(m_mutex);
+        m_ended = true;
+        m_changed.notify_all();
+    }
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    bool AskYesNo(const std::string& text) override {
+        questions.push_back(text);
+        const bool answer = !answers.empty() && answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return answer;
+    }
+    std::optional<std::string> AskOpenPath(const CFileRequest&) override { return NextPath(); }
+    std::optional<std::string> AskSavePath(const CFileRequest&) override { return NextPath(); }
+    void CopyToClipboard(const std::string& text) override { clipboard = text; }
+    void OpenTool(ToolKind kind) override { opened.push_back(kind); }
+
+    void WaitForProgress() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_progressed; });
+    }
+    void Release() {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    // Waits for the end the work's thread posted and hands it to the presenter.
+    void FinishWork(CToolPresenter& presenter) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_ended; });
+            m_ended = false;
+        }
+        presenter.OnWorkEnded();
+    }
+
+private:
+    std::optional<std::string> NextPath() {
+        std::optional<std::string> path = paths.empty() ? std::nullopt : paths.front();
+        if (!paths.empty())
+            paths.pop_front();
+        return path;
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_progressed = false, m_released = false, m_ended = false;
+};
+
+class ToolPresenterTest : public CScratchFolderTest {
+protected:
+    std::unique_ptr<CToolPresenter> Open(ToolKind kind, const std::string& definition,
+                                         const std::string& target) {
+        std::unique_ptr<CToolPresenter> presenter =
+            MakeToolPresenter(kind, m_view, {definition, target}, Language::English);
+        presenter->OnOpen();
+        return presenter;
+    }
+    // The cells of one column, row by row.
+    std::vector<std::string> Column(size_t column) const {
+        std::vector<std::string> cells;
+        for (const CToolTableRow& row : m_view.table.Rows())
+            cells.push_back(row.cells.at(column));
+        return cells;
+    }
+
+    CFakeToolView m_view;
+};
+
+// A target with a header 16 bytes in, found once, and a byte pair that repeats.
+const std::string CHECK_TARGET = std::string(16, '\xCC') +
+                                 "\x7F"
+                                 "ELF"
+                                 "\x02\x34\x12" +
+                                 std::string(8, '\0') + "\xAB\xCD" + std::string(4, '\0') +
+                                 "\xAB\xCD";
+const std::string CHECK_DEFINITION = "[Magic]\r\nTYPE=PATTERN\r\nVALUE=7F 45 4C 46\r\n"
+                                     "[Twice]\r\nTYPE=PATTERN\r\nVALUE=AB CD\r\n"
+                                     "[Missing]\r\nTYPE=PATTERN\r\nVALUE=11 22 33 44\r\n"
+                                     "[Bad]\r\nTYPE=PATTERN\r\nVALUE=ZZ\r\n"
+                                     "[Machine]\r\nTYPE=OFFSET\r\nVALUE=Magic+5\r\n"
+                                     "[magic]\r\nTYPE=PATTERN\r\nVALUE=45 4C\r\n"
+                                     "[FORMAT]\r\n(Magic:X)\r\n.\r\n";
+
+} // namespace
+
+TEST_F(ToolPresenterTest, CheckListsEveryEntryFailedFirstAndMarked) {
+    const std::string definition = PathOf("check.wib");
+    const std::string target = PathOf("target.bin");
+    WriteText(definition, CHECK_DEFINITION);
+    WriteText(target, CHECK_TARGET);
+    std::unique_ptr<CToolPresenter> check = Open(ToolKind::Check, definition, target);
+    EXPECT_TRUE(m_view.running);
+    m_view.FinishWork(*check);
+    EXPECT_FALSE(m_view.running);
+    EXPECT_EQ(m_view.messages, std::vector<std::string>{});
+
+    EXPECT_EQ(Column(0),
+              (std::vector<std::string>{"Twice", "Missing", "Bad", "magic", "Magic", "Machine"}));
+    EXPECT_EQ(Column(2),
+              (std::vector<std::string>{"ambiguous: also at 0x00000025", "not found", "bad pattern",
+                                        "shadowed: the entry at line 1 has this name", "found once",
+                                        "computed"}));
+    EXPECT_EQ(Column(3),
+              (std::vector<std::string>{"0x0000001F", "", "", "", "0x00000010", "0x00000015"}));
+    std::vector<bool> marked;
+    for (const CToolTableRow& row : m_view.table.Rows())
+        marked.push_back(row.marked);
+    EXPECT_EQ(marked, (std::vector<bool>{true, true, true, true, false, false}));
+
+    // A row's detail names its line and pattern; Copy takes the table as text.
+    check->OnRowSelected(m_view.table.Rows()[1].key);
+    EXPECT_EQ(m_view.detail, "Missing  (line 7 of the definition file)\nPattern: 11 22 33 44\n");
+    check->OnCommand(ToolCommand::Copy);
+    EXPECT_EQ(m_view.clipboard.substr(0, m_view.clipboard.find('\n')),
+              "Name\tType\tStatus\tOffset\tRVA\tVA\tSection");
+    EXPECT_NE(m_view.clipboard.find("Missing\tPATTERN\tnot found\t"), std::string::npos);
+    check->OnSortBy(0);
+    EXPECT_EQ(Column(0).front(), "Bad");
+    check->OnCommand(ToolCommand::Repair);
+    EXPECT_EQ(m_view.opened, std::vector<ToolKind>{ToolKind::Repair});
+}
+
+TEST_F(ToolPresenterTest, CheckOfAnUnreadableDefinitionSaysSoAndEscapeCancelsAChangingNothing) {
+    const std::string definition = PathOf("bad.wib");
+    WriteText(definition, "[A]\r\nTYPE=PATTERN\r\nTYPE=pattern\r\n");
+    const std::string target = PathOf("target.bin");
+    WriteText(target, CHECK_TARGET);
+    std::unique_ptr<CToolPresenter> check = Open(ToolKind::Check, definition, target);
+    m_view.FinishWork(*check);
+    ASSERT_EQ(m_view.messages.size(), 1u);
+    EXPECT_TRUE(m_view.table.Rows().empty());
+
+    // Held at its first progress report, the check is cancelled by Escape: no table, no
+    // message, and the window stays.
+    m_view.messages.clear();
+    const std::string large = PathOf("large.bin");
+    {
+        std::ofstream out(large, std::ios::binary);
+        out.seekp(64 << 20);
+        out.put('\0');
+    }
+    WriteText(definition, CHECK_DEFINITION);
+    m_view.holdFirstProgress = true;
+    check = Open(ToolKind::Check, definition, large);
+    m_view.WaitForProgress();
+    EXPECT_FALSE(check->OnEscape());
+    m_view.Release();
+    m_view.FinishWork(*check);
+    EXPECT_FALSE(m_view.running);
+    EXPECT_TRUE(m_view.table.Rows().empty());
+    EXPECT_EQ(m_view.messages, std::vector<std::string>{});
+    EXPECT_TRUE(check->OnEscape());
 }

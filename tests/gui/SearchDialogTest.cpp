@@ -591,7 +591,9 @@ private slots:
             if (!action->isSeparator())
                 menu << action->text();
         QCOMPARE(menu, QStringList({"&Restore", "Mi&nimize", "Ma&ximize", "&Close\tAlt+F4",
+                                    "&Check patterns...", "&Repair from an older build...",
                                     "&About wib2..."}));
+        QCOMPARE(Button(IDC_TOOLS)->text(), QStringLiteral("Too&ls"));
         const QString missing = Prepare(QStringLiteral("missing"));
         Search(missing, Prepare(QStringLiteral("target")));
         QCOMPARE(m_messages->Texts(), QStringList{"No definition file was found at \"" + missing +

@@ -21,6 +21,12 @@
 #define IDC_BROWSE_TARGET 1005
 #define IDC_RESULT 1006
 #define IDC_SAVE_AS 1007
+// Tools, beside Search: opens the menu of the tool windows.
+#define IDC_TOOLS 1008
 
 // Window-menu command of the about box; the low four bits are the system's own.
 #define IDM_ABOUTBOX 0x0010
+// Window-menu commands of the tool windows, before the about box.
+#define IDM_TOOL_CHECK 0x0020
+#define IDM_TOOL_REPAIR 0x0030
+#define IDM_TOOL_MAKE 0x0040

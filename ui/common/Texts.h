@@ -11,6 +11,7 @@
 #define TEXT_BROWSE "参照..."
 #define TEXT_SEARCH "検索(&S)"
 #define TEXT_SAVE_AS "名前を付けて保存(&A)"
+#define TEXT_TOOLS "ツール(&L)"
 
 #define TEXT_ABOUT_CAPTION "バージョン情報 wib2"
 #define TEXT_ABOUT_VERSION "wib2 Version 2.0b"

@@ -2,11 +2,13 @@
 
 #include "engine/FileSearch.h"
 #include "messages/MessageCatalog.h"
+#include "platform/PathExists.h"
 #include "platform/ReplaceFileContents.h"
 #include "platform/TextCodec.h"
 #include "ui/common/Texts.h"
 #include "ui/presenter/CommandGuard.h"
 #include "ui/presenter/PrivateProfile.h"
+#include "ui/presenter/ToolPresenter.h"
 #include "ui/presenter/Utf8Path.h"
 
 #include <filesystem>
@@ -177,6 +179,25 @@ void CSearchPresenter::OnSaveAs() {
         if (ReplaceFileContents(*path, m_resultBytes))
             m_view.ShowMessage(std::string(MessageText(MessageId::SaveFailed, m_language)) +
                                "\r\n\"" + Utf8ToCp932(*path) + "\"");
+    });
+}
+
+void CSearchPresenter::OnTool(ToolKind kind) {
+    if (IsSearching())
+        return;
+    Guarded([&] {
+        const CToolFiles files{m_view.GetDefinitionText(), m_view.GetTargetText()};
+        if (kind != ToolKind::Make && !PathFileExists(files.definition)) {
+            m_view.ShowMessage(FormatMessage(MessageId::DefinitionNotFound, m_language,
+                                             {Utf8ToCp932(files.definition)}));
+            return;
+        }
+        if (!PathFileExists(files.target)) {
+            m_view.ShowMessage(
+                FormatMessage(MessageId::TargetNotFound, m_language, {Utf8ToCp932(files.target)}));
+            return;
+        }
+        m_view.OpenTool(kind, files);
     });
 }
 

@@ -59,6 +59,9 @@ public:
     void OnClose();
     bool IsSearching() const { return m_background.IsRunning(); }
     void OnSaveAs();
+    // A tool chosen from Tools or the window menu: opens its window on the paths of the
+    // boxes, once those it needs name files (a check and a repair both, make the target).
+    void OnTool(ToolKind kind);
     void OnBrowseDefinition();
     void OnBrowseTarget();
     // Files dropped on a zone of the dialog. Returns false when none of them was taken,

@@ -3,6 +3,9 @@
 #include <optional>
 #include <string>
 
+enum class ToolKind;
+struct CToolFiles;
+
 // What an Open or Save dialog is opened with. UTF-8; the filter is in the
 // "label|pattern|...||" form, which each view turns into its toolkit's own.
 struct CFileRequest {
@@ -35,8 +38,8 @@ public:
     virtual std::optional<std::string> AskOpenPath(const CFileRequest& request) = 0;
     virtual std::optional<std::string> AskSavePath(const CFileRequest& request) = 0;
 
-    // The controls that change what the next search takes: both path boxes and their
-    // Browse buttons. Off while a search runs.
+    // The controls that change what the next search takes (both path boxes and their
+    // Browse buttons) and Tools. Off while a search runs.
     virtual void EnablePathControls(bool enabled) = 0;
     // Whether a search runs: the view shows its progress and a way to cancel (the Qt
     // view a Cancel button beside a disabled Search, the Windows view Search turned
@@ -48,4 +51,7 @@ public:
     // presenter's OnSearchEnded.
     virtual void PostSearchProgress(int done) = 0;
     virtual void PostSearchEnded() = 0;
+
+    // A tool's window on these files, modal over the dialog; returns when it closes.
+    virtual void OpenTool(ToolKind kind, const CToolFiles& files) = 0;
 };

@@ -18,6 +18,12 @@ void ShowMessageBox(QWidget* parent, const std::string& cp932Text);
 // set (tests collect the texts instead).
 void ShowMessage(QWidget* parent, const std::string& cp932Text);
 
+// Asks a CP932 question with Yes and No, No the default: true for Yes. Through a
+// question box, unless an answerer was set (tests answer instead).
+bool AskYesNo(QWidget* parent, const std::string& cp932Text);
+using QuestionAnswerer = std::function<bool(const std::string& cp932Text)>;
+QuestionAnswerer SetQuestionAnswerer(QuestionAnswerer answerer);
+
 using MessagePresenter = std::function<void(const std::string& cp932Text)>;
 // Installs a presenter (an empty one restores the message box); returns the previous.
 MessagePresenter SetMessagePresenter(MessagePresenter presenter);

@@ -9,6 +9,7 @@
 #include "ui/qt/MessageBoxes.h"
 #include "ui/qt/PathDrop.h"
 #include "ui/qt/Resources.h"
+#include "ui/qt/ToolDialog.h"
 #include "ui/qt/UiText.h"
 
 #include <QCloseEvent>
@@ -87,6 +88,17 @@ void CSearchDialog::CreateControls() {
     place(m_search, 181, 63, 50, 14);
     m_search->setDefault(true);
 
+    // The tool windows, in the free space left of Search.
+    m_tools = button(MessageId::ToolsButton, IDC_TOOLS);
+    place(m_tools, 127, 63, 50, 14);
+    m_tools->setAutoDefault(false);
+    auto* toolsMenu = new QMenu(m_tools);
+    for (const auto& [text, kind] : {std::pair{MessageId::ToolCheckItem, ToolKind::Check},
+                                     {MessageId::ToolRepairItem, ToolKind::Repair}})
+        connect(toolsMenu->addAction(UiText(text)), &QAction::triggered, this,
+                [this, kind = kind] { m_presenter.OnTool(kind); });
+    m_tools->setMenu(toolsMenu);
+
     m_result = new QPlainTextEdit(this);
     m_result->setProperty("controlId", int(IDC_RESULT));
     place(m_result, 7, 90, 224, 78);
@@ -116,7 +128,8 @@ void CSearchDialog::CreateControls() {
     setTabOrder(m_definitionBox, m_browseDefinition);
     setTabOrder(m_browseDefinition, m_targetBox);
     setTabOrder(m_targetBox, m_browseTarget);
-    setTabOrder(m_browseTarget, m_search);
+    setTabOrder(m_browseTarget, m_tools);
+    setTabOrder(m_tools, m_search);
     setTabOrder(m_search, m_result);
     setTabOrder(m_result, m_saveAs);
 
@@ -150,6 +163,10 @@ void CSearchDialog::OnInitDialog() {
         QAction* action = m_windowMenu->addAction(UiText(*item.text));
         action->setData(item.command);
     }
+    m_windowMenu->addSeparator();
+    for (const auto& [text, command] : {std::pair{MessageId::ToolCheckItem, IDM_TOOL_CHECK},
+                                        {MessageId::ToolRepairItem, IDM_TOOL_REPAIR}})
+        m_windowMenu->addAction(UiText(text))->setData(command);
     const QString aboutText = UiText(MessageId::AboutMenuItem);
     if (!aboutText.isEmpty()) {
         m_windowMenu->addSeparator();
@@ -188,6 +205,8 @@ QWidget* CSearchDialog::GetDlgItem(int id) const {
         return m_result;
     case IDC_SAVE_AS:
         return m_saveAs;
+    case IDC_TOOLS:
+        return m_tools;
     }
     return nullptr;
 }
@@ -251,6 +270,12 @@ void CSearchDialog::OnSysCommand(int id) {
         about.exec();
         break;
     }
+    case IDM_TOOL_CHECK:
+        m_presenter.OnTool(ToolKind::Check);
+        break;
+    case IDM_TOOL_REPAIR:
+        m_presenter.OnTool(ToolKind::Repair);
+        break;
     case SC_MINIMIZE:
         showMinimized();
         break;
@@ -322,7 +347,7 @@ void CSearchDialog::resizeEvent(QResizeEvent* event) {
 
 void CSearchDialog::EnablePathControls(bool enabled) {
     const std::initializer_list<QWidget*> controls = {m_definitionBox, m_browseDefinition,
-                                                      m_targetBox, m_browseTarget};
+                                                      m_targetBox, m_browseTarget, m_tools};
     for (QWidget* control : controls)
         control->setEnabled(enabled);
 }
@@ -341,6 +366,11 @@ void CSearchDialog::ShowSearchRunning(bool running) {
 void CSearchDialog::PostSearchProgress(int done) {
     QMetaObject::invokeMethod(
         this, [this, done] { m_progress->setValue(done); }, Qt::QueuedConnection);
+}
+
+void CSearchDialog::OpenTool(ToolKind kind, const CToolFiles& files) {
+    CToolDialog tool(kind, files, m_fileDialogs, this);
+    tool.exec();
 }
 
 void CSearchDialog::PostSearchEnded() {

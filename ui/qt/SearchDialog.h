@@ -55,6 +55,7 @@ public:
     void ShowSearchRunning(bool running) override;
     void PostSearchProgress(int done) override;
     void PostSearchEnded() override;
+    void OpenTool(ToolKind kind, const CToolFiles& files) override;
 
     // Search pressed: the presenter runs it off this thread; the dialog stays
     // responsive, shows the bytes of the target read and offers Cancel (Escape too).
@@ -95,6 +96,7 @@ private:
     QLineEdit* m_targetBox = nullptr;
     QPushButton* m_browseTarget = nullptr;
     QPushButton* m_search = nullptr;
+    QPushButton* m_tools = nullptr;
     QPlainTextEdit* m_result = nullptr;
     QPushButton* m_saveAs = nullptr;
     QMenu* m_windowMenu = nullptr;

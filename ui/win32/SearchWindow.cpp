@@ -2,8 +2,10 @@
 
 #include "ui/common/ResourceIds.h"
 #include "ui/win32/AboutBox.h"
+#include "ui/win32/CommonBoxes.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/ProgramFiles.h"
+#include "ui/win32/ToolWindow.h"
 #include "ui/win32/UiText.h"
 #include "ui/win32/WideText.h"
 
@@ -36,9 +38,6 @@ int Height(const RECT& rect) {
     return rect.bottom - rect.top;
 }
 
-// Large enough for the long paths that the file dialogs may give.
-constexpr size_t PATH_BUFFER = 32768;
-
 // Posted by the search's thread when it has ended.
 constexpr UINT WM_SEARCH_ENDED = WM_APP + 1;
 
@@ -46,7 +45,16 @@ constexpr UINT WM_SEARCH_ENDED = WM_APP + 1;
 
 // The controls that change what the next search takes.
 constexpr int PATH_CONTROLS[] = {IDC_DEFINITION_PATH, IDC_BROWSE_DEFINITION, IDC_TARGET_PATH,
-                                 IDC_BROWSE_TARGET};
+                                 IDC_BROWSE_TARGET, IDC_TOOLS};
+
+// The tools, as the Tools menu and the window menu list them.
+struct CToolItem {
+    UINT command;
+    MessageId text;
+    ToolKind kind;
+};
+constexpr CToolItem TOOL_ITEMS[] = {{IDM_TOOL_CHECK, MessageId::ToolCheckItem, ToolKind::Check},
+                                    {IDM_TOOL_REPAIR, MessageId::ToolRepairItem, ToolKind::Repair}};
 
 } // namespace
 
@@ -130,6 +138,9 @@ BOOL CSearchWindow::OnInitDialog() {
     SetTexts();
     if (HMENU menu = GetSystemMenu(m_window, FALSE)) {
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        for (const CToolItem& item : TOOL_ITEMS)
+            AppendMenuW(menu, MF_STRING, item.command, UiText(item.text).c_str());
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, UiText(MessageId::AboutMenuItem).c_str());
     }
     SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(AppIcon));
@@ -170,6 +181,7 @@ void CSearchWindow::SetTexts() {
                     {IDC_TARGET_LABEL, MessageId::TargetLabel},
                     {IDC_BROWSE_TARGET, MessageId::BrowseButton},
                     {IDC_SEARCH, MessageId::SearchButton},
+                    {IDC_TOOLS, MessageId::ToolsButton},
                     {IDC_SAVE_AS, MessageId::SaveAsButton}};
     for (const auto& control : controls)
         SetDlgItemTextW(m_window, control.id, UiText(control.text).c_str());
@@ -182,6 +194,9 @@ void CSearchWindow::OnCommand(int id) {
         break;
     case IDC_BROWSE_DEFINITION:
         m_presenter.OnBrowseDefinition();
+        break;
+    case IDC_TOOLS:
+        ShowToolsMenu();
         break;
     case IDC_BROWSE_TARGET:
         m_presenter.OnBrowseTarget();
@@ -227,10 +242,36 @@ void CSearchWindow::PostSearchEnded() {
 }
 
 bool CSearchWindow::OnSysCommand(UINT command) {
+    for (const CToolItem& item : TOOL_ITEMS) {
+        if ((command & 0xFFF0) == item.command) {
+            m_presenter.OnTool(item.kind);
+            return true;
+        }
+    }
     if ((command & 0xFFF0) != IDM_ABOUTBOX)
         return false;
     ShowAboutBox(m_instance, m_window);
     return true;
+}
+
+void CSearchWindow::ShowToolsMenu() {
+    const HMENU menu = CreatePopupMenu();
+    for (const CToolItem& item : TOOL_ITEMS)
+        AppendMenuW(menu, MF_STRING, item.command, UiText(item.text).c_str());
+    RECT button{};
+    GetWindowRect(GetDlgItem(m_window, IDC_TOOLS), &button);
+    const UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN,
+                                            button.left, button.bottom, 0, m_window, nullptr));
+    DestroyMenu(menu);
+    for (const CToolItem& item : TOOL_ITEMS) {
+        if (chosen == item.command)
+            m_presenter.OnTool(item.kind);
+    }
+}
+
+void CSearchWindow::OpenTool(ToolKind kind, const CToolFiles& files) {
+    CToolWindow tool(m_instance, kind, files);
+    tool.DoModal(m_window);
 }
 
 bool CSearchWindow::OnPaint() {
@@ -352,40 +393,13 @@ void CSearchWindow::EnableSaveAs(bool enabled) {
 }
 
 void CSearchWindow::ShowMessage(const std::string& cp932Text) {
-    // No icon asked for: the exclamation mark, as for every message of the program.
-    MessageBoxW(m_window, WideFromCp932(cp932Text).c_str(), ApplicationTitle().c_str(),
-                MB_OK | MB_ICONEXCLAMATION);
-}
-
-std::optional<std::string> CSearchWindow::AskPath(const CFileRequest& request, bool save) {
-    std::wstring file = WideFromUtf8(request.initialFileName);
-    file.resize(PATH_BUFFER, L'\0');
-    const std::wstring filter = FileDialogFilter(request.filter);
-    // The dialogs take the extension without its dot; an empty one is still given.
-    std::wstring extension = WideFromUtf8(request.defaultExtension);
-    if (!extension.empty() && extension[0] == L'.')
-        extension.erase(0, 1);
-
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
-    dialog.hwndOwner = m_window;
-    dialog.lpstrFilter = filter.c_str();
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = file.data();
-    dialog.nMaxFile = DWORD(file.size());
-    dialog.lpstrDefExt = extension.c_str();
-    dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING |
-                   (save ? 0 : OFN_PATHMUSTEXIST);
-    if (!(save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog)))
-        return std::nullopt;
-    file.resize(std::wcslen(file.c_str()));
-    return Utf8FromWide(file);
+    ShowMessageBox(m_window, cp932Text);
 }
 
 std::optional<std::string> CSearchWindow::AskOpenPath(const CFileRequest& request) {
-    return AskPath(request, false);
+    return AskFilePath(m_window, request, false);
 }
 
 std::optional<std::string> CSearchWindow::AskSavePath(const CFileRequest& request) {
-    return AskPath(request, true);
+    return AskFilePath(m_window, request, true);
 }

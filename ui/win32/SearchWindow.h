@@ -36,6 +36,7 @@ public:
     void ShowSearchRunning(bool running) override;
     void PostSearchProgress(int done) override;
     void PostSearchEnded() override;
+    void OpenTool(ToolKind kind, const CToolFiles& files) override;
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -49,10 +50,10 @@ private:
     void OnGetMinMaxInfo(MINMAXINFO* info) const;
     void OnDropFiles(HDROP drop);
     void SetTexts();
+    void ShowToolsMenu();
 
     std::string BoxText(int id) const;
     void SetBoxText(int id, const std::string& utf8);
-    std::optional<std::string> AskPath(const CFileRequest& request, bool save);
 
     HINSTANCE m_instance;
     HWND m_window = nullptr;

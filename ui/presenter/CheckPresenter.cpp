@@ -1,0 +1,179 @@
+#include "ui/presenter/CheckPresenter.h"
+
+#include "image/Address.h"
+#include "image/SectionName.h"
+#include "image/TargetHeaders.h"
+#include "messages/MessageCatalog.h"
+#include "platform/TextCodec.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Offsets as --check prints them.
+std::string Hex(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%08" PRIX64, value);
+    return text;
+}
+
+const char* TypeName(EntryType type) {
+    switch (type) {
+    case EntryType::PATTERN:
+        return "PATTERN";
+    case EntryType::OFFSET:
+        return "OFFSET";
+    case EntryType::REFERENCE:
+        return "REFERENCE";
+    case EntryType::VALUE:
+        return "VALUE";
+    case EntryType::NONE:
+        break;
+    }
+    return "-";
+}
+
+} // namespace
+
+CToolLayout CCheckPresenter::Layout() const {
+    return {MessageId::CheckCaption,
+            {},
+            true,
+            {{ToolCommand::Repair, MessageId::RepairEntryButton},
+             {ToolCommand::Copy, MessageId::CopyButton}}};
+}
+
+void CCheckPresenter::OnOpen() {
+    auto checked = std::make_shared<CChecked>();
+    StartWork(
+        [files = m_files, checked](CSearchControl& control) {
+            SearchRequest request;
+            request.definitionPath = files.definition;
+            request.targetPath = files.target;
+            request.checkPatterns = true;
+            request.control = &control;
+            request.onTargetOpened = [&checked](CFile& file) {
+                if (CResult<CExecutableImage, CImageFailure> headers = LoadTargetHeaders(file))
+                    checked->headers = std::move(*headers);
+            };
+            checked->outcome = RunSearchCommand(request);
+        },
+        [this, checked] {
+            m_checked = std::move(*checked);
+            ShowCheck();
+        });
+}
+
+void CCheckPresenter::Command(ToolCommand command) {
+    if (command == ToolCommand::Repair)
+        m_view.OpenTool(ToolKind::Repair);
+}
+
+void CCheckPresenter::ShowCheck() {
+    const SearchOutcome& outcome = m_checked->outcome;
+    // A definition that cannot be read, or a target that cannot be opened, has no table.
+    if (outcome.status == SearchStatus::BadDefinition ||
+        outcome.status == SearchStatus::PathNotFound ||
+        outcome.status == SearchStatus::OpenFailed) {
+        m_view.ShowMessage(OutcomeMessage(outcome, m_language));
+        return;
+    }
+    const CExecutableImage& image = m_checked->headers;
+    struct CLine {
+        std::vector<std::string> cells;
+        bool failed;
+        size_t entry;
+    };
+    std::vector<CLine> lines;
+    std::vector<bool> reported(outcome.entries.size(), false);
+    auto placeCells = [&](std::vector<std::string>& cells, uint64_t offset) {
+        cells.push_back(Hex(offset));
+        const std::optional<uint64_t> rva = image.OffsetToRva(offset);
+        const std::optional<uint64_t> va = image.OffsetToVa(offset);
+        cells.push_back(rva ? FormatAddress({AddressKind::Rva, *rva}) : std::string());
+        cells.push_back(va ? FormatAddress({AddressKind::Va, *va}) : std::string());
+        const CImageSection* section = image.SectionAtOffset(offset);
+        cells.push_back(rva && section ? PrintableSectionName(section->name) : std::string());
+    };
+    for (const CPatternFinding& finding : outcome.findings) {
+        const size_t index = size_t(finding.entry);
+        const CValueEntry& entry = outcome.entries[index];
+        reported[index] = true;
+        CLine line{{Cp932ToUtf8(entry.GetName()), TypeName(entry.GetType())}, true, index};
+        switch (finding.state) {
+        case PatternState::Found:
+            line.failed = finding.next.has_value();
+            line.cells.push_back(finding.next
+                                     ? Cp932ToUtf8(FormatMessage(MessageId::StatusAmbiguous,
+                                                                 m_language, {Hex(*finding.next)}))
+                                     : Text(MessageId::StatusFound));
+            placeCells(line.cells, finding.offset);
+            break;
+        case PatternState::NotFound:
+            line.cells.push_back(Text(MessageId::StatusNotFound));
+            break;
+        case PatternState::Bad:
+            line.cells.push_back(Text(MessageId::StatusBadPattern));
+            break;
+        case PatternState::Shadowed:
+            line.cells.push_back(Cp932ToUtf8(
+                FormatMessage(MessageId::StatusShadowed, m_language,
+                              {std::to_string(outcome.entryLines[size_t(finding.shadowedBy)])})));
+            break;
+        }
+        lines.push_back(std::move(line));
+    }
+    // The entries computed from the patterns, each with its value or none.
+    for (size_t index = 0; index < outcome.entries.size(); ++index) {
+        if (reported[index])
+            continue;
+        const CValueEntry& entry = outcome.entries[index];
+        CLine line{
+            {Cp932ToUtf8(entry.GetName()), TypeName(entry.GetType())}, !entry.IsResolved(), index};
+        if (!entry.IsResolved()) {
+            line.cells.push_back(Text(MessageId::StatusNotComputed));
+        } else if (entry.GetType() == EntryType::OFFSET) {
+            line.cells.push_back(Text(MessageId::StatusComputed));
+            placeCells(line.cells, entry.GetValue());
+        } else {
+            line.cells.push_back(Cp932ToUtf8(
+                FormatMessage(MessageId::StatusValue, m_language, {Hex(entry.GetValue())})));
+        }
+        lines.push_back(std::move(line));
+    }
+    // The failed entries first, each group in the definition's order.
+    std::stable_sort(lines.begin(), lines.end(), [](const CLine& a, const CLine& b) {
+        return a.failed != b.failed ? a.failed : a.entry < b.entry;
+    });
+
+    CToolTable table({Text(MessageId::ColumnName), Text(MessageId::ColumnType),
+                      Text(MessageId::ColumnStatus), Text(MessageId::ColumnOffset),
+                      Text(MessageId::ColumnRva), Text(MessageId::ColumnVa),
+                      Text(MessageId::ColumnSection)});
+    m_rowEntries.clear();
+    for (CLine& line : lines) {
+        line.cells.resize(table.Columns().size());
+        table.AddRow(std::move(line.cells), line.failed);
+        m_rowEntries.push_back(line.entry);
+    }
+    SetTable(std::move(table));
+    SetDetail(std::string());
+}
+
+std::string CCheckPresenter::RowDetail(const CToolTableRow& row) const {
+    if (!m_checked || row.key >= m_rowEntries.size())
+        return std::string();
+    const size_t index = m_rowEntries[row.key];
+    const CValueEntry& entry = m_checked->outcome.entries[index];
+    std::string text =
+        Cp932ToUtf8(entry.GetName()) + "  (" +
+        Cp932ToUtf8(FormatMessage(MessageId::EntryLineLabel, m_language,
+                                  {std::to_string(m_checked->outcome.entryLines[index])})) +
+        ")\n";
+    if (entry.GetType() == EntryType::PATTERN)
+        text += Text(MessageId::PatternLabel) + " " + Cp932ToUtf8(entry.GetText()) + "\n";
+    return text;
+}
