@@ -1,5 +1,8 @@
 // The tool windows' behaviour, apart from any toolkit: their tables and background work.
 #include "ui/presenter/ToolPresenter.h"
+#include "FixtureDefinitions.h"
+#include "definition/Definition.h"
+#include "scan/Pattern.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/presenter/BackgroundTask.h"
 #include "ui/presenter/ToolTable.h"
@@ -282,4 +285,86 @@ TEST_F(ToolPresenterTest, CheckOfAnUnreadableDefinitionSaysSoAndEscapeCancelsACh
     EXPECT_TRUE(m_view.table.Rows().empty());
     EXPECT_EQ(m_view.messages, std::vector<std::string>{});
     EXPECT_TRUE(check->OnEscape());
+}
+
+TEST_F(ToolPresenterTest, RepairTicksWhatItRepairedAndSavesOnlyTheTickedEntries) {
+    const std::string oldBuild = FixturePath("sigprog_v1.elf");
+    const std::string newBuild = FixturePath("sigprog_v2.elf");
+    std::vector<std::string> names;
+    const std::string definition = PathOf("old.wib");
+    const std::string original =
+        FixtureDefinition(oldBuild, {"checksum", "scale", "mix", "describe", "average"}, names);
+    WriteText(definition, original);
+    ASSERT_GE(names.size(), 3u);
+
+    std::unique_ptr<CToolPresenter> repair = Open(ToolKind::Repair, definition, newBuild);
+    EXPECT_FALSE(m_view.enabled[ToolCommand::Save]);
+    // An old build that names nothing is refused before any work.
+    m_view.fields[ToolField::OldBuild] = PathOf("none.elf");
+    repair->OnCommand(ToolCommand::Run);
+    ASSERT_EQ(m_view.messages.size(), 1u);
+    EXPECT_FALSE(m_view.running);
+
+    m_view.fields[ToolField::OldBuild] = oldBuild;
+    repair->OnCommand(ToolCommand::Run);
+    m_view.FinishWork(*repair);
+    ASSERT_EQ(m_view.table.Rows().size(), names.size());
+    size_t ticked = 0;
+    for (const CToolTableRow& row : m_view.table.Rows()) {
+        // Only a repaired entry has a box, and it starts ticked.
+        EXPECT_EQ(row.tickable, row.ticked);
+        EXPECT_EQ(row.marked, !row.tickable && row.cells[3].empty());
+        ticked += row.ticked;
+    }
+    ASSERT_GE(ticked, 2u) << m_view.table.AsText();
+    EXPECT_TRUE(m_view.enabled[ToolCommand::Save]);
+
+    // Untick the first repaired entry: Save writes the others' new patterns only.
+    const CToolTableRow* first = nullptr;
+    for (const CToolTableRow& row : m_view.table.Rows())
+        if (row.ticked && !first)
+            first = &row;
+    const std::string untickedName = first->cells[0];
+    repair->OnRowTicked(first->key, false);
+    repair->OnRowSelected(first->key);
+    EXPECT_NE(m_view.detail.find("New pattern:"), std::string::npos) << m_view.detail;
+
+    // Never over a build; over the definition only when the user says so.
+    m_view.messages.clear();
+    m_view.paths = {newBuild, definition, PathOf("new.wib")};
+    m_view.answers = {false};
+    repair->OnCommand(ToolCommand::Save);
+    EXPECT_EQ(m_view.messages.size(), 1u);
+    repair->OnCommand(ToolCommand::Save);
+    EXPECT_EQ(m_view.questions.size(), 1u);
+    EXPECT_EQ(ReadText(definition), original);
+    repair->OnCommand(ToolCommand::Save);
+    const std::string saved = ReadText(PathOf("new.wib"));
+
+    // The saved definition: the unticked entry keeps its old VALUE line, every other
+    // repaired one finds its function in the new build.
+    CDefinition before, after;
+    ASSERT_TRUE(before.Parse(original));
+    ASSERT_TRUE(after.Parse(saved));
+    CFixtureImage file(newBuild);
+    const std::map<std::string, uint64_t> symbols = ReadSymbols(newBuild);
+    for (int i = 0; i < after.GetEntryCount(); ++i) {
+        const CValueEntry& entry = after.GetEntry(i);
+        const CToolTableRow* row = nullptr;
+        for (const CToolTableRow& line : m_view.table.Rows())
+            if (line.cells[0] == entry.GetName())
+                row = &line;
+        ASSERT_NE(row, nullptr);
+        if (entry.GetName() == untickedName || !row->ticked) {
+            EXPECT_EQ(entry.GetText(), before.GetEntry(i).GetText());
+            continue;
+        }
+        const CResult<CPattern, CPatternFailure> pattern = CompilePattern(entry.GetText());
+        ASSERT_TRUE(pattern);
+        uint64_t at = 0;
+        ASSERT_TRUE(FindPattern(reinterpret_cast<const unsigned char*>(file.bytes.data()),
+                                file.bytes.size(), *pattern, 0, true, at))
+            << entry.GetName();
+        EXPECT_EQ(at, file.Offset(symbols.at(entry.GetName()))) << entry.GetName();
+    }
 }

@@ -59,7 +59,7 @@ void CCheckPresenter::OnOpen() {
                 if (CResult<CExecutableImage, CImageFailure> headers = LoadTargetHeaders(file))
                     checked->headers = std::move(*headers);
             };
-            checked->outcome = RunSearchCommand(request);
+            checked->outcome = RunFileSearch(request);
         },
         [this, checked] {
             m_checked = std::move(*checked);
@@ -73,14 +73,14 @@ void CCheckPresenter::Command(ToolCommand command) {
 }
 
 void CCheckPresenter::ShowCheck() {
-    const SearchOutcome& outcome = m_checked->outcome;
+    const SearchStatus status = StatusOf(m_checked->outcome);
     // A definition that cannot be read, or a target that cannot be opened, has no table.
-    if (outcome.status == SearchStatus::BadDefinition ||
-        outcome.status == SearchStatus::PathNotFound ||
-        outcome.status == SearchStatus::OpenFailed) {
-        m_view.ShowMessage(OutcomeMessage(outcome, m_language));
+    if (status == SearchStatus::BadDefinition || status == SearchStatus::PathNotFound ||
+        status == SearchStatus::OpenFailed) {
+        m_view.ShowMessage(OutcomeMessage(m_checked->outcome, m_language));
         return;
     }
+    const CSearchDetails& outcome = DetailsOf(m_checked->outcome);
     const CExecutableImage& image = m_checked->headers;
     struct CLine {
         std::vector<std::string> cells;
@@ -167,11 +167,12 @@ std::string CCheckPresenter::RowDetail(const CToolTableRow& row) const {
     if (!m_checked || row.key >= m_rowEntries.size())
         return std::string();
     const size_t index = m_rowEntries[row.key];
-    const CValueEntry& entry = m_checked->outcome.entries[index];
+    const CSearchDetails& details = DetailsOf(m_checked->outcome);
+    const CValueEntry& entry = details.entries[index];
     std::string text =
         Cp932ToUtf8(entry.GetName()) + "  (" +
         Cp932ToUtf8(FormatMessage(MessageId::EntryLineLabel, m_language,
-                                  {std::to_string(m_checked->outcome.entryLines[index])})) +
+                                  {std::to_string(details.entryLines[index])})) +
         ")\n";
     if (entry.GetType() == EntryType::PATTERN)
         text += Text(MessageId::PatternLabel) + " " + Cp932ToUtf8(entry.GetText()) + "\n";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SearchCommand.h"
+#include "engine/FileSearch.h"
 #include "image/ExecutableImage.h"
 #include "ui/presenter/ToolPresenter.h"
 
@@ -24,7 +24,7 @@ private:
     void ShowCheck();
 
     struct CChecked {
-        SearchOutcome outcome;
+        SearchOutcome outcome = CSearchDone{};
         CExecutableImage headers;
     };
     std::optional<CChecked> m_checked;
