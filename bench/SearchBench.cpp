@@ -368,6 +368,32 @@ void SearchSetApart(benchmark::State& state, const CQuerySet& set, size_t count)
     }
 }
 
+// The fixed cost of one FindPattern call: the sample of the image it takes first, and a
+// whole call that finds its pattern within the first kilobytes.
+void SampleSmallHistogram(benchmark::State& state) {
+    for (auto _ : state) {
+        CByteHistogram histogram;
+        histogram.Sample(g_corpus.data, g_corpus.size, false, CByteHistogram::SMALL_BUDGET);
+        benchmark::DoNotOptimize(histogram.ByteRate(0));
+    }
+}
+
+void FindEarly(benchmark::State& state) {
+    std::string text;
+    for (uint64_t k = 1100; k < 1116; ++k) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X ", g_corpus.data[k]);
+        text += hex;
+    }
+    CPattern pattern;
+    CompilePattern(text, pattern);
+    for (auto _ : state) {
+        uint64_t offset = 0;
+        benchmark::DoNotOptimize(
+            FindPattern(g_corpus.data, g_corpus.size, pattern, 0, true, offset));
+    }
+}
+
 void SampleHistogram(benchmark::State& state) {
     for (auto _ : state) {
         CByteHistogram histogram;
@@ -626,6 +652,8 @@ void Register() {
             [count](benchmark::State& s) { SearchSetApart(s, g_defQuery, count); }));
     }
     RegisterBenchmark("histogram/sample", SampleHistogram)->Unit(benchmark::kMicrosecond);
+    RegisterBenchmark("histogram/sample-16k", SampleSmallHistogram)->Unit(benchmark::kMicrosecond);
+    RegisterBenchmark("find/found-at-1100", FindEarly)->Unit(benchmark::kMicrosecond);
     for (const CScanCase& scan : ScanCases())
         RegisterBenchmark(("cpb/" + std::string(scan.name)).c_str(),
                           [scan](benchmark::State& s) { ScanCyclesPerByte(s, scan); })

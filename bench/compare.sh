@@ -210,6 +210,8 @@ row("wib2-cli, 1024 entries with #md5", cli, "ms")
 row("floor: cat + md5sum of the corpus", floor, "ms")
 row("pattern phase of the 1024-entry definition", ms("phase/find-patterns-def1024"), "ms")
 row("byte histogram sample", ms("histogram/sample"), "ms", "", None)
+row("byte histogram sample of one FindPattern call (16 KiB)", ms("histogram/sample-16k") and ms("histogram/sample-16k") * 1e3, "us")
+row("one FindPattern call, pattern found at byte 1,100", ms("find/found-at-1100") and ms("find/found-at-1100") * 1e3, "us")
 
 md5, lib, tool = ms("md5/wib2"), ms("md5/openssl-lib"), ms("md5/openssl-cli")
 row("MD5, wib2", gbps("md5/wib2") and gbps("md5/wib2") * 1e3, "MB/s")

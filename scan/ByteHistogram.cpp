@@ -22,10 +22,20 @@ void CByteHistogram::Sample(const unsigned char* image, uint64_t size, bool with
         slices = 1;
     const uint64_t length = size <= budget ? size : slice;
     const uint64_t stride = slices > 1 ? (size - length) / (slices - 1) : 0;
+    // Four tables of counts, summed at the end: one alone makes each count wait for the
+    // one before it whenever two neighbouring bytes are equal, as in runs of padding.
+    uint32_t counts[4][256] = {};
     for (uint64_t s = 0; s < slices; ++s) {
         const unsigned char* p = image + s * stride;
-        for (uint64_t i = 0; i < length; ++i)
-            ++m_bytes[p[i]];
+        uint64_t i = 0;
+        for (; i + 4 <= length; i += 4) {
+            ++counts[0][p[i]];
+            ++counts[1][p[i + 1]];
+            ++counts[2][p[i + 2]];
+            ++counts[3][p[i + 3]];
+        }
+        for (; i < length; ++i)
+            ++counts[0][p[i]];
         m_byteCount += length;
         if (withPairs && length >= 2) {
             for (uint64_t i = 0; i + 1 < length; ++i)
@@ -33,6 +43,8 @@ void CByteHistogram::Sample(const unsigned char* image, uint64_t size, bool with
             m_pairCount += length - 1;
         }
     }
+    for (unsigned v = 0; v < 256; ++v)
+        m_bytes[v] = counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
 }
 
 double CByteHistogram::ByteRate(unsigned char value) const {

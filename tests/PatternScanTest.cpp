@@ -100,6 +100,30 @@ std::string Describe(const std::vector<unsigned char>& image, const CQuery& quer
     return text;
 }
 
+// The sample counts every byte of its slices exactly: an image sampled whole, of a length
+// that is no multiple of four, and one sampled in slices, each holding one byte value.
+TEST(PatternScanTest, ByteHistogramCountsEveryByteOfItsSlices) {
+    std::vector<unsigned char> image(4099);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<unsigned char>(i % 7 == 0 ? 0x90 : i % 3);
+    CByteHistogram whole;
+    whole.Sample(image.data(), image.size(), true);
+    std::array<double, 256> counts{};
+    for (const unsigned char b : image)
+        ++counts[b];
+    for (unsigned v = 0; v < 256; ++v) {
+        const double expected = (counts[v] != 0 ? counts[v] : 0.5) / 4099.0;
+        EXPECT_DOUBLE_EQ(whole.ByteRate(static_cast<unsigned char>(v)), expected) << v;
+    }
+
+    const std::vector<unsigned char> padding(1 << 20, 0xCC);
+    CByteHistogram sliced;
+    sliced.Sample(padding.data(), padding.size(), false, CByteHistogram::SMALL_BUDGET);
+    EXPECT_DOUBLE_EQ(sliced.ByteRate(0xCC), 1.0);
+    EXPECT_DOUBLE_EQ(sliced.ByteRate(0x00),
+                     0.5 / static_cast<double>(CByteHistogram::SMALL_BUDGET));
+}
+
 // Every kernel this processor has, forced in turn; back to automatic afterwards.
 class PatternScanKernelTest : public testing::TestWithParam<ScanKernel> {
 protected:
