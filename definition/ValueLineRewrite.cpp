@@ -25,6 +25,12 @@ std::string_view WithoutComment(std::string_view line) {
 std::string ReplaceEntryValues(std::string_view text,
                                const std::map<std::string, std::string>& values,
                                std::string& missing) {
+    return ReplaceEntryKeys(text, "VALUE", values, missing);
+}
+
+std::string ReplaceEntryKeys(std::string_view text, std::string_view key,
+                             const std::map<std::string, std::string>& values,
+                             std::string& missing) {
     // The reader stops at the first NUL and splits lines the same way.
     const std::string_view read = text.substr(0, std::min(text.find('\0'), text.size()));
     const bool crMode =
@@ -74,7 +80,7 @@ std::string ReplaceEntryValues(std::string_view text,
                 const std::string_view body = WithoutComment(line);
                 const size_t equals = FindCharacter(body, '=');
                 if (equals != std::string_view::npos &&
-                    EqualsIgnoreCase(Trim(body.substr(0, equals)), "VALUE")) {
+                    EqualsIgnoreCase(Trim(body.substr(0, equals)), key)) {
                     const std::string_view after = body.substr(equals + 1);
                     const std::string_view value = Trim(after);
                     const size_t begin =

@@ -12,3 +12,7 @@
 std::string ReplaceEntryValues(std::string_view text,
                                const std::map<std::string, std::string>& values,
                                std::string& missing);
+// The same for another key of the entries' sections (the second syntax's MASK).
+std::string ReplaceEntryKeys(std::string_view text, std::string_view key,
+                             const std::map<std::string, std::string>& values,
+                             std::string& missing);

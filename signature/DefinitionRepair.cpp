@@ -14,7 +14,11 @@ namespace {
 
 // One entry: the ways of finding its place, cheapest first, until one is sure.
 CRepairResult RepairOne(CRepairContext& context, const CRepairRequest& request) {
-    const CResult<CPattern, CPatternFailure> compiled = CompilePattern(request.patternText);
+    CResult<CPattern, CPatternFailure> compiled = CompilePattern(request.patternText);
+    // The second syntax's nibbles are wildcards to the ways of repair (its mask is 0 there).
+    if (CPattern extended;
+        request.extended && CompileExtendedPattern(request.patternText, request.mask, extended))
+        compiled = std::move(extended);
     if (!compiled || compiled->Length() == 0) {
         CRepairResult result;
         result.name = request.name;

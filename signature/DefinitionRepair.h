@@ -17,6 +17,9 @@ struct CRepairRequest {
     uint64_t start = 0;
     bool forward = true;
     uint64_t oldOffset = 0; // its value on the old build
+    // A definition of the second syntax: its pattern forms, and the entry's MASK.
+    bool extended = false;
+    std::string mask;
 };
 
 enum class RepairStatus { Kept, Repaired, NotRepaired };

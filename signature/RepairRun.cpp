@@ -32,6 +32,7 @@ SearchOutcome Search(const RepairRunRequest& request, const std::string& definit
     search.targetPath = target;
     search.workFilePath = request.workFilePath;
     search.keepDetails = true;
+    search.reading = request.reading;
     if (withheld) {
         search.keepGoing = true;
         search.withheld = *withheld;
@@ -53,7 +54,7 @@ SearchOutcome Search(const RepairRunRequest& request, const std::string& definit
 }
 
 // The PATTERN entries the engine ran, the first of each name.
-std::vector<CRepairRequest> PatternRequests(const std::vector<CValueEntry>& entries) {
+std::vector<CRepairRequest> PatternRequests(const std::vector<CValueEntry>& entries, int syntax) {
     std::vector<CRepairRequest> requests;
     for (const CValueEntry& entry : entries) {
         if (entry.GetType() != EntryType::PATTERN || !entry.IsResolved())
@@ -63,7 +64,7 @@ std::vector<CRepairRequest> PatternRequests(const std::vector<CValueEntry>& entr
             first = first && !EqualsIgnoreCase(earlier.name, entry.GetName());
         if (first)
             requests.push_back({entry.GetName(), entry.GetText(), entry.GetStart(),
-                                entry.IsForward(), entry.GetValue()});
+                                entry.IsForward(), entry.GetValue(), syntax >= 2, entry.GetMask()});
     }
     return requests;
 }
@@ -113,6 +114,7 @@ CResult<CRepairRun, CRepairRunFailure> RunRepair(const RepairRunRequest& request
         return Failure(std::move(failure));
     }
     run.oldEntries = std::move(before->details.entries);
+    run.syntax = before->details.syntax;
     run.oldBuild = std::make_unique<CLoadedBuild>();
     run.newBuild = std::make_unique<CLoadedBuild>();
     for (auto [path, build] : {std::pair{&request.oldBuildPath, run.oldBuild.get()},
@@ -145,7 +147,7 @@ CResult<CRepairRun, CRepairRunFailure> RunRepair(const RepairRunRequest& request
         };
         options.cancelled = [control] { return control->IsCancelled(); };
     }
-    const std::vector<CRepairRequest> requests = PatternRequests(run.oldEntries);
+    const std::vector<CRepairRequest> requests = PatternRequests(run.oldEntries, run.syntax);
     run.results = RepairPatterns(run.oldBuild->view, run.newBuild->view, requests, options);
     if (Cancelled(request))
         return RunFailure(RepairRunError::Cancelled);

@@ -79,6 +79,7 @@ struct CRepairRunFailure {
 
 struct CRepairRun {
     std::vector<CValueEntry> oldEntries; // every entry, with its value on the old build
+    int syntax = 1;                      // the definition's
     std::vector<CRepairResult> results;  // the PATTERN entries, first of each name
     std::string repairedText;            // the definition with the repaired VALUE lines
     SearchOutcome after = CSearchDone{}; // the repaired definition on the new build

@@ -1,6 +1,8 @@
 #include "signature/RepairedDefinition.h"
 
+#include "definition/ValueLineRewrite.h"
 #include "platform/InputLimits.h"
+#include "scan/Pattern.h"
 
 #include <algorithm>
 #include <map>
@@ -27,7 +29,7 @@ std::string RewriteRepairedDefinition(std::string_view text,
                                       const CValueRewriter& rewrite) {
     // The old definition reads, so only a rewritten line can pass the limit: each new
     // VALUE is tried alone.
-    std::map<std::string, std::string> values;
+    std::map<std::string, std::string> values, masks;
     for (size_t k = 0; k < results.size(); ++k) {
         CRepairResult& result = results[k];
         if (result.status != RepairStatus::Repaired)
@@ -44,6 +46,16 @@ std::string RewriteRepairedDefinition(std::string_view text,
             continue;
         }
         values[result.name] = result.pattern;
+        // A pasted pattern's MASK goes with it: the new VALUE is written in pairs, whose
+        // wildcards are their own, so the MASK keeps every byte of the new length.
+        CPattern written;
+        if (k < requests.size() && !requests[k].mask.empty() &&
+            CompileExtendedPattern(result.pattern, {}, written))
+            masks[result.name] = std::string(written.Length(), 'x');
     }
-    return rewrite(text, values, missing);
+    std::string rewritten = rewrite(text, values, missing);
+    if (masks.empty())
+        return rewritten;
+    std::string noMask;
+    return ReplaceEntryKeys(rewritten, "MASK", masks, noMask);
 }

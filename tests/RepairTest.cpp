@@ -195,6 +195,40 @@ TEST_F(RepairTest, WritesOnlyTheValuesOfRepairedEntries) {
     EXPECT_EQ(ReadText(definition), original);
 }
 
+// A definition of the second syntax keeps its syntax and every key of its entries; a
+// pasted pattern that repair changes is written in pairs, and its MASK with it.
+TEST_F(RepairTest, SecondSyntaxKeepsItsKeys) {
+    const std::string oldBuild = FixturePath("sigprog_v1.elf");
+    const std::string newBuild = FixturePath("sigprog_v2.elf");
+    CImageFile file(oldBuild);
+    const std::map<std::string, uint64_t> symbols = ReadSymbols(oldBuild);
+    const std::optional<std::string> scale = PatternFor(file, file.Offset(symbols.at("scale")));
+    ASSERT_TRUE(scale);
+    std::string pasted, mask;
+    for (size_t k = 0; k + 1 < scale->size(); k += 3) {
+        const std::string pair = scale->substr(k, 2);
+        pasted += "\\x" + (pair == "??" ? std::string("00") : pair);
+        mask += pair == "??" ? '?' : 'x';
+    }
+    const std::string head = "[SETTING]\r\nSYNTAX=2\r\n[Scale]\r\nTYPE=PATTERN\r\nVALUE=";
+    const std::string middle = "\r\nMASK=";
+    const std::string tail = "\r\nSECTION=.text\r\nFALLBACK=11 22 33 44 55 66\r\n"
+                             "EXPECT=Scale\r\n[FORMAT]\r\n(Scale:X)\r\n.\r\n";
+    const std::string definition = PathOf("old.wib");
+    WriteText(definition, head + pasted + middle + mask + tail);
+    const std::string repaired = PathOf("new.wib");
+    ProcessResult run = Cli({"repair", "--json", "-o", repaired, definition, oldBuild, newBuild});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::map<std::string, CJsonLine> report = ReadJson(run.out);
+    ASSERT_EQ(report["Scale"].Field("status"), "repaired") << run.out;
+    const std::string pattern = report["Scale"].Field("pattern");
+    EXPECT_EQ(ReadText(repaired),
+              head + pattern + middle + std::string((pattern.size() + 1) / 3, 'x') + tail);
+    ProcessResult check = Cli({"--check", repaired, newBuild});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_EQ(check.out.substr(0, 9), "syntax 2\n") << check.out;
+}
+
 // The definition must work on the old build; nothing is written when it does not.
 TEST_F(RepairTest, BadInputsWriteNothing) {
     const std::string oldBuild = FixturePath("sigprog_v1.elf");
