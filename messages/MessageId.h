@@ -199,4 +199,8 @@ enum class MessageId : int {
     PatternLabel,
     EntryLineLabel,
     StatusComputed,
+    RepairOffsetBytesDiffer,
+    RepairNeighboursDisagree,
+    RepairAnotherFunctionThere,
+    RepairStringsDiffer,
 };

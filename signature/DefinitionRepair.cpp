@@ -12,6 +12,56 @@
 
 namespace {
 
+// Whether the k bytes from each offset are the same in both builds.
+bool SameBytes(const CSignatureFile& oldFile, uint64_t oldAt, const CSignatureFile& newFile,
+               uint64_t newAt, uint64_t k) {
+    if (oldAt > oldFile.size || k > oldFile.size - oldAt || newAt > newFile.size ||
+        k > newFile.size - newAt)
+        return false;
+    for (uint64_t i = 0; i < k; ++i) {
+        if (oldFile.data[oldAt + i] != newFile.data[newAt + i])
+            return false;
+    }
+    return true;
+}
+
+// An entry whose value lies k bytes past its pattern's match: the value is the place it
+// stands for (a function's start). The match found again is that place only where the k
+// bytes between are the old ones (padding of another length, or the tail of the function
+// before, put the value elsewhere). Else, and where the match was not found surely, the
+// value's place is looked for by its code, and a pattern made there stands for it without
+// k; or the entry is not repaired.
+CRepairResult CheckValueOffset(CRepairContext& context, const CRepairRequest& request,
+                               CRepairResult result) {
+    if (!request.valueOffset || *request.valueOffset <= request.oldOffset ||
+        result.refusal == RepairRefusal::MalformedPattern)
+        return result;
+    const uint64_t k = *request.valueOffset - request.oldOffset;
+    if (result.newOffset &&
+        SameBytes(context.oldFile, request.oldOffset, context.newFile, *result.newOffset, k))
+        return result;
+    CRepairRequest atValue = request;
+    atValue.oldOffset = *request.valueOffset;
+    context.SetOldPlace(atValue.oldOffset);
+    CRepairScorer scorer(context);
+    FindByCode(context, scorer);
+    CRepairResult fresh = BuildRepairResult(context, scorer, atValue, CFirstMatch{});
+    if (fresh.status == RepairStatus::Repaired) {
+        fresh.oldOffset = request.oldOffset;
+        fresh.valueAfresh = true;
+        return fresh;
+    }
+    if (!result.newOffset)
+        return result;
+    result.status = RepairStatus::NotRepaired;
+    result.refusal = RepairRefusal::OffsetBytesDiffer;
+    result.candidate = result.newOffset;
+    result.newOffset.reset();
+    result.pattern = request.patternText;
+    result.uniqueInBoth = false;
+    return result;
+}
+
 // One entry: the ways of finding its place, cheapest first, until one is sure.
 CRepairResult RepairOne(CRepairContext& context, const CRepairRequest& request) {
     CResult<CPattern, CPatternFailure> compiled = CompilePattern(request.patternText);
@@ -30,12 +80,18 @@ CRepairResult RepairOne(CRepairContext& context, const CRepairRequest& request) 
     const CPattern& pattern = *compiled;
     context.SetOldPlace(request.oldOffset);
     CRepairScorer scorer(context);
-    std::optional<uint64_t> kept = TryUnchanged(context, scorer, request, pattern);
+    CFirstMatch first;
+    uint64_t found = 0;
+    if (FindPattern(context.newFile.data, context.newFile.size, pattern, request.start,
+                    request.forward, found))
+        first.at = found;
+    const std::optional<uint64_t> kept = TryUnchanged(context, scorer, request, pattern);
+    first.unique = kept.has_value();
     if (!scorer.Sure())
         TryShortened(context, scorer, pattern);
     if (!scorer.Sure())
         FindByCode(context, scorer);
-    return BuildRepairResult(context, scorer, request, kept);
+    return CheckValueOffset(context, request, BuildRepairResult(context, scorer, request, first));
 }
 
 // An entry of a definition repaired against another program: any place there, even its
@@ -114,6 +170,14 @@ const char* RepairRefusalCode(RepairRefusal refusal) {
         return "line-too-long";
     case RepairRefusal::AnotherProgram:
         return "another-program";
+    case RepairRefusal::OffsetBytesDiffer:
+        return "offset-bytes-differ";
+    case RepairRefusal::NeighboursDisagree:
+        return "neighbours-disagree";
+    case RepairRefusal::AnotherFunctionThere:
+        return "another-function-there";
+    case RepairRefusal::StringsDiffer:
+        return "strings-differ";
     }
     return "";
 }

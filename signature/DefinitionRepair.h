@@ -20,6 +20,10 @@ struct CRepairRequest {
     // A definition of the second syntax: its pattern forms, and the entry's MASK.
     bool extended = false;
     std::string mask;
+    // An entry computed as this one's match and a constant (NAME_Match+k): its name and
+    // its value on the old build, the place the pattern stands for.
+    std::string valueName;
+    std::optional<uint64_t> valueOffset;
 };
 
 enum class RepairStatus { Kept, Repaired, NotRepaired };
@@ -49,6 +53,10 @@ enum class RepairRefusal {
     NoPatternFromStart,    // no pattern finds the candidate from the entry's START
     LineTooLong,           // the new VALUE line would pass the reader's line limit
     AnotherProgram,        // the new build is not a build of the old one's program
+    OffsetBytesDiffer,     // the bytes between the match and the value are not the old ones
+    NeighboursDisagree,    // the functions around the old place lie elsewhere around it
+    AnotherFunctionThere,  // another function of the old build went to the candidate
+    StringsDiffer,         // the candidate's code refers to other strings than the old code
 };
 
 const char* RepairStatusName(RepairStatus status);
@@ -73,8 +81,13 @@ struct CRepairResult {
     std::optional<uint64_t> candidate; // the best place found, even when not repaired
     std::string pattern;               // the VALUE for the new build (the old one if none)
     bool uniqueInBoth = false;         // the pattern matches once in each build
+    // The pattern was made afresh at the value (the place the entry stands for), so the
+    // entry computed from it takes the match itself (its VALUE becomes the name).
+    bool valueAfresh = false;
     RepairRefusal refusal = RepairRefusal::None; // why it was not repaired
     CRepairShares shares;                        // on AnotherProgram
+    // The functions around the old place found again around the place, and elsewhere.
+    size_t evidenceFor = 0, evidenceAgainst = 0;
 };
 
 struct CRepairOptions {

@@ -4,6 +4,7 @@
 #include "signature/MatchNarrowing.h"
 
 #include <algorithm>
+#include <cstdint>
 
 CRepairContext::CRepairContext(const CSignatureFile& oldBuild, const CSignatureFile& newBuild,
                                const CRepairOptions& repairOptions)
@@ -141,6 +142,13 @@ std::vector<CCodeToken> CRepairContext::FunctionAt(const CSignatureFile& file, u
     if (code.size() > limit)
         code.resize(limit);
     return code;
+}
+
+const std::vector<uint64_t>& CRepairContext::OldCallTargets() const {
+    if (!m_oldCallTargets)
+        m_oldCallTargets.emplace(oldFile.calls ? oldFile.calls->CallTargets(SIZE_MAX)
+                                               : std::vector<uint64_t>());
+    return *m_oldCallTargets;
 }
 
 std::optional<CPattern> CRepairContext::FunctionHead(const CSignatureFile& file, uint64_t offset,

@@ -1,10 +1,11 @@
 #include "signature/internal/RepairOutcome.h"
 
+#include "signature/internal/RepairEvidence.h"
+
 #include "signature/PatternText.h"
 #include "signature/SignatureMaker.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <algorithm>
 
 namespace {
 
@@ -39,14 +40,42 @@ std::string PatternAt(const CRepairContext& context, const CRepairRequest& reque
 
 } // namespace
 
-CRepairResult BuildRepairResult(const CRepairContext& context, const CRepairScorer& scorer,
-                                const CRepairRequest& request, std::optional<uint64_t> kept) {
+namespace {
+
+// Whether the old pattern's first match is confirmed as the entry's place by its code: as
+// alike as a sure place, of the old place's kind (a function's start for a function's
+// start), not in code that repeats, and no other place named more strongly; a match that
+// is not the only one also by the functions around it (another may be a clone).
+bool FirstMatchConfirmed(CRepairContext& context, const CRepairScorer& scorer,
+                         const CFirstMatch& first, std::optional<uint64_t> best) {
+    const uint64_t at = *first.at;
+    if (scorer.Likeness(at) < CRepairScorer::SURE || CRepairScorer::Repeats(context.newFile, at) ||
+        CRepairScorer::Repeats(context.oldFile, context.oldOffset))
+        return false;
+    if (context.oldIsFunctionStart && context.AsOldKindOfPlace(at) != at)
+        return false;
+    if (best && scorer.NamedStrength(*best) > scorer.NamedStrength(at))
+        return false;
+    return first.unique || (!MeasureNeighbourOrder(context, at).Contradicts() &&
+                            !CompareStrings(context, at).Contradicts());
+}
+
+} // namespace
+
+CRepairResult BuildRepairResult(CRepairContext& context, const CRepairScorer& scorer,
+                                const CRepairRequest& request, const CFirstMatch& first) {
     CRepairResult result;
     result.name = request.name;
     result.oldOffset = request.oldOffset;
     result.pattern = request.patternText;
     RepairMethod method = RepairMethod::None;
     std::optional<uint64_t> best = scorer.Best(result.confidence, method);
+    if (first.at && best != first.at && FirstMatchConfirmed(context, scorer, first, best)) {
+        best = first.at;
+        method = RepairMethod::Unchanged;
+        result.confidence = 0.3 + 0.7 * scorer.Likeness(*first.at);
+    }
+    const std::optional<uint64_t> kept = first.unique ? first.at : std::nullopt;
     result.candidate = best;
     if (!best) {
         if (context.budget.IsSpent())
@@ -65,6 +94,29 @@ CRepairResult BuildRepairResult(const CRepairContext& context, const CRepairScor
             result.refusal = RepairRefusal::UncertainRepeats;
         else if (scorer.DoubtedByLookalikes())
             result.refusal = RepairRefusal::UncertainLookalikes;
+        return result;
+    }
+    // Evidence that the way that found the place does not give. The functions around the
+    // old place, found again by their own code, lie around the place too and moved about
+    // as far, for a place that the old pattern does not find as its only match (a function
+    // the old pattern still finds alone may have been moved on its own, but never to where
+    // another old function went); and the strings its code refers to are the old code's.
+    const bool alone = best == first.at && first.unique;
+    const CNeighbourOrder order = MeasureNeighbourOrder(context, *best);
+    result.evidenceFor = order.agree;
+    result.evidenceAgainst = order.disagree;
+    if (order.holdsAnother || (!alone && order.Contradicts())) {
+        result.refusal = order.holdsAnother ? RepairRefusal::AnotherFunctionThere
+                                            : RepairRefusal::NeighboursDisagree;
+        return result;
+    }
+    // A function the old pattern still finds alone may have had a message changed, but
+    // never the function it calls through an import.
+    const CStringEvidence strings = CompareStrings(context, *best);
+    if (alone ? strings.ImportsContradict() : strings.Contradicts()) {
+        result.refusal = RepairRefusal::StringsDiffer;
+        result.evidenceFor = strings.same;
+        result.evidenceAgainst = strings.other;
         return result;
     }
     if (kept && *kept == *best) {

@@ -52,6 +52,18 @@ std::string RepairRefusalMessage(const CRepairResult& result, Language language)
     case RepairRefusal::LineTooLong:
         return FormatMessage(MessageId::RepairLineTooLong, language,
                              {std::to_string(MAX_LINE_LENGTH)});
+    case RepairRefusal::OffsetBytesDiffer:
+        return FormatMessage(MessageId::RepairOffsetBytesDiffer, language, {candidate});
+    case RepairRefusal::NeighboursDisagree:
+        return FormatMessage(MessageId::RepairNeighboursDisagree, language,
+                             {candidate, std::to_string(result.evidenceAgainst),
+                              std::to_string(result.evidenceFor + result.evidenceAgainst)});
+    case RepairRefusal::AnotherFunctionThere:
+        return FormatMessage(MessageId::RepairAnotherFunctionThere, language, {candidate});
+    case RepairRefusal::StringsDiffer:
+        return FormatMessage(MessageId::RepairStringsDiffer, language,
+                             {candidate, std::to_string(result.evidenceAgainst),
+                              std::to_string(result.evidenceFor)});
     case RepairRefusal::AnotherProgram: {
         const CRepairShares& shares = result.shares;
         const long least = static_cast<long>(100 * CProgramLikeness::LEAST_SHARED + 0.5);

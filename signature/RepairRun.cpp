@@ -9,6 +9,8 @@
 #include "signature/RepairedDefinition.h"
 #include "signature/SignatureMaker.h"
 
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -53,6 +55,44 @@ SearchOutcome Search(const RepairRunRequest& request, const std::string& definit
     return RunFileSearch(search);
 }
 
+// The constant k of an expression "name+k" (white space aside, k decimal or 0x hex).
+std::optional<uint64_t> ConstantPast(std::string_view text, const std::string& name) {
+    auto skip = [&text] {
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+            text.remove_prefix(1);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+            text.remove_suffix(1);
+    };
+    skip();
+    if (text.size() <= name.size() ||
+        !EqualsIgnoreCase(std::string(text.substr(0, name.size())), name))
+        return std::nullopt;
+    text.remove_prefix(name.size());
+    skip();
+    if (text.empty() || text.front() != '+')
+        return std::nullopt;
+    text.remove_prefix(1);
+    skip();
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty() || text.size() > 8)
+        return std::nullopt;
+    uint64_t k = 0;
+    for (char c : text) {
+        int digit = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : 99;
+        if (digit >= base)
+            return std::nullopt;
+        k = k * base + static_cast<uint64_t>(digit);
+    }
+    return k;
+}
+
 // The PATTERN entries the engine ran, the first of each name.
 std::vector<CRepairRequest> PatternRequests(const std::vector<CValueEntry>& entries, int syntax) {
     std::vector<CRepairRequest> requests;
@@ -65,6 +105,26 @@ std::vector<CRepairRequest> PatternRequests(const std::vector<CValueEntry>& entr
         if (first)
             requests.push_back({entry.GetName(), entry.GetText(), entry.GetStart(),
                                 entry.IsForward(), entry.GetValue(), syntax >= 2, entry.GetMask()});
+    }
+    // A pattern that starts before its place, as make writes it: NAME_Match, and NAME its
+    // match and a constant, the place the entry stands for.
+    constexpr std::string_view MATCH = "_Match";
+    for (CRepairRequest& request : requests) {
+        const std::string& name = request.name;
+        if (name.size() <= MATCH.size() ||
+            !EqualsIgnoreCase(std::string_view(name).substr(name.size() - MATCH.size()), MATCH))
+            continue;
+        const std::string_view place = std::string_view(name).substr(0, name.size() - MATCH.size());
+        for (const CValueEntry& entry : entries) {
+            if (entry.GetType() != EntryType::VALUE || !entry.IsResolved() ||
+                !EqualsIgnoreCase(entry.GetName(), place))
+                continue;
+            if (ConstantPast(entry.GetText(), name) && entry.GetValue() >= request.oldOffset) {
+                request.valueName = entry.GetName();
+                request.valueOffset = entry.GetValue();
+            }
+            break;
+        }
     }
     return requests;
 }

@@ -247,6 +247,11 @@ void CRepairScorer::SetNeighbours(const std::vector<CSeed>& neighbours) {
     }
 }
 
+int CRepairScorer::NamedStrength(uint64_t place) const {
+    const auto found = m_candidates.find(place);
+    return Anchoring(place, found == m_candidates.end() ? CScored{} : found->second);
+}
+
 int CRepairScorer::Anchoring(uint64_t candidate, const CScored& scored) const {
     if (scored.namedByCalls)
         return 4;

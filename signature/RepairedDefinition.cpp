@@ -52,6 +52,10 @@ std::string RewriteRepairedDefinition(std::string_view text,
         if (k < requests.size() && !requests[k].mask.empty() &&
             CompileExtendedPattern(result.pattern, {}, written))
             masks[result.name] = std::string(written.Length(), 'x');
+        // A pattern made at the value stands for it: the entry computed from it takes the
+        // match itself.
+        if (result.valueAfresh && k < requests.size() && !requests[k].valueName.empty())
+            values[requests[k].valueName] = requests[k].name;
     }
     std::string rewritten = rewrite(text, values, missing);
     if (masks.empty())

@@ -362,6 +362,23 @@ const Expected EXPECTED[] = {
     {MessageId::PatternLabel, "パターン:", "Pattern:"},
     {MessageId::EntryLineLabel, "定義ファイルの %d 行目", "line %d of the definition file"},
     {MessageId::StatusComputed, "計算済み", "computed"},
+    {MessageId::RepairOffsetBytesDiffer,
+     "パターンの一致位置 %s "
+     "から値までのバイトが古いビルドと異なり、値の位置にはパターンを作れませんでした",
+     "the bytes from the pattern's match at %s to the value differ from the old build's, and no "
+     "pattern could be made at the value"},
+    {MessageId::RepairNeighboursDisagree,
+     "最良の候補 %s は周りの関数の順序と合いません: 古い場所の周りで新しいビルドに見つかった関数 "
+     "%d/%d 個が反対側にあります",
+     "the best candidate, %s, is contradicted by the order of the functions around it: %d of the "
+     "%d functions around the old place found again lie on its other side"},
+    {MessageId::RepairAnotherFunctionThere, "最良の候補 %s には古いビルドの別の関数が移っています",
+     "the best candidate, %s, is where another function of the old build went"},
+    {MessageId::RepairStringsDiffer,
+     "最良の候補 %s のコードは古いコードと違う文字列を参照しています (違う文字列 %d 個、同じ文字列 "
+     "%d 個)",
+     "the best candidate, %s, refers to other strings than the old code: %d differ, %d are the "
+     "same"},
 };
 
 TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {

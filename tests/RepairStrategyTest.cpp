@@ -4,6 +4,7 @@
 #include "definition/ValueLineRewrite.h"
 #include "image/ExecutableImage.h"
 #include "platform/InputLimits.h"
+#include "signature/DefinitionRepair.h"
 #include "signature/MatchNarrowing.h"
 #include "signature/PairIndex.h"
 #include "signature/RepairRefusalText.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -574,6 +576,80 @@ TEST(RepairStrategyTest, TheCodeBeforeAnEntryBacksNoPlaceThatHoldsAnotherOldFunc
     EXPECT_LT(moved, 0.76);
     EXPECT_DOUBLE_EQ(run({20000}, false).second, backed);       // inside another function
     EXPECT_DOUBLE_EQ(run({20000, 50000}, true).second, backed); // twice: no home
+}
+
+// The old pattern became ambiguous (an update added a clone of the function after it),
+// but its first match, the one the definition finds, is still the function: the entry
+// stays there, with a pattern unique there, and is not moved to the clone.
+TEST(RepairStrategyTest, AnAmbiguousOldPatternKeepsItsFirstMatchWhereThatIsStillTheFunction) {
+    Bytes padding(16, 0xCC);
+    padding[0] = 0xC3;
+    Bytes oldBytes = Noise(8192, 1), newBytes = Noise(8192, 2);
+    Put(oldBytes, 1000, padding);
+    Put(oldBytes, 1016, FUNCTION);
+    Put(oldBytes, 1049, padding);
+    for (size_t at : {2000, 5000}) {
+        Put(newBytes, at, padding);
+        Put(newBytes, at + 16, FUNCTION);
+        Put(newBytes, at + 49, padding);
+    }
+    CBuffer oldBuild(oldBytes), newBuild(newBytes);
+    CRepairOptions options;
+    options.arch = CodeArch::X64;
+    const std::string pattern = "55 48 89 E5 48 83 EC 20 89 7D FC 8B 45 FC 0F AF C0 83 C0 07";
+    const std::vector<CRepairResult> results =
+        RepairPatterns(oldBuild.view, newBuild.view, {{"F", pattern, 0, true, 1016}}, options);
+    ASSERT_EQ(results.size(), 1u);
+    const CRepairResult& result = results[0];
+    ASSERT_EQ(result.status, RepairStatus::Repaired)
+        << RepairRefusalCode(result.refusal) << " " << result.confidence << " "
+        << result.candidate.value_or(0);
+    EXPECT_EQ(result.newOffset, 2016u);
+    CResult<CPattern, CPatternFailure> made = CompilePattern(result.pattern);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(UniqueMatch(newBuild.view, *made, nullptr), 2016u);
+}
+
+// An entry whose value lies past its pattern's match (NAME_Match+k, the match on the
+// padding before a function): where the padding before the function has another length
+// in the new build, the match found again puts the value off the function's start, so the
+// pattern is made afresh at the function's start and stands for it without k; with no
+// code to find it by, the entry is refused.
+TEST(RepairStrategyTest, AValuePastItsMatchIsMadeAfreshWhereTheBytesBetweenChanged) {
+    Bytes oldBytes = Noise(8192, 1), newBytes = Noise(8192, 2);
+    const Bytes oldPadding = {0xC3, 0xCC, 0xCC, 0xCC}, newPadding = {0xC3, 0xCC};
+    Put(oldBytes, 1000, oldPadding);
+    Put(oldBytes, 1004, FUNCTION);
+    Put(oldBytes, 1037, Bytes(11, 0xCC));
+    Put(newBytes, 2000, newPadding);
+    Put(newBytes, 2002, FUNCTION);
+    Put(newBytes, 2035, Bytes(13, 0xCC));
+    CRepairRequest request{"F_Match", "C3 CC CC CC 55 48 89 E5 48 83 EC 20 89 7D FC", 0, true,
+                           1000};
+    request.valueName = "F";
+    request.valueOffset = 1004;
+    for (bool code : {true, false}) {
+        SCOPED_TRACE(code);
+        CBuffer oldBuild(oldBytes), newBuild(newBytes);
+        CRepairOptions options;
+        if (code)
+            options.arch = CodeArch::X64;
+        const std::vector<CRepairResult> results =
+            RepairPatterns(oldBuild.view, newBuild.view, {request}, options);
+        ASSERT_EQ(results.size(), 1u);
+        const CRepairResult& result = results[0];
+        if (!code) {
+            EXPECT_EQ(result.status, RepairStatus::NotRepaired);
+            EXPECT_FALSE(result.newOffset);
+            continue;
+        }
+        ASSERT_EQ(result.status, RepairStatus::Repaired) << RepairRefusalCode(result.refusal);
+        EXPECT_TRUE(result.valueAfresh);
+        EXPECT_EQ(result.newOffset, 2002u);
+        CResult<CPattern, CPatternFailure> made = CompilePattern(result.pattern);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(UniqueMatch(newBuild.view, *made, nullptr), 2002u);
+    }
 }
 
 TEST(RepairStrategyTest, CodeThatRepeatsIsNeverCertain) {

@@ -48,6 +48,9 @@ struct CRepairContext {
     // place starts a function and this one does not, the start of its function a few
     // instructions before; none when there is no such start.
     std::optional<uint64_t> AsOldKindOfPlace(uint64_t candidate) const;
+    // The targets of the old build's direct calls (function entries), ascending; made
+    // once per run.
+    const std::vector<uint64_t>& OldCallTargets() const;
     // Starts the work on one entry at its old place, with a full budget.
     void SetOldPlace(uint64_t offset);
     // Turns to another old place for the same entry, on the budget left.
@@ -69,6 +72,9 @@ struct CRepairContext {
     // When the old place is an entry point: its function, as far as it is followed.
     std::vector<CCodeToken> oldFunction;
     bool oldFunctionClosed = false;
+
+private:
+    mutable std::optional<std::vector<uint64_t>> m_oldCallTargets;
 };
 
 // How many instructions of a function are compared as a whole.

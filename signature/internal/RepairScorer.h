@@ -72,6 +72,11 @@ public:
     // Whether the best place is certain enough to be reported as the entry's place.
     bool Certain() const;
     size_t Count() const { return m_candidates.size(); }
+    // How alike the code at a place is to the old code, whether or not it is a candidate.
+    double Likeness(uint64_t place) const { return Similarity(place); }
+    // What names a place besides its likeness (as for rivals: 0 nothing, up to 4 calls
+    // that agree), whether or not it is a candidate.
+    int NamedStrength(uint64_t place) const;
 
     // A candidate this good ends the search before the costlier methods.
     static constexpr double SURE = 0.9;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "signature/internal/RepairContext.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// What the functions around the old place say of a candidate: the functions nearest the
+// old place on each side in the old build (after a return or jump and padding, or called),
+// each found again in the new build by its own code (unique in both), should lie on the
+// same side of the candidate and have moved about as far. A way that slid to a lookalike
+// puts the candidate past them, or far from where they went.
+struct CNeighbourOrder {
+    size_t agree = 0;          // neighbours found again on their old side
+    size_t disagree = 0;       // found again on the other side, or at the candidate
+    bool holdsAnother = false; // one of them went to the candidate itself
+    size_t beforeAgree = 0, beforeDisagree = 0, afterAgree = 0, afterDisagree = 0;
+
+    // More neighbours of one side against the candidate than for it, or the candidate
+    // is another old function's new place.
+    bool Contradicts() const {
+        return holdsAnother || beforeDisagree > beforeAgree || afterDisagree > afterAgree;
+    }
+};
+
+// Looks for up to NEIGHBOURS_EACH_SIDE functions on each side within NEIGHBOUR_REACH
+// bytes of the old place (trying at most NEIGHBOURS_TRIED_EACH_SIDE), on the entry's budget.
+// Nothing is found (no evidence) for bytes that are not code of a PE or ELF image.
+CNeighbourOrder MeasureNeighbourOrder(CRepairContext& context, uint64_t candidate);
+
+constexpr size_t NEIGHBOURS_EACH_SIDE = 3;
+constexpr size_t NEIGHBOURS_TRIED_EACH_SIDE = 24;
+constexpr uint64_t NEIGHBOUR_REACH = 4096;
+// A neighbour d bytes from the old place moved with the candidate when the two moves
+// differ by at most d / NEIGHBOUR_GROWTH + NEIGHBOUR_SLACK_BYTES.
+constexpr uint64_t NEIGHBOUR_GROWTH = 4;
+constexpr uint64_t NEIGHBOUR_SLACK_BYTES = 128;
+
+// What the strings the code refers to say of a candidate: the C strings that the code
+// from the old place (to its first return or jump, at most STRING_INSTRUCTIONS) points at
+// against those the code from the candidate points at (a PE import's slot: the import's
+// name). Functions made alike (a failed
+// assertion's call, an accessor of each type) differ in little else.
+struct CStringEvidence {
+    size_t same = 0;  // strings both refer to
+    size_t other = 0; // strings only one of them refers to, of the side with more
+    // Of those, the names of imports (PE), which name what the code calls: no update
+    // changes them as it may change a message.
+    size_t importsSame = 0, importsOther = 0;
+
+    bool Contradicts() const { return other > same; }
+    bool ImportsContradict() const { return importsOther > importsSame; }
+};
+
+CStringEvidence CompareStrings(const CRepairContext& context, uint64_t candidate);
+
+constexpr size_t STRING_INSTRUCTIONS = 48;
+constexpr size_t LEAST_STRING = 4; // printable bytes before the NUL
+constexpr size_t LONGEST_STRING = 256;
