@@ -46,7 +46,8 @@ for side in old new; do
   fi
   symbols=(--defined-only)
   [ -n "$(nm "${symbols[@]}" "$work/$side.bin" 2>/dev/null | head -n 1)" ] || symbols+=(--dynamic)
-  nm "${symbols[@]}" "$work/$side.bin" | awk '$2 ~ /^[Tt]$/ {print $3, $1}' | sort |
+  # Section symbols (".text$name", PE) name sections, not functions.
+  nm "${symbols[@]}" "$work/$side.bin" | awk '$2 ~ /^[Tt]$/ && $3 !~ /^\./ {print $3, $1}' | sort |
     while read -r name hex; do echo "$name $hex $((16#$hex))"; done >"$work/$side.nm"
 done
 
@@ -60,8 +61,11 @@ while read -r name; do
   va=$(awk -v n="$name" '$1 == n {print $2; exit}' "$work/old.nm")
   entry=F$made
   out=$("$cli" make --name "$entry" "$work/old.bin" "va:0x$va" 2>/dev/null) || continue
-  # Only entries that are one PATTERN (repair rewrites VALUE lines).
-  grep -q "^\[${entry}_" <<<"$out" && continue
+  # Entries that are one PATTERN, or a pattern that starts before the value and the value
+  # (NAME_Match, NAME = NAME_Match+k); repair rewrites VALUE lines.
+  if grep -q "^\[${entry}_" <<<"$out"; then
+    [ "$(grep -c '^\[' <<<"$out")" = 2 ] && grep -q "^\[${entry}_Match\]" <<<"$out" || continue
+  fi
   grep -v '^;' <<<"$out" | sed 's/\r*$/\r/' >>"$definition"
   echo "$entry $name" >>"$work/entries"
   made=$((made + 1))
@@ -73,36 +77,49 @@ start=$(date +%s.%N)
 "$cli" repair --json "$definition" "$work/old.bin" "$work/new.bin" >"$work/report.json" || status=$?
 end=$(date +%s.%N)
 
-# Judge each entry: its new offset against the symbol (a PIE: offsets in .text equal VAs
-# less the difference between the segment's address and its file offset).
-read -r text_va text_offset < <(readelf -SW "$work/new.bin" | sed 's/^ *\[ *[0-9]*\]//' |
-  awk '$1 == ".text" {print $3, $4; exit}')
+# Judge each entry: its new offset against the symbol (offsets in .text equal VAs less
+# the difference between the section's address and its file offset; objdump reads the
+# section table of ELF and PE alike).
+objdump=objdump
+[ "$(head -c 2 "$work/new.bin")" = MZ ] && command -v x86_64-w64-mingw32-objdump >/dev/null &&
+  objdump=x86_64-w64-mingw32-objdump
+read -r text_va text_offset < <("$objdump" -h "$work/new.bin" |
+  awk '$2 == ".text" {print $4, $6; exit}')
 text_delta=$((16#$text_va - 16#$text_offset))
-awk -v delta="$text_delta" '
-  FNR == NR && FILENAME ~ /entries$/ {name[$1] = $2; next}
-  FILENAME ~ /new.nm$/ {va[$1] = $3; next}
-  {
-    match($0, /"name":"[^"]*"/); e = substr($0, RSTART + 8, RLENGTH - 9)
-    if (!(e in name)) next
-    match($0, /"status":"[^"]*"/); s = substr($0, RSTART + 10, RLENGTH - 11)
-    match($0, /"new_offset":[0-9a-z]*/); o = substr($0, RSTART + 13, RLENGTH - 13)
-    match($0, /"candidate":[0-9a-z]*/); c = substr($0, RSTART + 12, RLENGTH - 12)
-    want = va[name[e]] - delta
-    total++
-    if (s == "kept") { kept++; if (o + 0 == want) keptok++; else keptbad++ }
-    else if (s == "repaired") {
-      rep++
-      if (o + 0 == want) repok++
-      else {
-        repbad++
-        match($0, /"method":"[^"]*"/); m = substr($0, RSTART + 10, RLENGTH - 11)
-        match($0, /"confidence":[0-9.]*/); conf = substr($0, RSTART + 13, RLENGTH - 13)
-        printf "wrong: %s (%s, %s), %+d bytes from it\n", name[e], m, conf, o - want > "/dev/stderr"
-      }
-    }
-    else { nr++; if (c != "null" && c + 0 == want) nrgood++ }
+entries_out=${WIB2_BENCH_ENTRIES:-/dev/null}
+awk -v delta="$text_delta" -v out="$entries_out" -v label="${WIB2_BENCH_LABEL:-$old_commit->$new_commit}" '
+  function field(line, key,   head, v) {
+    head = "\"" key "\":"
+    if (!match(line, head "(\"[^\"]*\"|[^,}]*)")) return ""
+    v = substr(line, RSTART + length(head), RLENGTH - length(head))
+    gsub(/"/, "", v)
+    return v
   }
+  FNR == NR && FILENAME ~ /entries$/ {name[$1] = $2; order[++n] = $1; next}
+  FILENAME ~ /new.nm$/ {va[$1] = $3; next}
+  {line[field($0, "name")] = $0}
   END {
+    for (k = 1; k <= n; k++) {
+      e = order[k]
+      # An entry whose pattern starts before its value is judged by its value, with the
+      # status of its pattern.
+      p = (e "_Match") in line ? e "_Match" : e
+      s = field(line[p], "status"); m = field(line[p], "method"); conf = field(line[p], "confidence")
+      c = field(line[p], "candidate")
+      o = p == e ? field(line[e], "new_offset") : field(line[e], "new_value")
+      if (p != e && c != "null") c = c + (field(line[e], "old_value") - field(line[p], "old_value"))
+      want = va[name[e]] - delta
+      right = (s == "not repaired") ? "-" : (o != "null" && o + 0 == want ? 1 : 0)
+      best = (c != "null" && c + 0 == want) ? 1 : 0
+      gsub(/ /, "_", m)
+      printf "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", label, name[e], s, m, conf, right, best, (p != e) >> out
+      total++
+      if (s == "kept") { kept++; if (right == 1) keptok++; else { keptbad++; bad = 1 } }
+      else if (s == "repaired") { rep++; if (right == 1) repok++; else { repbad++; bad = 1 } }
+      else { nr++; if (best) nrgood++ }
+      if (bad) printf "wrong: %s (%s, %s, %s), %+d bytes from it\n", name[e], s, m, conf, o - want > "/dev/stderr"
+      bad = 0
+    }
     printf "entries: %d (kept %d, repaired %d, not repaired %d)\n", total, kept, rep, nr
     printf "kept at the right function: %d, kept elsewhere: %d\n", keptok, keptbad
     printf "repaired to the right function: %d, repaired wrongly: %d\n", repok, repbad

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The tables of the repair corpus from the entries that bench/point-releases.sh and
+# bench/repair-report.sh append to WIB2_BENCH_ENTRIES (one line an entry: half and pair,
+# function, status, method, confidence, whether its new place is right, whether its best
+# candidate is right, whether its pattern starts before its value):
+#
+#   bench/corpus-tables.sh ENTRIES.tsv
+#
+# Per pair: entries, right, wrong, refused; the entries an update broke (whose old
+# pattern no longer gives the place: every entry not kept) and how many of those were
+# repaired right. Per half the same summed, and the confidence of every best candidate
+# in bands against the share of them that is right.
+set -euo pipefail
+entries=${1:?entries file}
+awk -F'\t' '
+  {
+    split($1, head, " "); half = head[1]; pair = substr($1, length(half) + 2)
+    if (!(pair in seen)) { seen[pair] = 1; pairs[++np] = pair; halfof[pair] = half }
+    n[pair]++; N[half]++
+    if ($6 == "1") { ok[pair]++; OK[half]++ }
+    if ($6 == "0") { bad[pair]++; BAD[half]++ }
+    if ($3 == "not repaired") { ref[pair]++; REF[half]++ }
+    if ($3 != "kept") {
+      broke[pair]++; BROKE[half]++
+      if ($6 == "1") { fixed[pair]++; FIXED[half]++ }
+    }
+    if ($3 != "not repaired" || $7 == "1" || $5 + 0 > 0) {
+      c = $5 + 0; b = c >= 0.995 ? 9 : c >= 0.95 ? 8 : c >= 0.9 ? 7 : c >= 0.85 ? 6 : c >= 0.76 ? 5 : c >= 0.6 ? 4 : c >= 0.4 ? 3 : c > 0 ? 2 : 1
+      band[half, b]++; if ($7 == "1") bandok[half, b]++
+    }
+  }
+  function pct(a, b) { return b ? sprintf("%.1f %%", 100 * a / b) : "-" }
+  END {
+    print "| half | pair | entries | right | wrong | refused | broken by the update | of those repaired right |"
+    print "|---|---|---|---|---|---|---|---|"
+    for (i = 1; i <= np; i++) {
+      p = pairs[i]
+      printf "| %s | %s | %d | %d (%s) | %d | %d | %d | %d (%s) |\n", halfof[p] == "T" ? "tuning" : "held-out", p, n[p], ok[p], pct(ok[p], n[p]), bad[p], ref[p], broke[p], fixed[p], pct(fixed[p], broke[p])
+    }
+    print ""
+    print "| half | entries | right | wrong | refused | broken by the update | of those repaired right |"
+    print "|---|---|---|---|---|---|---|"
+    for (h in N)
+      printf "| %s | %d | %d (%s) | %d | %d | %d | %d (%s) |\n", h == "T" ? "tuning" : "held-out", N[h], OK[h], pct(OK[h], N[h]), BAD[h], REF[h], BROKE[h], FIXED[h], pct(FIXED[h], BROKE[h])
+    print ""
+    split("0|(0, 0.4)|[0.4, 0.6)|[0.6, 0.76)|[0.76, 0.85)|[0.85, 0.9)|[0.9, 0.95)|[0.95, 0.995)|[0.995, 1]", names, "|")
+    print "| confidence of the best candidate | tuning: candidates | right | held-out: candidates | right |"
+    print "|---|---|---|---|---|"
+    for (b = 1; b <= 9; b++)
+      printf "| %s | %d | %s | %d | %s |\n", names[b], band["T", b], pct(bandok["T", b], band["T", b]), band["H", b], pct(bandok["H", b], band["H", b])
+  }' "$entries"
