@@ -385,8 +385,7 @@ void FindEarly(benchmark::State& state) {
         std::snprintf(hex, sizeof hex, "%02X ", g_corpus.data[k]);
         text += hex;
     }
-    CPattern pattern;
-    CompilePattern(text, pattern);
+    const CPattern pattern = CompilePattern(text).Value();
     for (auto _ : state) {
         uint64_t offset = 0;
         benchmark::DoNotOptimize(
@@ -439,11 +438,12 @@ void ScanCyclesPerByte(benchmark::State& state, const CScanCase& scan) {
     const bool code = std::string(scan.input) == "code";
     const unsigned char* data = code ? g_corpus.data : ScanInput(scan.input).data();
     const uint64_t size = std::min<uint64_t>(SCAN_INPUT, g_corpus.size);
-    CPattern pattern;
-    if (!CompilePattern(scan.pattern, pattern)) {
+    const CResult<CPattern, CPatternFailure> compiled = CompilePattern(scan.pattern);
+    if (!compiled) {
         state.SkipWithError("bad pattern");
         return;
     }
+    const CPattern& pattern = compiled.Value();
     uint64_t examined = 0;
     for (auto _ : state) {
         uint64_t offset = 0;
