@@ -13,10 +13,10 @@
 
 namespace {
 
-// Offsets as --check prints them.
-std::string Hex(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%08" PRIX64, value);
+// Places as --check prints them.
+std::string Hex(uint64_t value, const char* prefix = "", const char* format = "%s0x%08" PRIX64) {
+    char text[40];
+    std::snprintf(text, sizeof text, format, prefix, value);
     return text;
 }
 
@@ -93,8 +93,8 @@ void CCheckPresenter::ShowCheck() {
         cells.push_back(Hex(offset));
         const std::optional<uint64_t> rva = image.OffsetToRva(offset);
         const std::optional<uint64_t> va = image.OffsetToVa(offset);
-        cells.push_back(rva ? FormatAddress({AddressKind::Rva, *rva}) : std::string());
-        cells.push_back(va ? FormatAddress({AddressKind::Va, *va}) : std::string());
+        cells.push_back(rva ? Hex(*rva, "rva:") : std::string());
+        cells.push_back(va ? Hex(*va, "va:", "%s0x%" PRIX64) : std::string());
         const CImageSection* section = image.SectionAtOffset(offset);
         cells.push_back(rva && section ? PrintableSectionName(section->name) : std::string());
     };

@@ -168,7 +168,7 @@ void CToolWindow::CreateControls() {
             Make(WC_LISTVIEWW, L"",
                  WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL, ID_TABLE);
         SendMessageW(m_table, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-                     LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES);
+                     LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     }
     m_detail = Make(L"EDIT", L"",
                     WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE |
@@ -360,6 +360,11 @@ void CToolWindow::SetTable(const CToolTable& table) {
     }
     SendMessageW(m_table, WM_SETREDRAW, FALSE, 0);
     SendMessageW(m_table, LVM_DELETEALLITEMS, 0, 0);
+    // Tick boxes only for a table that has rows to tick.
+    const bool tickable = std::any_of(table.Rows().begin(), table.Rows().end(),
+                                      [](const CToolTableRow& row) { return row.tickable; });
+    SendMessageW(m_table, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES,
+                 tickable ? LVS_EX_CHECKBOXES : 0);
     while (SendMessageW(m_table, LVM_DELETECOLUMN, 0, 0))
         ;
     for (size_t column = 0; column < table.Columns().size(); ++column) {
@@ -388,9 +393,9 @@ void CToolWindow::SetTable(const CToolTable& table) {
             }
         }
         LVITEMW state{};
-        state.stateMask = LVIS_STATEIMAGEMASK | LVIS_SELECTED | LVIS_FOCUSED;
+        state.stateMask = (tickable ? LVIS_STATEIMAGEMASK : 0) | LVIS_SELECTED | LVIS_FOCUSED;
         // No box for a row that cannot be ticked; 1 an empty box, 2 a ticked one.
-        state.state = INDEXTOSTATEIMAGEMASK(row.tickable ? (row.ticked ? 2 : 1) : 0);
+        state.state = tickable ? INDEXTOSTATEIMAGEMASK(row.tickable ? (row.ticked ? 2 : 1) : 0) : 0;
         if (LPARAM(row.key) == selectedKey)
             state.state |= LVIS_SELECTED | LVIS_FOCUSED;
         SendMessageW(m_table, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&state));
