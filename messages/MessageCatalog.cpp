@@ -153,11 +153,10 @@ constexpr CMessageText CATALOG[] = {
     // 出力ファイル
     {MessageId::OutputInitialName, "output-initial-name", "\x8fo\x97\xcd\x83t\x83@\x83\x43\x83\x8b",
      "output"},
-    // ﾃｷｽﾄﾌｧｲﾙ (*.txt)|*.txt|設定ﾌｧｲﾙ (*.ini)|*.ini|すべてのﾌｧｲﾙ (*.*)|*.*||
+    // ﾃｷｽﾄﾌｧｲﾙ (*.txt)|*.txt|設定ﾌｧｲﾙ (*.ini)|*.ini|C++ ﾍｯﾀﾞｰ (*.hpp)|*.hpp|...|すべてのﾌｧｲﾙ (*.*)|*.*||
     {MessageId::OutputFilter, "output-filter",
-     "\xc3\xb7\xbd\xc4\xcc\xa7\xb2\xd9 (*.txt)|*.txt|\x90\xdd\x92\xe8\xcc\xa7\xb2\xd9 "
-     "(*.ini)|*.ini|\x82\xb7\x82\xd7\x82\xc4\x82\xcc\xcc\xa7\xb2\xd9 (*.*)|*.*||",
-     "Text files (*.txt)|*.txt|Settings files (*.ini)|*.ini|All files (*.*)|*.*||"},
+     "\xc3\xb7\xbd\xc4\xcc\xa7\xb2\xd9 (*.txt)|*.txt|\x90\xdd\x92\xe8\xcc\xa7\xb2\xd9 (*.ini)|*.ini|C++ \xcd\xaf\xc0\xde\xb0 (*.hpp)|*.hpp|C# (*.cs)|*.cs|Rust (*.rs)|*.rs|Zig (*.zig)|*.zig|Python (*.py)|*.py|JSON (*.json)|*.json|TOML (*.toml)|*.toml|YAML (*.yaml)|*.yaml|\x82\xb7\x82\xd7\x82\xc4\x82\xcc\xcc\xa7\xb2\xd9 (*.*)|*.*||",
+     "Text files (*.txt)|*.txt|Settings files (*.ini)|*.ini|C++ headers (*.hpp)|*.hpp|C# (*.cs)|*.cs|Rust (*.rs)|*.rs|Zig (*.zig)|*.zig|Python (*.py)|*.py|JSON (*.json)|*.json|TOML (*.toml)|*.toml|YAML (*.yaml)|*.yaml|All files (*.*)|*.*||"},
     // パスが存在しません。\nパスが正しいかどうか確認してください。
     {MessageId::PathMustExist, "path-must-exist",
      "\x83p\x83X\x82\xaa\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82\xb9\x82\xf1\x81\x42\n\x83p\x83X\x82"

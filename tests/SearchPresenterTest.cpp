@@ -331,6 +331,28 @@ TEST_F(SearchPresenterTest, SaveAsWritesTheResultBytesUnderTheDefaultName) {
     EXPECT_EQ(m_view.result, GOOD_RESULT); // Save As never changes the box
 }
 
+TEST_F(SearchPresenterTest, SaveAsInALanguageOfCodeWritesTheValuesByTheNamesExtension) {
+    Search(Prepare("good"), Prepare("target"));
+    const std::string json = PathOf("値.JSON");
+    m_view.answers = {json};
+    m_presenter->OnSaveAs();
+    const std::optional<std::string> saved = Read(json);
+    ASSERT_TRUE(saved) << testing::PrintToString(m_view.messages);
+    EXPECT_NE(saved->find("\"Magic\": 16"), std::string::npos) << *saved;
+    EXPECT_NE(saved->find("\"size\": 31"), std::string::npos) << *saved;
+    EXPECT_EQ(m_view.messages, std::vector<std::string>{});
+
+    // A name that is a word of the language is refused, and nothing is written.
+    const std::string definition = PathOf("names.wib");
+    Write(definition, "[class]\r\nTYPE=VALUE\r\nVALUE=1\r\n[FORMAT]\r\nx\r\n.\r\n");
+    Search(definition, Prepare("target"));
+    const std::string header = PathOf("values.hpp");
+    m_view.answers = {header};
+    m_presenter->OnSaveAs();
+    EXPECT_EQ(m_view.messages.size(), 1u);
+    EXPECT_FALSE(Read(header));
+}
+
 TEST_F(SearchPresenterTest, SaveAsCancelledWritesNothingAndAFailedWriteIsReported) {
     Search(Prepare("good"), Prepare("target"));
     m_view.answers = {std::nullopt};

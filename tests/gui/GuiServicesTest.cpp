@@ -47,8 +47,11 @@ private slots:
         QTest::newRow("target") << Utf8(TEXT_TARGET_FILTER)
                                 << QStringList{"実行ﾌｧｲﾙ (*.exe *.dll *.ocx)", "すべてのﾌｧｲﾙ (*)"};
         QTest::newRow("output") << Utf8(TEXT_OUTPUT_FILTER)
-                                << QStringList{"ﾃｷｽﾄﾌｧｲﾙ (*.txt)", "設定ﾌｧｲﾙ (*.ini)",
-                                               "すべてのﾌｧｲﾙ (*)"};
+                                << QStringList{
+                                       "ﾃｷｽﾄﾌｧｲﾙ (*.txt)", "設定ﾌｧｲﾙ (*.ini)", "C++ ﾍｯﾀﾞｰ (*.hpp)",
+                                       "C# (*.cs)",        "Rust (*.rs)",      "Zig (*.zig)",
+                                       "Python (*.py)",    "JSON (*.json)",    "TOML (*.toml)",
+                                       "YAML (*.yaml)",    "すべてのﾌｧｲﾙ (*)"};
         QTest::newRow("label without patterns") << "Text|*.txt||" << QStringList{"Text (*.txt)"};
         QTest::newRow("label's own list differs")
             << "Code (c)|*.c;*.h||" << QStringList{"Code (*.c *.h)"};

@@ -485,8 +485,7 @@ private slots:
         QVERIFY(m_files->calls[0].save);
         QCOMPARE(request.defaultExtension, QString(""));
         QCOMPARE(request.initialFileName, QStringLiteral("出力ファイル"));
-        QCOMPARE(request.filter, QStringLiteral("ﾃｷｽﾄﾌｧｲﾙ (*.txt)|*.txt|設定ﾌｧｲﾙ (*.ini)|*.ini|"
-                                                "すべてのﾌｧｲﾙ (*.*)|*.*||"));
+        QCOMPARE(request.filter, QString::fromUtf8(TEXT_OUTPUT_FILTER));
         if (failed) {
             QCOMPARE(
                 m_messages->Texts(),

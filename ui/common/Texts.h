@@ -34,7 +34,10 @@
 #define TEXT_PATH_MUST_EXIST "パスが存在しません。\nパスが正しいかどうか確認してください。"
 #define TEXT_OUTPUT_DEFAULT_EXT ""
 #define TEXT_OUTPUT_INITIAL_NAME "出力ファイル"
-#define TEXT_OUTPUT_FILTER "ﾃｷｽﾄﾌｧｲﾙ (*.txt)|*.txt|設定ﾌｧｲﾙ (*.ini)|*.ini|すべてのﾌｧｲﾙ (*.*)|*.*||"
+#define TEXT_OUTPUT_FILTER                                                                                                      \
+    "ﾃｷｽﾄﾌｧｲﾙ (*.txt)|*.txt|設定ﾌｧｲﾙ (*.ini)|*.ini|C++ ﾍｯﾀﾞｰ (*.hpp)|*.hpp|C# (*.cs)|*.cs|" \
+    "Rust (*.rs)|*.rs|Zig (*.zig)|*.zig|Python (*.py)|*.py|JSON (*.json)|*.json|"                                               \
+    "TOML (*.toml)|*.toml|YAML (*.yaml)|*.yaml|すべてのﾌｧｲﾙ (*.*)|*.*||"
 
 // Settings file: section and keys.
 #define PROFILE_SECTION "wib"

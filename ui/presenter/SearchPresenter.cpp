@@ -1,5 +1,6 @@
 #include "ui/presenter/SearchPresenter.h"
 
+#include "emit/EmitFailureText.h"
 #include "engine/FileSearch.h"
 #include "messages/MessageCatalog.h"
 #include "platform/PathExists.h"
@@ -77,6 +78,8 @@ SearchRequest CSearchPresenter::BeginSearch() {
     // write (its own folder under Program Files): the output is staged in a private
     // temporary folder instead.
     request.workFilePath.clear();
+    // The values, size and digest too, for Save As in a language of code.
+    request.keepDetails = true;
     request.onFilesOpened = [this, definition = request.definitionPath,
                              target = request.targetPath] {
         DefinitionPath = definition;
@@ -91,11 +94,23 @@ void CSearchPresenter::FinishSearch(const SearchOutcome& outcome) {
         return;
     // Emptied whatever the end: only a search that succeeds leaves text here.
     SetResult(std::string());
+    m_values.reset();
     switch (StatusOf(outcome)) {
-    case SearchStatus::Ok:
+    case SearchStatus::Ok: {
         SetResult(outcome->resultText);
+        // What Save As writes in a language of code.
+        const CSearchDetails& details = outcome->details;
+        m_values = CEmitInput{EmitNamespaceFromPath(DefinitionPath),
+                              DefinitionPath,
+                              TargetPath,
+                              details.targetSize,
+                              details.targetMd5,
+                              {}};
+        for (const CValueEntry& entry : details.entries)
+            m_values->values.push_back({entry.GetName(), entry.GetValue()});
         m_view.EnableSaveAs(true);
         break;
+    }
     case SearchStatus::BadDefinition:
     case SearchStatus::RunFailed:
         m_view.ShowMessage(OutcomeMessage(outcome, m_language));
@@ -174,9 +189,32 @@ void CSearchPresenter::OnSaveAs() {
         const std::optional<std::string> path = m_view.AskSavePath(request);
         if (!path)
             return;
-        // The bytes the search produced, not the box's text read back: nothing of the
-        // toolkit's line ends or code pages reaches the file.
-        if (ReplaceFileContents(*path, m_resultBytes))
+        // A name ending in the extension of a language of code takes the values in it;
+        // any other the bytes the search produced, not the box's text read back: nothing
+        // of the toolkit's line ends or code pages reaches the file.
+        std::string bytes = m_resultBytes;
+        const std::string name = Utf8FromPath(PathFromUtf8(*path).filename());
+        const size_t dot = name.rfind('.');
+        std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+        for (char& c : extension)
+            c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        if (const std::optional<EmitFormat> format = EmitFormatByName(extension);
+            format && m_values) {
+            CResult<std::string, CEmitFailure> code = EmitValues(*format, *m_values);
+            // A definition's file name that is no identifier (a Japanese one, say) gives
+            // way to a plain namespace: the dialog has no place to ask for one.
+            if (!code && code.Error().error == EmitError::NamespaceNotIdentifier) {
+                CEmitInput plain = *m_values;
+                plain.nameSpace = "offsets";
+                code = EmitValues(*format, plain);
+            }
+            if (!code) {
+                m_view.ShowMessage(EmitFailureText(code.Error(), m_language));
+                return;
+            }
+            bytes = std::move(*code);
+        }
+        if (ReplaceFileContents(*path, bytes))
             m_view.ShowMessage(std::string(MessageText(MessageId::SaveFailed, m_language)) +
                                "\r\n\"" + Utf8ToCp932(*path) + "\"");
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "emit/ValueEmitter.h"
 #include "engine/FileSearch.h"
 #include "messages/Language.h"
 #include "messages/MessageId.h"
@@ -10,6 +11,7 @@
 #include <exception>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,5 +95,7 @@ private:
     std::string DefinitionPath;
     std::string TargetPath;
     std::string m_resultBytes;
+    // The values of the search that last succeeded, for Save As as code.
+    std::optional<CEmitInput> m_values;
     CBackgroundSearch m_background;
 };
