@@ -10,6 +10,9 @@ const char USAGE_ENGLISH[] =
     "       wib2-cli --json|--check [OPTIONS] DEFINITION TARGET...\n"
     "       wib2-cli --json|--check [OPTIONS] DEFINITION --targets-from FILE [-0]\n"
     "       wib2-cli --emit FORMAT [OPTIONS] DEFINITION TARGET... [-o FOLDER]\n"
+    "       wib2-cli [OPTIONS] DEFINITION --pid PID [--module NAME]\n"
+    "       wib2-cli modules --pid PID\n"
+    "       wib2-cli dump --pid PID [--module NAME] -o FILE\n"
     "       wib2-cli make [OPTIONS] TARGET ADDRESS     (see wib2-cli make --help)\n"
     "       wib2-cli repair [OPTIONS] DEFINITION OLD_BUILD NEW_BUILD\n"
     "                                                  (see wib2-cli repair --help)\n"
@@ -38,6 +41,10 @@ const char USAGE_ENGLISH[] =
     "              MD5; with several targets -o names a folder, a file per target in it\n"
     "  --namespace NAME\n"
     "              with --emit, the namespace (default: the definition's file name)\n"
+    "  --pid PID   the target is a module of the running process PID, read as it lies\n"
+    "              in memory (the same image as a --mapped dump at its load address)\n"
+    "  --module NAME\n"
+    "              with --pid, the module of that file name (default: the program)\n"
     "  --mapped    the targets are memory dumps, their sections at their RVAs: the\n"
     "              addresses of --json and --check take the offset for the RVA\n"
     "  --base ADDRESS\n"
@@ -58,6 +65,9 @@ const char USAGE_JAPANESE[] =
     "        wib2-cli --json|--check [オプション] 定義ファイル 検索対象...\n"
     "        wib2-cli --json|--check [オプション] 定義ファイル --targets-from ファイル [-0]\n"
     "        wib2-cli --emit 形式 [オプション] 定義ファイル 検索対象... [-o フォルダー]\n"
+    "        wib2-cli [オプション] 定義ファイル --pid PID [--module 名前]\n"
+    "        wib2-cli modules --pid PID\n"
+    "        wib2-cli dump --pid PID [--module 名前] -o ファイル\n"
     "        wib2-cli make [オプション] 検索対象 アドレス   (wib2-cli make --help を参照)\n"
     "        wib2-cli repair [オプション] 定義ファイル 旧ビルド 新ビルド\n"
     "                                                  (wib2-cli repair --help を参照)\n"
@@ -85,6 +95,10 @@ const char USAGE_JAPANESE[] =
     "              書く。検索対象が複数なら -o はフォルダーで、検索対象ごとに1ファイル\n"
     "  --namespace 名前\n"
     "              --emit とともに、名前空間 (既定: 定義ファイルの名前)\n"
+    "  --pid PID   実行中のプロセス PID のモジュールを、メモリ上の配置のまま検索対象に\n"
+    "              する (読み込みアドレスでの --mapped のダンプと同じイメージ)\n"
+    "  --module 名前\n"
+    "              --pid とともに、そのファイル名のモジュール (既定: プログラム自身)\n"
     "  --mapped    検索対象はメモリダンプで、セクションが RVA の位置にある: --json と\n"
     "              --check のアドレスは位置を RVA とする\n"
     "  --base アドレス\n"
@@ -118,6 +132,8 @@ enum SearchOption {
     OPTION_BASE,
     OPTION_EMIT,
     OPTION_NAMESPACE,
+    OPTION_PID,
+    OPTION_MODULE,
 };
 
 const COptionSpec SEARCH_OPTIONS[] = {
@@ -130,6 +146,8 @@ const COptionSpec SEARCH_OPTIONS[] = {
     {OPTION_BASE, 0, "base", "an address"},
     {OPTION_EMIT, 0, "emit", "a format"},
     {OPTION_NAMESPACE, 0, "namespace", "a name"},
+    {OPTION_PID, 0, "pid", "a process id"},
+    {OPTION_MODULE, 0, "module", "a module name"},
 };
 
 } // namespace
@@ -176,6 +194,16 @@ CResult<CCliOptions, CUsageError> ReadCliOptions(const CParsedArguments& argumen
         case OPTION_NAMESPACE:
             options.nameSpace = given.value;
             break;
+        case OPTION_PID: {
+            CResult<uint32_t, CUsageError> pid = ReadPid(given.value);
+            if (!pid)
+                return Failure(pid.Error());
+            options.process.pid = *pid;
+            break;
+        }
+        case OPTION_MODULE:
+            options.process.module = given.value;
+            break;
         }
     }
     CResult<CImageReading, CUsageError> reading = ReadImageReading(mapped, base);
@@ -184,6 +212,19 @@ CResult<CCliOptions, CUsageError> ReadCliOptions(const CParsedArguments& argumen
     options.reading = *reading;
     const std::vector<std::string>& positional = arguments.positional;
     const bool listed = !options.targetsFrom.empty();
+    if (CResult<void, CUsageError> process = CheckProcessOptions(options.process); !process)
+        return Failure(process.Error());
+    if (options.process.pid) {
+        if (listed)
+            return Failure(CUsageError{MessageId::OptionsExclude, {"--pid", "--targets-from"}});
+        if (mapped)
+            return Failure(CUsageError{MessageId::OptionsExclude, {"--pid", "--mapped"}});
+        if (positional.size() != 1)
+            return Failure(CUsageError{positional.empty() ? MessageId::SearchNeedsPaths
+                                                          : MessageId::PidTakesNoTarget});
+        options.definitionPath = positional[0];
+        return options;
+    }
     if (positional.size() < (listed ? 1u : 2u))
         return Failure(CUsageError{MessageId::SearchNeedsPaths});
     if (listed && !options.json && !options.check && !options.emit)

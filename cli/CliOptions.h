@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/CommandLineGrammar.h"
+#include "cli/ProcessTarget.h"
 #include "cli/UsageError.h"
 #include "emit/EmitFormat.h"
 #include "image/ImageLayout.h"
@@ -25,6 +26,7 @@ struct CCliOptions {
     CImageReading reading;          // --mapped, --base: the targets are memory dumps
     std::optional<EmitFormat> emit; // --emit: the values as code or data, not the template
     std::string nameSpace;          // --namespace; empty: from the definition's file name
+    CProcessOptions process;        // --pid, --module: a running process is the target
 };
 
 // The search's own options, for the grammar (-h, --help, --version, --utf8 and --quiet

@@ -44,11 +44,19 @@ const char* StatusName(SearchStatus status) {
 } // namespace
 
 std::string JsonReport(const std::string& targetPath, const SearchOutcome& outcome,
-                       Language language, const CExecutableImage& headers) {
+                       Language language, const CExecutableImage& headers,
+                       const std::optional<CJsonProcess>& process) {
     std::string out = "{\"target\":";
     AppendQuotedString(out, targetPath);
     const SearchStatus status = StatusOf(outcome);
     const CSearchDetails& details = DetailsOf(outcome);
+    if (process) {
+        char base[24];
+        std::snprintf(base, sizeof base, "0x%016llX",
+                      static_cast<unsigned long long>(process->base));
+        out += ",\"pid\":" + std::to_string(process->pid) + ",\"base\":\"" + base +
+               "\",\"unreadable\":" + std::to_string(process->unreadable);
+    }
     out += ",\"status\":";
     AppendQuotedString(out, StatusName(status));
     if (status == SearchStatus::Ok || status == SearchStatus::RunFailed) {

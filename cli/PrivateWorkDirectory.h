@@ -22,6 +22,8 @@ public:
 
     // The work file of one search; searches that run at once take different slots.
     std::string WorkFilePath(size_t slot = 0) const;
+    // A file of that name in the folder (a file name, no folders in it).
+    std::string FilePath(const std::string& name) const { return m_folder + "/" + name; }
 
 private:
     explicit CPrivateWorkDirectory(std::string folder) : m_folder(std::move(folder)) {}

@@ -6,6 +6,7 @@
 #include "cli/OutputFile.h"
 #include "cli/OutputTarget.h"
 #include "cli/PatternCheck.h"
+#include "cli/ProcessTarget.h"
 #include "cli/ProgressLine.h"
 #include "cli/TargetBatch.h"
 #include "cli/TargetHeaders.h"
@@ -52,18 +53,26 @@ int Worst(int a, int b) {
 struct CCliSearch {
     const CCliOptions& options;
     const CTerminal& terminal;
+    const CProcessTarget* process = nullptr; // with --pid, the module read as the target
+
+    // What the target is called in reports: a process's module by its path.
+    std::string TargetName(const std::string& target) const {
+        return process ? process->Module().path : target;
+    }
 
     // With one target the bytes of it read show as progress; several show as targets
     // done (RunBatch).
     SearchOutcome Search(const std::string& target, SearchRequest request) const {
         request.definitionPath = options.definitionPath;
         request.targetPath = target;
+        if (process)
+            request.unreadable = process->Unreadable();
         request.workFilePath.clear(); // each run its own, in no folder
         request.reading = options.reading;
         if (options.targetPaths.size() > 1)
             return RunFileSearch(request);
-        CProgressLine progress(terminal, terminal.Phrase(MessageId::ProgressSearching, {target}),
-                               "MiB");
+        CProgressLine progress(
+            terminal, terminal.Phrase(MessageId::ProgressSearching, {TargetName(target)}), "MiB");
         CSearchControl control(
             [&progress](uint64_t done, uint64_t total) { progress.Update(done, total); });
         request.control = &control;
@@ -183,7 +192,7 @@ CTargetReport EmitTarget(const CCliSearch& run, const std::string& target) {
                           ? EmitNamespaceFromPath(run.options.definitionPath)
                           : run.options.nameSpace;
     input.definitionPath = run.options.definitionPath;
-    input.targetName = target;
+    input.targetName = run.TargetName(target);
     input.targetSize = details.targetSize;
     input.targetMd5 = details.targetMd5;
     for (const CValueEntry& entry : details.entries)
@@ -259,7 +268,12 @@ int RunJson(const CCliSearch& run) {
         SearchOutcome outcome = run.Search(target, std::move(request));
         if (!outcome)
             report.err = run.FailureMessage(outcome.Error());
-        report.out = JsonReport(target, outcome, run.terminal.MessageLanguage(), headers);
+        std::optional<CJsonProcess> process;
+        if (run.process)
+            process = CJsonProcess{run.process->Pid(), run.process->Module().base,
+                                   run.process->UnreadableBytes()};
+        report.out = JsonReport(run.TargetName(target), outcome, run.terminal.MessageLanguage(),
+                                headers, process);
         report.status = ExitFor(StatusOf(outcome));
         return report;
     });
@@ -272,6 +286,10 @@ int RunCheck(const CCliSearch& run) {
         CTargetReport report;
         if (several)
             report.out += "== " + target + "\n";
+        if (run.process)
+            report.out += run.terminal.Phrase(MessageId::UnreadableBytes,
+                                              {std::to_string(run.process->UnreadableBytes())}) +
+                          "\n";
         // One search, which checks the patterns as it finds them.
         SearchRequest request;
         request.checkPatterns = true;
@@ -336,7 +354,18 @@ CCommandResult RunSearch(const CParsedArguments& arguments, const CTerminal& ter
                 return Failure(*refused);
         }
     }
-    const CCliSearch run{options, terminal};
+    // A running process's module is read once, into a file that the search reads as a
+    // memory dump at the module's load address.
+    std::optional<CProcessTarget> process;
+    if (options.process.pid) {
+        CResult<CProcessTarget, int> opened = CProcessTarget::Open(options.process, terminal);
+        if (!opened)
+            return opened.Error();
+        process.emplace(std::move(*opened));
+        options.targetPaths = {process->Path()};
+        options.reading = process->Reading();
+    }
+    const CCliSearch run{options, terminal, process ? &*process : nullptr};
     if (options.emit)
         return RunEmit(run);
     if (options.json)

@@ -1,6 +1,7 @@
 // wib2-cli: runs searches from the command line, for scripts and pipelines.
 #include "cli/Command.h"
 #include "cli/MakeCommand.h"
+#include "cli/ProcessCommands.h"
 #include "cli/RepairCommand.h"
 #include "cli/SearchCommand.h"
 #include "platform/CommandLine.h"
@@ -10,7 +11,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    const CCommand commands[] = {SearchCommand(), MakeCommand(), RepairCommand()};
+    const CCommand commands[] = {SearchCommand(), MakeCommand(), RepairCommand(), ModulesCommand(),
+                                 DumpCommand()};
     std::vector<std::string> arguments;
     const CTerminal terminal;
     const int status = RunGuarded(terminal, [&] {

@@ -9,7 +9,7 @@ _wib2_cli()
     local command=search first=1
     if ((cword > 1)); then
         case ${words[1]} in
-            make | repair)
+            make | repair | modules | dump)
                 command=${words[1]}
                 first=2
                 ;;
@@ -21,14 +21,22 @@ _wib2_cli()
     case $command in
         search)
             options='-o --output --utf8 -q --quiet --json --check --emit --namespace --targets-from -0
-                --mapped --base -h --help --version --'
-            valued='-o|--output|--targets-from|--base|--emit|--namespace'
+                --mapped --base --pid --module -h --help --version --'
+            valued='-o|--output|--targets-from|--base|--emit|--namespace|--pid|--module'
             ;;
         make)
             options='--name --wildcards --max-length --min-length --strict --also --follow
                 --rva --va --mapped --base --arch --data --format --utf8 -q --quiet -h --help --version
                 --'
             valued='--name|--wildcards|--max-length|--min-length|--also|--base|--arch|--format'
+            ;;
+        modules)
+            options='--pid --utf8 -h --help --'
+            valued='--pid'
+            ;;
+        dump)
+            options='--pid --module -o --output --utf8 -q --quiet -h --help --'
+            valued='--pid|--module|-o|--output'
             ;;
         repair)
             options='-o --output --json --min-confidence --mapped --base --utf8 -q --quiet -h --help
@@ -60,7 +68,7 @@ _wib2_cli()
                 COMPREPLY=($(compgen -W 'wib hex single c array all' -- "$cur"))
             return
             ;;
-        --name | --namespace | --max-length | --min-length | --min-confidence | --base | -h | --help | --version)
+        --pid | --module | --name | --namespace | --max-length | --min-length | --min-confidence | --base | -h | --help | --version)
             return
             ;;
     esac
@@ -92,7 +100,7 @@ _wib2_cli()
         search)
             # The definition first (or the name of a command), then targets.
             if ((positional == 0)); then
-                ((cword == 1)) && COMPREPLY=($(compgen -W 'make repair' -- "$cur"))
+                ((cword == 1)) && COMPREPLY=($(compgen -W 'make repair modules dump' -- "$cur"))
                 _filedir wib
             else
                 _filedir

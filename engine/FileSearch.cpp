@@ -64,6 +64,7 @@ SearchOutcome RunFileSearch(const SearchRequest& request) {
     engine.SetImageReading(request.reading);
     CSearchDetails details;
     details.syntax = definition.GetSyntax();
+    engine.SetUnreadable(request.unreadable);
     const CSearchEngine::CRunResult run =
         engine.Run(std::span<CValueEntry>(entries.get(), static_cast<size_t>(count)), targetFile,
                    request.checkPatterns ? &details.findings : nullptr,

@@ -50,7 +50,10 @@ struct SearchRequest {
     CImageReading reading;
     // Check the patterns too (see CSearchEngine::Run): the outcome keeps the findings,
     // the entries and their lines.
-    bool checkPatterns = false;
+    bool checkPatterns =
+        false; // The ranges of a process's module that could not be read, when the target is one
+    // read into a file (see CSearchEngine::SetUnreadable).
+    std::vector<CByteRange> unreadable;
 };
 
 // What a search kept besides its result, whether it ended well or not: with keepDetails

@@ -158,6 +158,90 @@ void TakeAnswers(const CStreamPatternSearch& search, const std::vector<CEntryPat
     }
 }
 
+// The first matches, as many as wanted, of one pattern over the range [lo, lo + size)
+// of the target in its direction from start (counted from lo), none of them crossing an
+// unreadable range; as offsets in the target. A forward match that crosses one is
+// followed by none before that range's end that does not cross it too, nor a backward
+// one after the point the pattern's length before the range: the search goes on there.
+std::vector<uint64_t> ReadableMatches(const CTargetReader& target, const CPattern& pattern,
+                                      uint64_t lo, uint64_t size, uint64_t start, bool forward,
+                                      unsigned wanted) {
+    const uint64_t length = pattern.Length();
+    std::vector<uint64_t> found;
+    while (found.size() < wanted) {
+        CStreamPatternSearch search(
+            size,
+            [&target, lo](uint64_t offset, unsigned char* buffer, size_t n) {
+                target.Read(lo + offset, buffer, n);
+            },
+            {});
+        search.Add(pattern, start, forward);
+        search.Run();
+        if (!search.IsFound(0))
+            break;
+        const uint64_t at = search.GetOffset(0);
+        if (forward) {
+            if (const std::optional<CByteRange> last = target.LastUnreadableIn(lo + at, length)) {
+                start = last->offset + last->size - lo;
+                if (start >= size)
+                    break;
+                continue;
+            }
+            found.push_back(lo + at);
+            if (at + 1 >= size)
+                break;
+            start = at + 1;
+        } else {
+            if (const std::optional<CByteRange> first = target.FirstUnreadableIn(lo + at, length)) {
+                if (first->offset < lo + length)
+                    break;
+                start = first->offset - lo - length;
+                continue;
+            }
+            found.push_back(lo + at);
+            if (at == 0)
+                break;
+            start = at - 1;
+        }
+    }
+    return found;
+}
+
+// In a target with unreadable ranges (a process's module): an entry whose match, or the
+// match after it, crosses one is answered again by its patterns in order, each from its
+// start, past those ranges.
+void AnswerPastUnreadable(const CSearchRun& run, const std::vector<CEntryPatterns>& owners,
+                          unsigned wanted, std::vector<CAnswer>& answers) {
+    const CTargetReader& target = run.target;
+    if (!target.HasUnreadable())
+        return;
+    for (size_t k = 0; k < owners.size(); ++k) {
+        const CEntryPatterns& owner = owners[k];
+        CAnswer& answer = answers[k];
+        if (!answer.found)
+            continue;
+        const uint64_t length = owner.patterns[static_cast<size_t>(answer.foundBy)].Length();
+        if (target.IsReadable(answer.offset, length) &&
+            (!answer.next || target.IsReadable(*answer.next, length)))
+            continue;
+        const CValueEntry& entry = run.entries[owner.entry];
+        answer = CAnswer();
+        for (size_t p = 0; p < owner.patterns.size(); ++p) {
+            const std::vector<uint64_t> found =
+                ReadableMatches(target, owner.patterns[p], owner.lo, owner.size, entry.GetStart(),
+                                entry.IsForward(), wanted);
+            if (found.empty())
+                continue;
+            answer.found = true;
+            answer.offset = found.front();
+            if (found.size() > 1)
+                answer.next = found[1];
+            answer.foundBy = static_cast<int>(p);
+            break;
+        }
+    }
+}
+
 } // namespace
 
 CPhaseResult FindPatterns(CSearchRun& run) {
@@ -268,6 +352,8 @@ CPhaseResult FindPatterns(CSearchRun& run) {
         section.Run();
         TakeAnswers(section, owners, false, lo, size, answers);
     }
+
+    AnswerPastUnreadable(run, owners, matches, answers);
 
     if (digest.joinable()) {
         digest.join();

@@ -155,7 +155,8 @@ CSearchEngine::CRunResult CSearchEngine::Run(std::span<CValueEntry> entries, CFi
             run.leftUnresolved.assign(entries.size(), 0);
         }
     }
-    const CTargetReader reader(target, m_control);
+    CTargetReader reader(target, m_control);
+    reader.SetUnreadable(m_unreadable);
     target.AdviseSequential();
     try {
         return RunSearch(run, reader);

@@ -7,6 +7,7 @@
 #include "expr/ExpressionFunctions.h"
 #include "image/ImageLayout.h"
 #include "platform/File.h"
+#include "platform/ProcessMemory.h"
 #include "platform/Result.h"
 
 #include <cstdint>
@@ -86,6 +87,10 @@ public:
     // reported, but left unresolved like entries that failed, with every entry that
     // needs them; a run that withholds an entry formats no output (an empty result text).
     void SetWithheld(std::vector<std::string> names) { m_withheld = std::move(names); }
+    // The ranges of the target that could not be read from a process (ascending,
+    // disjoint; none by default): no pattern matches across them, and a REFERENCE entry
+    // whose bytes lie in one fails with UnreadableMemory.
+    void SetUnreadable(std::vector<CByteRange> ranges) { m_unreadable = std::move(ranges); }
 
     // The definition's syntax (CDefinition::GetSyntax): 2 for the second syntax's
     // patterns, sections, fallbacks and functions in expressions; 1 by default.
@@ -101,6 +106,7 @@ public:
     bool IsDigestWanted() const { return m_digestWanted; }
     bool IsKeepingGoing() const { return m_keepGoing; }
     const std::vector<std::string>& GetWithheld() const { return m_withheld; }
+    const std::vector<CByteRange>& GetUnreadable() const { return m_unreadable; }
 
     // Builds the reference graph, finds the patterns, computes the values and formats
     // the result text, reading the target piece by piece. The entries are borrowed: the
@@ -129,5 +135,6 @@ private:
     std::vector<std::string> m_withheld;
     int m_syntax = 1;
     CImageReading m_reading;
+    std::vector<CByteRange> m_unreadable;
     CSearchControl* m_control = nullptr;
 };

@@ -18,6 +18,8 @@ std::optional<MessageId> SearchErrorMessageId(SearchError code) {
         return MessageId::PatternNotFound;
     case SearchError::OutOfFile:
         return MessageId::OutOfFile;
+    case SearchError::UnreadableMemory:
+        return MessageId::UnreadableMemory;
     case SearchError::WorkFileNotCreated:
         return MessageId::WorkFileNotCreated;
     case SearchError::NameNotFound:

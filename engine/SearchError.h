@@ -24,6 +24,9 @@ enum class SearchError : int {
     FunctionArguments = 12,   // a function given other than one argument
     FunctionOutsideFile = 13, // a function read past the end of the target
     FunctionNoAddress = 14,   // a conversion of an address that the headers do not map
+    // A REFERENCE entry's bytes, or a function's, lie in memory of a process that
+    // could not be read.
+    UnreadableMemory = 15,
 };
 
 // Whether the failure names a subject beside its entry (CSearchFailure::subject).
@@ -31,8 +34,8 @@ inline bool IsSubjectError(SearchError code) {
     return code >= SearchError::SectionNotFound && code <= SearchError::FunctionNoAddress;
 }
 
-// The catalog's message of a code from 1 to 9; empty for NoError and unknown codes.
+// The catalog's message of a code from 1 to 15; empty for NoError and unknown codes.
 std::optional<MessageId> SearchErrorMessageId(SearchError code);
-// The message of a code from 1 to 9 in a language, placeholders unfilled (the Japanese
+// The message of a code from 1 to 15 in a language, placeholders unfilled (the Japanese
 // one ends in CR LF, the detail following it); empty for NoError and unknown codes.
 std::string_view SearchErrorMessage(SearchError code, Language language);

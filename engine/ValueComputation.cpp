@@ -17,7 +17,8 @@ public:
 
     std::optional<uint64_t> ReadNumber(uint64_t offset, unsigned size) const override {
         const uint64_t total = m_run.target.Size();
-        if (offset >= total || size > total - offset)
+        // Nor from memory of a process that could not be read.
+        if (offset >= total || size > total - offset || !m_run.target.IsReadable(offset, size))
             return std::nullopt;
         unsigned char bytes[8];
         m_run.target.Read(offset, bytes, size);
@@ -98,6 +99,8 @@ CPhaseResult StoreValue(CSearchRun& run, int index, const std::string& expressio
         const uint64_t length = entry.GetLength();
         if (v >= size || length > size - v)
             return SearchFailure(SearchError::OutOfFile, entry.GetName());
+        if (!run.target.IsReadable(v, length))
+            return SearchFailure(SearchError::UnreadableMemory, entry.GetName());
         unsigned char bytes[8];
         run.target.Read(v, bytes, length);
         uint64_t number = 0;

@@ -1,8 +1,8 @@
 #include "image/internal/ElfParser.h"
 
+#include "image/SectionName.h"
 #include "image/internal/HeaderReader.h"
 #include "image/internal/SectionChecks.h"
-#include "image/SectionName.h"
 #include "platform/InputLimits.h"
 
 #include <algorithm>

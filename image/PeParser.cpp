@@ -1,7 +1,7 @@
 #include "image/internal/PeParser.h"
 
-#include "image/internal/HeaderReader.h"
 #include "image/RangeIndex.h"
+#include "image/internal/HeaderReader.h"
 #include "image/internal/SectionChecks.h"
 #include "platform/InputLimits.h"
 

@@ -812,146 +812,169 @@ constexpr CMessageText CATALOG[] = {
      "B\r\n%s\r\n\x8a\xd6\x90\x94: %s",
      "The target's headers map no such address.\r\nEntry: %s\r\nFunction: %s"},
     // ツール(&L)
-    {MessageId::ToolsButton, "tools-button", "\x83" "c\x81[\x83\x8b(&L)",
+    {MessageId::ToolsButton, "tools-button",
+     "\x83"
+     "c\x81[\x83\x8b(&L)",
      "Too&ls"},
     // パターンの検査(&C)...
-    {MessageId::ToolCheckItem, "tool-check-item", "\x83p\x83^\x81[\x83\x93\x82\xcc\x8c\x9f\x8d\xb8(&C)...",
-     "&Check patterns..."},
+    {MessageId::ToolCheckItem, "tool-check-item",
+     "\x83p\x83^\x81[\x83\x93\x82\xcc\x8c\x9f\x8d\xb8(&C)...", "&Check patterns..."},
     // 旧ビルドから修復(&R)...
-    {MessageId::ToolRepairItem, "tool-repair-item", "\x8b\x8c\x83r\x83\x8b\x83h\x82\xa9\x82\xe7\x8f" "C\x95\x9c(&R)...",
+    {MessageId::ToolRepairItem, "tool-repair-item",
+     "\x8b\x8c\x83r\x83\x8b\x83h\x82\xa9\x82\xe7\x8f"
+     "C\x95\x9c(&R)...",
      "&Repair from an older build..."},
     // エントリの作成(&M)...
-    {MessageId::ToolMakeItem, "tool-make-item", "\x83G\x83\x93\x83g\x83\x8a\x82\xcc\x8d\xec\x90\xac(&M)...",
-     "&Make an entry..."},
+    {MessageId::ToolMakeItem, "tool-make-item",
+     "\x83G\x83\x93\x83g\x83\x8a\x82\xcc\x8d\xec\x90\xac(&M)...", "&Make an entry..."},
     // パターンの検査
     {MessageId::CheckCaption, "check-caption", "\x83p\x83^\x81[\x83\x93\x82\xcc\x8c\x9f\x8d\xb8",
      "Check patterns"},
     // 旧ビルドから修復
-    {MessageId::RepairCaption, "repair-caption", "\x8b\x8c\x83r\x83\x8b\x83h\x82\xa9\x82\xe7\x8f" "C\x95\x9c",
+    {MessageId::RepairCaption, "repair-caption",
+     "\x8b\x8c\x83r\x83\x8b\x83h\x82\xa9\x82\xe7\x8f"
+     "C\x95\x9c",
      "Repair from an older build"},
     // エントリの作成
     {MessageId::MakeCaption, "make-caption", "\x83G\x83\x93\x83g\x83\x8a\x82\xcc\x8d\xec\x90\xac",
      "Make an entry"},
     // 閉じる
-    {MessageId::CloseButton, "close-button", "\x95\xc2\x82\xb6\x82\xe9",
-     "Close"},
+    {MessageId::CloseButton, "close-button", "\x95\xc2\x82\xb6\x82\xe9", "Close"},
     // コピー(&O)
-    {MessageId::CopyButton, "copy-button", "\x83R\x83s\x81[(&O)",
-     "C&opy"},
+    {MessageId::CopyButton, "copy-button", "\x83R\x83s\x81[(&O)", "C&opy"},
     // 修復(&U)
-    {MessageId::RunRepairButton, "run-repair-button", "\x8f" "C\x95\x9c(&U)",
+    {MessageId::RunRepairButton, "run-repair-button",
+     "\x8f"
+     "C\x95\x9c(&U)",
      "Rep&air"},
     // 修復した定義を保存(&V)...
-    {MessageId::SaveRepairedButton, "save-repaired-button", "\x8f" "C\x95\x9c\x82\xb5\x82\xbd\x92\xe8\x8b`\x82\xf0\x95\xdb\x91\xb6(&V)...",
+    {MessageId::SaveRepairedButton, "save-repaired-button",
+     "\x8f"
+     "C\x95\x9c\x82\xb5\x82\xbd\x92\xe8\x8b`\x82\xf0\x95\xdb\x91\xb6(&V)...",
      "Sa&ve repaired definition..."},
     // 修復(&R)...
-    {MessageId::RepairEntryButton, "repair-entry-button", "\x8f" "C\x95\x9c(&R)...",
+    {MessageId::RepairEntryButton, "repair-entry-button",
+     "\x8f"
+     "C\x95\x9c(&R)...",
      "&Repair..."},
     // 作成(&K)
-    {MessageId::MakeButton, "make-button", "\x8d\xec\x90\xac(&K)",
-     "Ma&ke"},
+    {MessageId::MakeButton, "make-button", "\x8d\xec\x90\xac(&K)", "Ma&ke"},
     // 定義ファイルに追加(&P)...
-    {MessageId::AppendButton, "append-button", "\x92\xe8\x8b`\x83t\x83@\x83" "C\x83\x8b\x82\xc9\x92\xc7\x89\xc1(&P)...",
+    {MessageId::AppendButton, "append-button",
+     "\x92\xe8\x8b`\x83t\x83@\x83"
+     "C\x83\x8b\x82\xc9\x92\xc7\x89\xc1(&P)...",
      "A&ppend to the definition..."},
     // 旧ビルド(&O)
-    {MessageId::OldBuildLabel, "old-build-label", "\x8b\x8c\x83r\x83\x8b\x83h(&O)",
-     "&Old build"},
+    {MessageId::OldBuildLabel, "old-build-label", "\x8b\x8c\x83r\x83\x8b\x83h(&O)", "&Old build"},
     // アドレス(&A)
-    {MessageId::AddressLabel, "address-label", "\x83" "A\x83h\x83\x8c\x83X(&A)",
+    {MessageId::AddressLabel, "address-label",
+     "\x83"
+     "A\x83h\x83\x8c\x83X(&A)",
      "&Address"},
     // 名前(&N)
-    {MessageId::EntryNameLabel, "entry-name-label", "\x96\xbc\x91O(&N)",
-     "&Name"},
+    {MessageId::EntryNameLabel, "entry-name-label", "\x96\xbc\x91O(&N)", "&Name"},
     // ワイルドカード(&W)
-    {MessageId::WildcardsLabel, "wildcards-label", "\x83\x8f\x83" "C\x83\x8b\x83h\x83J\x81[\x83h(&W)",
+    {MessageId::WildcardsLabel, "wildcards-label",
+     "\x83\x8f\x83"
+     "C\x83\x8b\x83h\x83J\x81[\x83h(&W)",
      "&Wildcards"},
     // 他のビルド(&B)
     {MessageId::AlsoBuildsLabel, "also-builds-label", "\x91\xbc\x82\xcc\x83r\x83\x8b\x83h(&B)",
      "Also in &builds"},
     // tight: 移動するコードのみ
-    {MessageId::WildcardsTight, "wildcards-tight", "tight: \x88\xda\x93\xae\x82\xb7\x82\xe9\x83R\x81[\x83h\x82\xcc\x82\xdd",
+    {MessageId::WildcardsTight, "wildcards-tight",
+     "tight: \x88\xda\x93\xae\x82\xb7\x82\xe9\x83R\x81[\x83h\x82\xcc\x82\xdd",
      "tight: moved code only"},
     // balanced: メモリの変位も
-    {MessageId::WildcardsBalanced, "wildcards-balanced", "balanced: \x83\x81\x83\x82\x83\x8a\x82\xcc\x95\xcf\x88\xca\x82\xe0",
+    {MessageId::WildcardsBalanced, "wildcards-balanced",
+     "balanced: \x83\x81\x83\x82\x83\x8a\x82\xcc\x95\xcf\x88\xca\x82\xe0",
      "balanced: also memory displacements"},
     // loose: 即値も
     {MessageId::WildcardsLoose, "wildcards-loose", "loose: \x91\xa6\x92l\x82\xe0",
      "loose: also immediates"},
     // 名前
-    {MessageId::ColumnName, "column-name", "\x96\xbc\x91O",
-     "Name"},
+    {MessageId::ColumnName, "column-name", "\x96\xbc\x91O", "Name"},
     // 種類
-    {MessageId::ColumnType, "column-type", "\x8e\xed\x97\xde",
-     "Type"},
+    {MessageId::ColumnType, "column-type", "\x8e\xed\x97\xde", "Type"},
     // 状態
-    {MessageId::ColumnStatus, "column-status", "\x8f\xf3\x91\xd4",
-     "Status"},
+    {MessageId::ColumnStatus, "column-status", "\x8f\xf3\x91\xd4", "Status"},
     // オフセット
-    {MessageId::ColumnOffset, "column-offset", "\x83I\x83t\x83Z\x83" "b\x83g",
+    {MessageId::ColumnOffset, "column-offset",
+     "\x83I\x83t\x83Z\x83"
+     "b\x83g",
      "Offset"},
     // RVA
-    {MessageId::ColumnRva, "column-rva", "RVA",
-     "RVA"},
+    {MessageId::ColumnRva, "column-rva", "RVA", "RVA"},
     // VA
-    {MessageId::ColumnVa, "column-va", "VA",
-     "VA"},
+    {MessageId::ColumnVa, "column-va", "VA", "VA"},
     // セクション
-    {MessageId::ColumnSection, "column-section", "\x83Z\x83N\x83V\x83\x87\x83\x93",
-     "Section"},
+    {MessageId::ColumnSection, "column-section", "\x83Z\x83N\x83V\x83\x87\x83\x93", "Section"},
     // 旧位置
-    {MessageId::ColumnOldPlace, "column-old-place", "\x8b\x8c\x88\xca\x92u",
-     "Old place"},
+    {MessageId::ColumnOldPlace, "column-old-place", "\x8b\x8c\x88\xca\x92u", "Old place"},
     // 新位置
-    {MessageId::ColumnNewPlace, "column-new-place", "\x90V\x88\xca\x92u",
-     "New place"},
+    {MessageId::ColumnNewPlace, "column-new-place", "\x90V\x88\xca\x92u", "New place"},
     // 見つけ方
-    {MessageId::ColumnFoundBy, "column-found-by", "\x8c\xa9\x82\xc2\x82\xaf\x95\xfb",
-     "Found by"},
+    {MessageId::ColumnFoundBy, "column-found-by", "\x8c\xa9\x82\xc2\x82\xaf\x95\xfb", "Found by"},
     // 確信度
-    {MessageId::ColumnConfidence, "column-confidence", "\x8am\x90M\x93x",
-     "Confidence"},
+    {MessageId::ColumnConfidence, "column-confidence", "\x8am\x90M\x93x", "Confidence"},
     // 理由
-    {MessageId::ColumnWhy, "column-why", "\x97\x9d\x97R",
-     "Why"},
+    {MessageId::ColumnWhy, "column-why", "\x97\x9d\x97R", "Why"},
     // 旧パターン:
-    {MessageId::OldPatternLabel, "old-pattern-label", "\x8b\x8c\x83p\x83^\x81[\x83\x93:",
-     "Old pattern:"},
+    {MessageId::OldPatternLabel, "old-pattern-label",
+     "\x8b\x8c\x83p\x83^\x81[\x83\x93:", "Old pattern:"},
     // 新パターン:
-    {MessageId::NewPatternLabel, "new-pattern-label", "\x90V\x83p\x83^\x81[\x83\x93:",
-     "New pattern:"},
+    {MessageId::NewPatternLabel, "new-pattern-label",
+     "\x90V\x83p\x83^\x81[\x83\x93:", "New pattern:"},
     // 修復した定義
-    {MessageId::RepairedInitialName, "repaired-initial-name", "\x8f" "C\x95\x9c\x82\xb5\x82\xbd\x92\xe8\x8b`",
+    {MessageId::RepairedInitialName, "repaired-initial-name",
+     "\x8f"
+     "C\x95\x9c\x82\xb5\x82\xbd\x92\xe8\x8b`",
      "repaired"},
     // 旧ビルドが見つかりませんでした。パスを指定してください。\r\n"%s"
-    {MessageId::OldBuildNotFound, "old-build-not-found", "\x8b\x8c\x83r\x83\x8b\x83h\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81" "B\x83p\x83X\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81" "B\r\n\"%s\"",
+    {MessageId::OldBuildNotFound, "old-build-not-found",
+     "\x8b\x8c\x83r\x83\x8b\x83h\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1"
+     "\x82\xc5\x82\xb5\x82\xbd\x81"
+     "B\x83p\x83X\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81"
+     "B\r\n\"%s\"",
      "No old build was found at \"%s\". Give its path."},
     // 定義をビルドに上書きして保存することはできません。\r\n"%s"
-    {MessageId::SaveOverBuild, "save-over-build", "\x92\xe8\x8b`\x82\xf0\x83r\x83\x8b\x83h\x82\xc9\x8f\xe3\x8f\x91\x82\xab\x82\xb5\x82\xc4\x95\xdb\x91\xb6\x82\xb7\x82\xe9\x82\xb1\x82\xc6\x82\xcd\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81" "B\r\n\"%s\"",
+    {MessageId::SaveOverBuild, "save-over-build",
+     "\x92\xe8\x8b`"
+     "\x82\xf0\x83r\x83\x8b\x83h\x82\xc9\x8f\xe3\x8f\x91\x82\xab\x82\xb5\x82\xc4\x95\xdb\x91\xb6"
+     "\x82\xb7\x82\xe9\x82\xb1\x82\xc6\x82\xcd\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81"
+     "B\r\n\"%s\"",
      "A definition is never saved over a build:\r\n\"%s\""},
     // "%s" は修復する定義ファイルです。置き換えますか?
-    {MessageId::ReplaceDefinitionQuestion, "replace-definition-question", "\"%s\" \x82\xcd\x8f" "C\x95\x9c\x82\xb7\x82\xe9\x92\xe8\x8b`\x83t\x83@\x83" "C\x83\x8b\x82\xc5\x82\xb7\x81" "B\x92u\x82\xab\x8a\xb7\x82\xa6\x82\xdc\x82\xb7\x82\xa9?",
+    {MessageId::ReplaceDefinitionQuestion, "replace-definition-question",
+     "\"%s\" \x82\xcd\x8f"
+     "C\x95\x9c\x82\xb7\x82\xe9\x92\xe8\x8b`\x83t\x83@\x83"
+     "C\x83\x8b\x82\xc5\x82\xb7\x81"
+     "B\x92u\x82\xab\x8a\xb7\x82\xa6\x82\xdc\x82\xb7\x82\xa9?",
      "\"%s\" is the definition being repaired. Replace it?"},
     // エントリを定義ファイルに追加しますか?\r\n"%s"
-    {MessageId::AppendQuestion, "append-question", "\x83G\x83\x93\x83g\x83\x8a\x82\xf0\x92\xe8\x8b`\x83t\x83@\x83" "C\x83\x8b\x82\xc9\x92\xc7\x89\xc1\x82\xb5\x82\xdc\x82\xb7\x82\xa9?\r\n\"%s\"",
+    {MessageId::AppendQuestion, "append-question",
+     "\x83G\x83\x93\x83g\x83\x8a\x82\xf0\x92\xe8\x8b`\x83t\x83@\x83"
+     "C\x83\x8b\x82\xc9\x92\xc7\x89\xc1\x82\xb5\x82\xdc\x82\xb7\x82\xa9?\r\n\"%s\"",
      "Append the entry to the definition file?\r\n\"%s\""},
     // 変更なし
-    {MessageId::MethodUnchanged, "method-unchanged", "\x95\xcf\x8dX\x82\xc8\x82\xb5",
-     "unchanged"},
+    {MessageId::MethodUnchanged, "method-unchanged", "\x95\xcf\x8dX\x82\xc8\x82\xb5", "unchanged"},
     // 短縮
-    {MessageId::MethodShortened, "method-shortened", "\x92Z\x8fk",
-     "shortened"},
+    {MessageId::MethodShortened, "method-shortened", "\x92Z\x8fk", "shortened"},
     // 近くの命令から
-    {MessageId::MethodShifted, "method-shifted", "\x8b\xdf\x82\xad\x82\xcc\x96\xbd\x97\xdf\x82\xa9\x82\xe7",
-     "shifted"},
+    {MessageId::MethodShifted, "method-shifted",
+     "\x8b\xdf\x82\xad\x82\xcc\x96\xbd\x97\xdf\x82\xa9\x82\xe7", "shifted"},
     // オペランドをワイルドカード化
-    {MessageId::MethodWildcarded, "method-wildcarded", "\x83I\x83y\x83\x89\x83\x93\x83h\x82\xf0\x83\x8f\x83" "C\x83\x8b\x83h\x83J\x81[\x83h\x89\xbb",
+    {MessageId::MethodWildcarded, "method-wildcarded",
+     "\x83I\x83y\x83\x89\x83\x93\x83h\x82\xf0\x83\x8f\x83"
+     "C\x83\x8b\x83h\x83J\x81[\x83h\x89\xbb",
      "wildcarded"},
     // 参照するデータ
-    {MessageId::MethodDataAnchor, "method-data-anchor", "\x8eQ\x8f\xc6\x82\xb7\x82\xe9\x83" "f\x81[\x83^",
+    {MessageId::MethodDataAnchor, "method-data-anchor",
+     "\x8eQ\x8f\xc6\x82\xb7\x82\xe9\x83"
+     "f\x81[\x83^",
      "data anchor"},
     // 呼び出し
-    {MessageId::MethodCallTarget, "method-call-target", "\x8c\xc4\x82\xd1\x8fo\x82\xb5",
-     "calls"},
+    {MessageId::MethodCallTarget, "method-call-target", "\x8c\xc4\x82\xd1\x8fo\x82\xb5", "calls"},
     // 命令の整列
     {MessageId::MethodAlignment, "method-alignment", "\x96\xbd\x97\xdf\x82\xcc\x90\xae\x97\xf1",
      "alignment"},
@@ -959,28 +982,32 @@ constexpr CMessageText CATALOG[] = {
     {MessageId::StatusFound, "status-found", "\x88\xea\x88\xd3\x82\xc9\x94\xad\x8c\xa9",
      "found once"},
     // 曖昧: ほかに %s
-    {MessageId::StatusAmbiguous, "status-ambiguous", "\x9e" "B\x96\x86: \x82\xd9\x82\xa9\x82\xc9 %s",
+    {MessageId::StatusAmbiguous, "status-ambiguous",
+     "\x9e"
+     "B\x96\x86: \x82\xd9\x82\xa9\x82\xc9 %s",
      "ambiguous: also at %s"},
     // 見つからない
-    {MessageId::StatusNotFound, "status-not-found", "\x8c\xa9\x82\xc2\x82\xa9\x82\xe7\x82\xc8\x82\xa2",
-     "not found"},
+    {MessageId::StatusNotFound, "status-not-found",
+     "\x8c\xa9\x82\xc2\x82\xa9\x82\xe7\x82\xc8\x82\xa2", "not found"},
     // 不正なパターン
-    {MessageId::StatusBadPattern, "status-bad-pattern", "\x95s\x90\xb3\x82\xc8\x83p\x83^\x81[\x83\x93",
-     "bad pattern"},
+    {MessageId::StatusBadPattern, "status-bad-pattern",
+     "\x95s\x90\xb3\x82\xc8\x83p\x83^\x81[\x83\x93", "bad pattern"},
     // 無効: %d 行目のエントリと同じ名前
-    {MessageId::StatusShadowed, "status-shadowed", "\x96\xb3\x8c\xf8: %d \x8ds\x96\xda\x82\xcc\x83G\x83\x93\x83g\x83\x8a\x82\xc6\x93\xaf\x82\xb6\x96\xbc\x91O",
+    {MessageId::StatusShadowed, "status-shadowed",
+     "\x96\xb3\x8c\xf8: %d "
+     "\x8ds\x96\xda\x82\xcc\x83G\x83\x93\x83g\x83\x8a\x82\xc6\x93\xaf\x82\xb6\x96\xbc\x91O",
      "shadowed: the entry at line %d has this name"},
     // 値 %s
-    {MessageId::StatusValue, "status-value", "\x92l %s",
-     "value %s"},
+    {MessageId::StatusValue, "status-value", "\x92l %s", "value %s"},
     // 計算できない
-    {MessageId::StatusNotComputed, "status-not-computed", "\x8cv\x8eZ\x82\xc5\x82\xab\x82\xc8\x82\xa2",
-     "not computed"},
+    {MessageId::StatusNotComputed, "status-not-computed",
+     "\x8cv\x8eZ\x82\xc5\x82\xab\x82\xc8\x82\xa2", "not computed"},
     // パターン:
-    {MessageId::PatternLabel, "pattern-label", "\x83p\x83^\x81[\x83\x93:",
-     "Pattern:"},
+    {MessageId::PatternLabel, "pattern-label", "\x83p\x83^\x81[\x83\x93:", "Pattern:"},
     // 定義ファイルの %d 行目
-    {MessageId::EntryLineLabel, "entry-line-label", "\x92\xe8\x8b`\x83t\x83@\x83" "C\x83\x8b\x82\xcc %d \x8ds\x96\xda",
+    {MessageId::EntryLineLabel, "entry-line-label",
+     "\x92\xe8\x8b`\x83t\x83@\x83"
+     "C\x83\x8b\x82\xcc %d \x8ds\x96\xda",
      "line %d of the definition file"},
     // 計算済み
     {MessageId::StatusComputed, "status-computed", "\x8cv\x8eZ\x8d\xcf\x82\xdd",
@@ -1022,6 +1049,12 @@ constexpr CMessageText CATALOG[] = {
      "A\x93\xaf\x82\xb6\x95\xb6\x8e\x9a\x97\xf1 %d \x8c\xc2)",
      "the best candidate, %s, refers to other strings than the old code: %d differ, %d are the "
      "same"},
+    // %s はオプション以外の引数を取りません: %s
+    {MessageId::CommandTakesNoArguments, "command-takes-no-arguments",
+     "%s "
+     "\x82\xcd\x83I\x83v\x83V\x83\x87\x83\x93\x88\xc8\x8aO\x82\xcc\x88\xf8\x90\x94\x82\xf0\x8e\xe6"
+     "\x82\xe8\x82\xdc\x82\xb9\x82\xf1: %s",
+     "%s takes no arguments besides its options: %s"},
 };
 
 } // namespace

@@ -203,4 +203,5 @@ enum class MessageId : int {
     RepairNeighboursDisagree,
     RepairAnotherFunctionThere,
     RepairStringsDiffer,
+    CommandTakesNoArguments,
 };

@@ -926,6 +926,91 @@ TEST_F(EngineRunTest, ACheckingRunReportsEveryPattern) {
     EXPECT_EQ(describe(findings), "0:found@7,40 2:bad 3:shadowed<0 4:not-found 5:found@6,39 ");
 }
 
+// A process's module read with pages it could not read: no match crosses them, forward
+// or backward, first or second, and no reference reads them.
+TEST_F(EngineRunTest, UnreadableRangesTakeNoMatchAndNoValue) {
+    // The pattern at 7 and 40 and 100; 40 crosses the unreadable 42..43, and 100 lies
+    // beyond the unreadable 96..99 that the reference at 100+4 does not meet.
+    std::string bytes = WithPattern(160, 7, '\x17');
+    bytes.replace(40, 4, "\xCA\xFE\x01\xBE");
+    bytes.replace(100, 5, "\xCA\xFE\x02\xBE\x55");
+    const Target target = MakeTarget("module.bin", bytes);
+    auto entries = [](const char* start, const char* forward, const char* reference) {
+        std::vector<CValueEntry> e = Entries();
+        e[0].SetProperty(EntryProperty::START, start);
+        e[0].SetProperty(EntryProperty::FORWARD, forward);
+        e[1].SetProperty(EntryProperty::VALUE, reference);
+        return e;
+    };
+    struct Case {
+        const char* label;
+        const char* start;
+        const char* forward;
+        const char* reference;
+        std::vector<CByteRange> unreadable;
+        std::string result; // empty: the run fails with error
+        SearchError error = SearchError::NoError;
+        std::string findings; // of a checking run
+    } cases[] = {
+        {"none unreadable", "20", "1", "P+4", {}, "40 11 ", SearchError::NoError, "40,100"},
+        {"forward past the range",
+         "20",
+         "1",
+         "P+4",
+         {{42, 2}},
+         "100 55 ",
+         SearchError::NoError,
+         "100"},
+        {"backward below it", "60", "NO", "P+4", {{42, 2}}, "7 17 ", SearchError::NoError, "7"},
+        {"a match touching none",
+         "0",
+         "1",
+         "P+4",
+         {{12, 1}, {42, 2}},
+         "7 17 ",
+         SearchError::NoError,
+         "7,100"},
+        {"none left", "20", "1", "P+4", {{42, 2}, {103, 1}}, "", SearchError::PatternNotFound, ""},
+        {"a reference into the range",
+         "0",
+         "1",
+         "P+4",
+         {{11, 1}},
+         "",
+         SearchError::UnreadableMemory,
+         "7,40"},
+    };
+    CSearchEngine engine = Engine();
+    engine.SetFormat("(P:d) (R:X) ");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        engine.SetUnreadable(c.unreadable);
+        std::vector<CValueEntry> run = entries(c.start, c.forward, c.reference);
+        run[1].SetProperty(EntryProperty::LENGTH, "1");
+        CFile file;
+        ASSERT_TRUE(file.Open(target.path.string(), CFile::modeRead | CFile::shareDenyNone));
+        const CSearchEngine::CRunResult result = engine.Run(run, file);
+        if (c.result.empty()) {
+            ASSERT_FALSE(result);
+            EXPECT_EQ(result.Error().code, c.error);
+        } else {
+            ASSERT_TRUE(result) << result.Error().Text(Language::English);
+            EXPECT_EQ(result->resultText, c.result);
+        }
+        std::vector<CPatternFinding> findings;
+        run = entries(c.start, c.forward, c.reference);
+        CFile again;
+        ASSERT_TRUE(again.Open(target.path.string(), CFile::modeRead | CFile::shareDenyNone));
+        static_cast<void>(engine.Run(run, again, &findings));
+        ASSERT_EQ(findings.size(), 1u);
+        std::string found;
+        if (findings[0].state == PatternState::Found)
+            found = std::to_string(findings[0].offset) +
+                    (findings[0].next ? "," + std::to_string(*findings[0].next) : std::string());
+        EXPECT_EQ(found, c.findings);
+    }
+}
+
 // A LENGTH outside 1 to 8 is refused and leaves the length as it was: the reference still
 // reads one byte, never nine into an eight-byte number.
 TEST_F(EngineRunTest, RefusedLengthKeepsTheReferenceInItsBytes) {

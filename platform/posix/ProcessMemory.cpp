@@ -87,10 +87,9 @@ CResult<std::vector<CMapping>, CProcessFailure> ReadMappings(uint32_t pid) {
         mapping.path = path;
         mappings.push_back(std::move(mapping));
     }
-    // A process that ended leaves an empty list behind, or none at all.
+    // A running process has memory: one that ended and is not yet reaped has none.
     if (mappings.empty())
-        return Failure(CProcessFailure{
-            ProcessExists(pid) ? ProcessError::ReadFailed : ProcessError::Ended, "no memory"});
+        return Failure(CProcessFailure{ProcessError::Ended, {}});
     return mappings;
 }
 

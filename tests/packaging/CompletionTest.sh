@@ -32,9 +32,9 @@ check() {
     fi
 }
 
-all_options='-- --base --check --emit --help --json --mapped --namespace --output --quiet --targets-from --utf8 --version -0 -h -o -q'
+all_options='-- --base --check --emit --help --json --mapped --module --namespace --output --pid --quiet --targets-from --utf8 --version -0 -h -o -q'
 definitions='-x.wib B.WIB a.wib sub'
-first_word='-x.wib B.WIB a.wib make repair sub'
+first_word='-x.wib B.WIB a.wib dump make modules repair sub'
 make_options='-- --also --arch --base --data --follow --format --help --mapped --max-length --min-length --name --quiet --rva --strict --utf8 --va --version --wildcards -h -q'
 repair_options='-- --base --help --json --mapped --min-confidence --output --quiet --utf8 --version -h -o -q'
 any_file='-x.wib B.WIB a.wib app.exe notes.txt sub'
@@ -42,6 +42,8 @@ any_file='-x.wib B.WIB a.wib app.exe notes.txt sub'
 check 'wib2-cli -' "$all_options"
 check 'wib2-cli --j' '--json'
 check 'wib2-cli --emit t' 'toml'
+check 'wib2-cli dump -' '-- --help --module --output --pid --quiet --utf8 -h -o -q'
+check 'wib2-cli modules --pid ' ''
 check 'wib2-cli --emit hpp ' "$definitions"
 check 'wib2-cli --utf8 --ch' '--check'
 check 'wib2-cli ' "$first_word"
@@ -60,7 +62,7 @@ check 'wib2-cli -- -' '-x.wib'
 check 'wib2-cli -- a.wib -' '-x.wib'
 check 'wib2-cli --version ' ''
 check 'wib2-cli --help ' ''
-check 'wib2-cli m' 'make'
+check 'wib2-cli m' 'make modules'
 check 'wib2-cli --json ma' ''
 check 'wib2-cli make -' "$make_options"
 check 'wib2-cli make --o' ''
