@@ -50,6 +50,8 @@ const char MAKE_USAGE_ENGLISH[] =
     "                       (branch or rip-relative operand), as a file offset\n"
     "  --rva, --va          the value is the RVA or VA (with --follow, the target's),\n"
     "                       read through the file's headers\n"
+    "  --syntax 1|2         the definition language written: 1 (default), or 2 with\n"
+    "                       SECTION= and rel32(), rva(), va() (needs SYNTAX=2)\n"
     "  --mapped             TARGET and the builds of --also are memory dumps, their\n"
     "                       sections at their RVAs (file offset = RVA)\n"
     "  --base ADDRESS       with --mapped, the image base the dump was loaded at, in\n"
@@ -86,6 +88,8 @@ const char MAKE_USAGE_JAPANESE[] =
     "                       行き先のファイル上の位置\n"
     "  --rva, --va          値は RVA または VA (--follow では行き先の)。ファイルの\n"
     "                       ヘッダーで求める\n"
+    "  --syntax 1|2         書く定義の文法: 1 (既定)、または SECTION= と rel32()、\n"
+    "                       rva()、va() を使う 2 (SYNTAX=2 が必要)\n"
     "  --mapped             検索対象と --also のビルドはメモリダンプで、セクションが\n"
     "                       RVA の位置にある (ファイル上の位置 = RVA)\n"
     "  --base アドレス      --mapped とともに、ヘッダーのものに代えてダンプが読み込\n"
@@ -141,6 +145,7 @@ enum MakeOption {
     OPTION_MIN_LENGTH,
     OPTION_MAPPED,
     OPTION_BASE,
+    OPTION_SYNTAX,
 };
 
 const COptionSpec MAKE_OPTIONS[] = {
@@ -158,6 +163,7 @@ const COptionSpec MAKE_OPTIONS[] = {
     {OPTION_MIN_LENGTH, 0, "min-length", "a value"},
     {OPTION_MAPPED, 0, "mapped", nullptr},
     {OPTION_BASE, 0, "base", "a value"},
+    {OPTION_SYNTAX, 0, "syntax", "a value"},
 };
 
 CUsageError BadLength(const char* option) {
@@ -228,6 +234,11 @@ CResult<CMakeCommandOptions, CUsageError> ReadMakeOptions(const CParsedArguments
                 options.arch = CodeArch::X64;
             else
                 return Failure(CUsageError{MessageId::MakeBadArch});
+            break;
+        case OPTION_SYNTAX:
+            if (text != "1" && text != "2")
+                return Failure(CUsageError{MessageId::MakeBadSyntax});
+            options.entries.syntax = text == "2" ? 2 : 1;
             break;
         case OPTION_FORMAT: {
             std::optional<PatternStyle> style = ParsePatternStyle(text);

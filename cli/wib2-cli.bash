@@ -26,9 +26,9 @@ _wib2_cli()
             ;;
         make)
             options='--name --wildcards --max-length --min-length --strict --also --follow
-                --rva --va --mapped --base --arch --data --format --utf8 -q --quiet -h --help --version
-                --'
-            valued='--name|--wildcards|--max-length|--min-length|--also|--base|--arch|--format'
+                --rva --va --syntax --mapped --base --arch --data --format --utf8 -q --quiet -h --help
+                --version --'
+            valued='--name|--wildcards|--max-length|--min-length|--also|--base|--arch|--format|--syntax'
             ;;
         modules)
             options='--pid --utf8 -h --help --'
@@ -56,6 +56,10 @@ _wib2_cli()
             ;;
         --arch)
             [[ $command == make ]] && COMPREPLY=($(compgen -W 'x86 x64' -- "$cur"))
+            return
+            ;;
+        --syntax)
+            [[ $command == make ]] && COMPREPLY=($(compgen -W '1 2' -- "$cur"))
             return
             ;;
         --emit)

@@ -153,10 +153,16 @@ constexpr CMessageText CATALOG[] = {
     // 出力ファイル
     {MessageId::OutputInitialName, "output-initial-name", "\x8fo\x97\xcd\x83t\x83@\x83\x43\x83\x8b",
      "output"},
-    // ﾃｷｽﾄﾌｧｲﾙ (*.txt)|*.txt|設定ﾌｧｲﾙ (*.ini)|*.ini|C++ ﾍｯﾀﾞｰ (*.hpp)|*.hpp|...|すべてのﾌｧｲﾙ (*.*)|*.*||
+    // ﾃｷｽﾄﾌｧｲﾙ (*.txt)|*.txt|設定ﾌｧｲﾙ (*.ini)|*.ini|C++ ﾍｯﾀﾞｰ (*.hpp)|*.hpp|...|すべてのﾌｧｲﾙ
+    // (*.*)|*.*||
     {MessageId::OutputFilter, "output-filter",
-     "\xc3\xb7\xbd\xc4\xcc\xa7\xb2\xd9 (*.txt)|*.txt|\x90\xdd\x92\xe8\xcc\xa7\xb2\xd9 (*.ini)|*.ini|C++ \xcd\xaf\xc0\xde\xb0 (*.hpp)|*.hpp|C# (*.cs)|*.cs|Rust (*.rs)|*.rs|Zig (*.zig)|*.zig|Python (*.py)|*.py|JSON (*.json)|*.json|TOML (*.toml)|*.toml|YAML (*.yaml)|*.yaml|\x82\xb7\x82\xd7\x82\xc4\x82\xcc\xcc\xa7\xb2\xd9 (*.*)|*.*||",
-     "Text files (*.txt)|*.txt|Settings files (*.ini)|*.ini|C++ headers (*.hpp)|*.hpp|C# (*.cs)|*.cs|Rust (*.rs)|*.rs|Zig (*.zig)|*.zig|Python (*.py)|*.py|JSON (*.json)|*.json|TOML (*.toml)|*.toml|YAML (*.yaml)|*.yaml|All files (*.*)|*.*||"},
+     "\xc3\xb7\xbd\xc4\xcc\xa7\xb2\xd9 (*.txt)|*.txt|\x90\xdd\x92\xe8\xcc\xa7\xb2\xd9 "
+     "(*.ini)|*.ini|C++ \xcd\xaf\xc0\xde\xb0 (*.hpp)|*.hpp|C# (*.cs)|*.cs|Rust (*.rs)|*.rs|Zig "
+     "(*.zig)|*.zig|Python (*.py)|*.py|JSON (*.json)|*.json|TOML (*.toml)|*.toml|YAML "
+     "(*.yaml)|*.yaml|\x82\xb7\x82\xd7\x82\xc4\x82\xcc\xcc\xa7\xb2\xd9 (*.*)|*.*||",
+     "Text files (*.txt)|*.txt|Settings files (*.ini)|*.ini|C++ headers (*.hpp)|*.hpp|C# "
+     "(*.cs)|*.cs|Rust (*.rs)|*.rs|Zig (*.zig)|*.zig|Python (*.py)|*.py|JSON (*.json)|*.json|TOML "
+     "(*.toml)|*.toml|YAML (*.yaml)|*.yaml|All files (*.*)|*.*||"},
     // パスが存在しません。\nパスが正しいかどうか確認してください。
     {MessageId::PathMustExist, "path-must-exist",
      "\x83p\x83X\x82\xaa\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82\xb9\x82\xf1\x81\x42\n\x83p\x83X\x82"
@@ -1010,8 +1016,7 @@ constexpr CMessageText CATALOG[] = {
      "C\x83\x8b\x82\xcc %d \x8ds\x96\xda",
      "line %d of the definition file"},
     // 計算済み
-    {MessageId::StatusComputed, "status-computed", "\x8cv\x8eZ\x8d\xcf\x82\xdd",
-     "computed"},
+    {MessageId::StatusComputed, "status-computed", "\x8cv\x8eZ\x8d\xcf\x82\xdd", "computed"},
     // パターンの一致位置 %s
     // から値までのバイトが古いビルドと異なり、値の位置にはパターンを作れませんでした
     {MessageId::RepairOffsetBytesDiffer, "repair-offset-bytes-differ",
@@ -1055,6 +1060,12 @@ constexpr CMessageText CATALOG[] = {
      "\x82\xcd\x83I\x83v\x83V\x83\x87\x83\x93\x88\xc8\x8aO\x82\xcc\x88\xf8\x90\x94\x82\xf0\x8e\xe6"
      "\x82\xe8\x82\xdc\x82\xb9\x82\xf1: %s",
      "%s takes no arguments besides its options: %s"},
+    // --syntax には 1 か 2 を指定してください。
+    {MessageId::MakeBadSyntax, "make-bad-syntax",
+     "--syntax \x82\xc9\x82\xcd 1 \x82\xa9 2 "
+     "\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81"
+     "B",
+     "--syntax takes 1 or 2"},
 };
 
 } // namespace

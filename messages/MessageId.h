@@ -204,4 +204,5 @@ enum class MessageId : int {
     RepairAnotherFunctionThere,
     RepairStringsDiffer,
     CommandTakesNoArguments,
+    MakeBadSyntax,
 };

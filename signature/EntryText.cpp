@@ -25,6 +25,10 @@ public:
         if (length)
             m_text += "LENGTH=" + std::to_string(length) + "\r\n";
     }
+    // One more key of the entry written last.
+    void Key(const std::string& key, const std::string& value) {
+        m_text += key + "=" + value + "\r\n";
+    }
     std::string Take() { return std::move(m_text); }
 
 private:
@@ -238,6 +242,75 @@ std::string AddressEntries(CEntryWriter& out, const CSignature& signature,
     return "";
 }
 
+// The second syntax's SECTION for a pattern at offset: the name of the section that
+// holds it, when a definition can give it (the value is trimmed and ends at ";").
+std::optional<std::string> SectionKey(const CExecutableImage& image, uint64_t offset) {
+    const CImageSection* section = image.SectionAtOffset(offset);
+    if (!section || section->name.empty() || section->peHeaders)
+        return std::nullopt;
+    for (const char c : section->name) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == ';' ||
+            static_cast<unsigned char>(c) >= 0x7F)
+            return std::nullopt;
+    }
+    // The first section of that name is the one a search takes.
+    for (const CImageSection& other : image.Sections()) {
+        if (other.name == section->name)
+            return &other == section ? std::optional<std::string>(section->name) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The second syntax's follow: the target through rel8() or rel32(), which convert
+// through the headers where the file has them; empty where that form cannot say it (a
+// 16-bit field, or a target with no bytes in the file unless its address is wanted).
+std::optional<std::string> FollowExpression(const CDecodedInstruction& decoded,
+                                            const CInstructionField& field,
+                                            const std::string& instruction) {
+    if (field.size != 1 && field.size != 4)
+        return std::nullopt;
+    std::string text = std::string(field.size == 1 ? "rel8(" : "rel32(") + instruction + "+" +
+                       Hex(field.offset) + ")";
+    // The operand counts from the instruction's end, which may lie past the field.
+    const uint64_t after = decoded.length - field.offset - field.size;
+    if (after != 0)
+        text += "+" + Hex(after);
+    return text;
+}
+
+std::string FollowEntriesV2(CEntryWriter& out, const CSignature& signature,
+                            const CSignatureFile& file, CodeArch arch, const CEntryRequest& request,
+                            const std::string& instruction, bool& written) {
+    written = false;
+    CInstructionDecoder decoder(arch);
+    const uint64_t address = signature.address;
+    const CDecodedInstruction decoded =
+        decoder.Decode(file.data + address, static_cast<size_t>(file.size - address));
+    const CInstructionField* field = decoded.RelativeField();
+    if (!field)
+        return "the instruction at " + Hex(address) +
+               " has no branch target and no rip-relative operand";
+    const std::optional<std::string> target = FollowExpression(decoded, *field, instruction);
+    const CExecutableImage& image = *file.image;
+    if (!target || ((request.rva || request.va) && !image.IsMapped()))
+        return "";
+    if (image.IsMapped()) {
+        // rel32() gives a file offset: the target must have bytes in the file.
+        const std::optional<uint64_t> rva = image.OffsetToRva(address);
+        if (!rva || !image.RvaToOffset(*rva + decoded.length + field->value))
+            return "";
+    }
+    const std::string& name = request.name;
+    const char* wrap = request.rva ? "rva(" : request.va ? "va(" : nullptr;
+    out.Comment(name + ": the target's " +
+                (request.rva  ? "RVA"
+                 : request.va ? "VA"
+                              : "file offset"));
+    out.Entry(name, "VALUE", wrap ? std::string(wrap) + *target + ")" : *target);
+    written = true;
+    return "";
+}
+
 } // namespace
 
 bool IsUsableEntryName(const std::string& name) {
@@ -292,20 +365,36 @@ CEntryText MakeEntries(const CSignature& signature, const CSignatureFile& file,
     const bool located = !follow && (request.rva || request.va);
     const std::string instruction = follow || located ? name + "_Insn" : name;
     const std::string pattern = PatternLine(signature.pattern, PatternStyle::Wib);
+    const bool second = request.syntax >= 2;
+    if (second)
+        out.Comment("written in the second syntax: the definition needs SYNTAX=2 in [SETTING]");
+    const std::optional<std::string> section =
+        second ? SectionKey(image, signature.start) : std::nullopt;
     if (signature.start == signature.address) {
         out.Entry(instruction, "PATTERN", pattern);
     } else {
         out.Entry(name + "_Match", "PATTERN", pattern);
+    }
+    if (section)
+        out.Key("SECTION", *section);
+    if (signature.start != signature.address)
         out.Entry(instruction, "VALUE",
                   name + "_Match+" + Hex(signature.address - signature.start));
-    }
     if (follow) {
         if (!arch)
             return Failure(
                 std::string("--follow needs code: give --arch for a file that is not PE or ELF"));
-        std::string error = FollowEntries(out, signature, file, *arch, request, instruction);
+        bool written = false;
+        std::string error =
+            second ? FollowEntriesV2(out, signature, file, *arch, request, instruction, written)
+                   : std::string();
+        if (error.empty() && !written)
+            error = FollowEntries(out, signature, file, *arch, request, instruction);
         if (!error.empty())
             return Failure(std::move(error));
+    } else if (located && second && image.IsMapped()) {
+        out.Comment(name + ": its " + (request.va ? "VA" : "RVA"));
+        out.Entry(name, "VALUE", std::string(request.va ? "va(" : "rva(") + instruction + ")");
     } else if (located) {
         std::string error = AddressEntries(out, signature, image, request, instruction);
         if (!error.empty())

@@ -16,6 +16,10 @@ struct CEntryRequest {
     // layout.
     bool rva = false;
     bool va = false;
+    // The definition language written: 1, today's, or 2 (SYNTAX=2): SECTION= on the
+    // pattern, and rel8(), rel32(), rva() and va() in place of the entries that read the
+    // relative field and the headers.
+    int syntax = 1;
 };
 
 // Definition entries (CR LF line ends), or why none could be written (English).

@@ -72,8 +72,12 @@ const Expected EXPECTED[] = {
      "Programs (*.exe;*.dll;*.ocx)|*.exe;*.dll;*.ocx|All files (*.*)|*.*||"},
     {MessageId::OutputInitialName, "出力ファイル", "output"},
     {MessageId::OutputFilter,
-     "ﾃｷｽﾄﾌｧｲﾙ (*.txt)|*.txt|設定ﾌｧｲﾙ (*.ini)|*.ini|C++ ﾍｯﾀﾞｰ (*.hpp)|*.hpp|C# (*.cs)|*.cs|Rust (*.rs)|*.rs|Zig (*.zig)|*.zig|Python (*.py)|*.py|JSON (*.json)|*.json|TOML (*.toml)|*.toml|YAML (*.yaml)|*.yaml|すべてのﾌｧｲﾙ (*.*)|*.*||",
-     "Text files (*.txt)|*.txt|Settings files (*.ini)|*.ini|C++ headers (*.hpp)|*.hpp|C# (*.cs)|*.cs|Rust (*.rs)|*.rs|Zig (*.zig)|*.zig|Python (*.py)|*.py|JSON (*.json)|*.json|TOML (*.toml)|*.toml|YAML (*.yaml)|*.yaml|All files (*.*)|*.*||"},
+     "ﾃｷｽﾄﾌｧｲﾙ (*.txt)|*.txt|設定ﾌｧｲﾙ (*.ini)|*.ini|C++ ﾍｯﾀﾞｰ (*.hpp)|*.hpp|C# (*.cs)|*.cs|Rust "
+     "(*.rs)|*.rs|Zig (*.zig)|*.zig|Python (*.py)|*.py|JSON (*.json)|*.json|TOML "
+     "(*.toml)|*.toml|YAML (*.yaml)|*.yaml|すべてのﾌｧｲﾙ (*.*)|*.*||",
+     "Text files (*.txt)|*.txt|Settings files (*.ini)|*.ini|C++ headers (*.hpp)|*.hpp|C# "
+     "(*.cs)|*.cs|Rust (*.rs)|*.rs|Zig (*.zig)|*.zig|Python (*.py)|*.py|JSON (*.json)|*.json|TOML "
+     "(*.toml)|*.toml|YAML (*.yaml)|*.yaml|All files (*.*)|*.*||"},
     {MessageId::PathMustExist, "パスが存在しません。\nパスが正しいかどうか確認してください。",
      "The path does not exist.\nCheck that the path is right."},
     {MessageId::RepairedDefinitionFails,
@@ -388,6 +392,8 @@ const Expected EXPECTED[] = {
      "same"},
     {MessageId::CommandTakesNoArguments, "%s はオプション以外の引数を取りません: %s",
      "%s takes no arguments besides its options: %s"},
+    {MessageId::MakeBadSyntax, "--syntax には 1 か 2 を指定してください。",
+     "--syntax takes 1 or 2"},
 };
 
 TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {

@@ -72,7 +72,10 @@ protected:
     void ExpectEntriesFind(const std::string& entries, const std::vector<std::string>& targets,
                            const std::vector<uint64_t>& expected) {
         const std::string definition = PathOf("made.wib");
-        WriteText(definition, entries + "[FORMAT]\r\nv=(A:I64X)\r\n.\r\n");
+        // Entries of the second syntax say so, and need it said in [SETTING].
+        const bool second = entries.find("needs SYNTAX=2") != std::string::npos;
+        WriteText(definition, (second ? "[SETTING]\r\nSYNTAX=2\r\n" : "") + entries +
+                                  "[FORMAT]\r\nv=(A:I64X)\r\n.\r\n");
         for (size_t k = 0; k < targets.size(); ++k) {
             ProcessResult check = Cli({"--check", definition, targets[k]});
             EXPECT_EQ(check.status, 0) << targets[k] << "\n" << entries << check.out << check.err;
@@ -253,10 +256,21 @@ TEST_F(SignatureTest, FollowGivesTheTargetOfTheInstruction) {
             ASSERT_TRUE(at) << "no reference found";
             CAddressResult target = file.image.VaToOffset(targetVa);
             const bool rva = c.rva || !target;
-            std::vector<std::string> options = {"--follow"};
-            if (c.rva)
-                options.push_back("--rva");
-            MakeAndCheck(path, Hex(*at), rva ? targetVa - base : target->offset, options);
+            // The second syntax says the same with SECTION= and rel32().
+            for (const char* syntax : {"1", "2"}) {
+                std::vector<std::string> options = {"--follow", "--syntax", syntax};
+                if (c.rva)
+                    options.push_back("--rva");
+                const std::string entries =
+                    MakeAndCheck(path, Hex(*at), rva ? targetVa - base : target->offset, options);
+                if (syntax[0] == '2') {
+                    EXPECT_NE(entries.find("\r\nSECTION=.text\r\n"), std::string::npos) << entries;
+                    if (target)
+                        EXPECT_NE(entries.find("rel32("), std::string::npos) << entries;
+                } else {
+                    EXPECT_EQ(entries.find("SECTION="), std::string::npos) << entries;
+                }
+            }
         }
     }
 }
