@@ -22,4 +22,19 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The dialog's Japanese font and Qt's own Japanese texts.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
+
+# The copyright file and the changelog, where Debian keeps them (a package whose
+# version has no Debian revision has its changelog as changelog.gz).
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(_wib2_changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+# -n leaves the name and time stamp out, so the same changelog gives the same bytes.
+add_custom_command(OUTPUT ${_wib2_changelog}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
+          ${CMAKE_BINARY_DIR}/packaging/changelog
+  COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/packaging/changelog
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
+  VERBATIM)
+add_custom_target(wib2_changelog ALL DEPENDS ${_wib2_changelog})
+install(FILES ${_wib2_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 include(CPack)

@@ -37,10 +37,16 @@ if(NOT _wib2_zydis_unpacked STREQUAL _wib2_zydis_tarball)
 endif()
 file(GLOB _wib2_zydis_root LIST_DIRECTORIES true ${_wib2_zydis_dir}/src/*)
 
-# Both are MIT licensed: their notices go with every copy of the programs. The headers
-# carry Zycore's notice too, should Debian's copyright file be missing.
+# Both are MIT licensed: their notices go with every copy of the programs, as Debian's
+# copyright files give them (Zydis's own LICENSE where libzydis-dev is missing). The
+# headers carry Zycore's notice too, should Debian's copyright file be missing.
 set(_wib2_zydis_notices ${_wib2_zydis_dir}/notices/LICENSE-Zydis.txt)
-configure_file(${_wib2_zydis_root}/LICENSE ${_wib2_zydis_notices} COPYONLY)
+if(EXISTS ${WIB2_ZYCORE_INCLUDE_DIR}/../share/doc/libzydis-dev/copyright)
+  configure_file(${WIB2_ZYCORE_INCLUDE_DIR}/../share/doc/libzydis-dev/copyright
+                 ${_wib2_zydis_notices} COPYONLY)
+else()
+  configure_file(${_wib2_zydis_root}/LICENSE ${_wib2_zydis_notices} COPYONLY)
+endif()
 if(EXISTS ${WIB2_ZYCORE_INCLUDE_DIR}/../share/doc/libzycore-dev/copyright)
   configure_file(${WIB2_ZYCORE_INCLUDE_DIR}/../share/doc/libzycore-dev/copyright
                  ${_wib2_zydis_dir}/notices/LICENSE-Zycore.txt COPYONLY)

@@ -3,8 +3,11 @@
 # of its own, and checks the installed copy against the Linux build: wib2-cli.exe gives
 # the same bytes for a search, for make on a real PE (one of wine's own DLLs) and for
 # repair; the .wib file type, the Start menu entry and the uninstall entry are there;
-# uninstalling through that entry leaves no program files behind. The portable zip
-# holds the same programs.
+# uninstalling through that entry leaves no program files behind, not even a settings
+# file written there. The portable zip holds the same programs. The documents are text
+# with CR LF line ends, with the licence and the notices of what is linked statically;
+# the icon has its four sizes. A release that differs only in the fourth part of its
+# version replaces the one before, which then refuses to install over it.
 #   windows-package-test.sh LINUX_BUILD WINDOWS_BUILD
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: $0 LINUX_BUILD WINDOWS_BUILD" >&2; exit 64; }
@@ -60,9 +63,24 @@ cp "$msi" "$work/wib2.msi"
 (cd "$work" && wine_cmd msiexec /i wib2.msi /qn) || fail "msiexec /i /qn failed"
 program_files="$WINEPREFIX/drive_c/Program Files/wib2"
 installed_cli="$program_files/wib2-cli.exe"
-for file in wib2-cli.exe README.txt wib2.ico; do
+for file in wib2-cli.exe README.txt LICENSE.txt LICENSE-Zydis.txt LICENSE-Zycore.txt \
+            LICENSE-mingw-w64.txt LICENSE-gcc-runtime.txt wib2.ico wib2.ini; do
   [ -f "$program_files/$file" ] || fail "not installed: $file"
 done
+for document in "$program_files"/*.txt; do
+  [ -s "$document" ] || { fail "$(basename "$document") is empty"; continue; }
+  # Every line ends in CR LF, as Notepad and other Windows editors expect.
+  if [ "$(LC_ALL=C grep -c $'\r$' "$document")" -ne "$(wc -l <"$document")" ] ||
+    [ "$(tail -c 1 "$document" | od -An -tx1 | tr -d ' ')" != 0a ]; then
+    fail "$(basename "$document") has lines that do not end in CR LF"
+  fi
+done
+grep -q 'Copyright (c) 2026 the wib2 authors' "$program_files/LICENSE.txt" || fail "LICENSE.txt"
+grep -q 'winpthreads' "$program_files/LICENSE-mingw-w64.txt" || fail "no winpthreads notice"
+sizes=$(python3 -c 'import struct, sys
+d = open(sys.argv[1], "rb").read()
+print(" ".join(str(d[6 + 16 * i] or 256) for i in range(struct.unpack("<H", d[4:6])[0])))' "$program_files/wib2.ico")
+[ "$sizes" = "16 32 48 256" ] || fail "the icon holds the sizes $sizes, not 16 32 48 256"
 with_dialog=0
 [ -f "$program_files/wib2.exe" ] && with_dialog=1
 echo "installed in ${SECONDS}s: $(cd "$program_files" && ls | tr '\n' ' ')"
@@ -115,7 +133,9 @@ same_run "repair --json" repair --json old.wib sigprog_v1.exe sigprog_v2.exe
 
 # The portable zip holds the same files as the installed folder, byte for byte.
 (cd "$work" && python3 -m zipfile -e "$zip" portable)
-if diff -r "$program_files" "$work"/portable/* >/dev/null; then
+# (The installer's empty settings file is its own: a portable copy makes its own.)
+if diff -r -x wib2.ini "$program_files" "$work"/portable/* >/dev/null &&
+  [ ! -e "$work"/portable/*/wib2.ini ]; then
   pass "the portable zip holds the installed files: $(cd "$program_files" && ls | wc -l) files"
 else
   fail "the portable zip differs from the installed folder"
@@ -144,6 +164,8 @@ if [ -z "$product" ]; then
   fail "no uninstall entry"
 else
   pass "registry: .wib type, its icon, $shortcuts Start menu entries, uninstall entry $product"
+  # The paths a copy with the right to write there remembered beside the programs.
+  printf '[wib]\r\nPATH_DEFINE=C:\\d.wib\r\nPATH_TARGET=C:\\t.exe\r\n' >"$program_files/wib2.ini"
   wine_cmd msiexec /x "$product" /qn || fail "msiexec /x $product /qn failed"
   if [ -e "$program_files" ]; then
     fail "left after uninstalling: $(find "$program_files" | tr '\n' ' ')"
@@ -152,6 +174,37 @@ else
     fail "the Start menu entries are left"
   query 'HKLM\Software\Classes\.wib' | grep -q wib2 && fail ".wib is still registered"
   [ "$failures" -eq 0 ] && pass "uninstalled: no program files left"
+fi
+
+# Upgrades: the next release, differing only in the fourth part of its version, built
+# from the same staged files, replaces this one (one uninstall entry, of its version),
+# and this one then refuses to install over it.
+version=$(basename "$msi" | sed 's/^wib2-\(.*\)-x64\.msi$/\1/')
+next=$(echo "$version" | awk -F. -v OFS=. '{ $4 = $4 + 1; print }')
+msi_version() { cmake -DVERSION="$1" -P "$here/packaging/windows/MsiVersion.cmake"; }
+packaging="$windows_build/packaging/windows"
+next_code=$(python3 -c 'import uuid; print(str(uuid.uuid4()).upper())')
+(cd "$packaging" && wixl -a x64 -D Version="$(msi_version "$next")" -D ProductCode="$next_code" \
+  -D StageDir="wib2-$version" -D SettingsFile=msi/wib2.ini \
+  -D WithDialog=$([ "$with_dialog" -eq 1 ] && echo yes || echo no) -o "$work/next.msi" wib2.wxs) ||
+  fail "wixl could not build the $next installer"
+entries() {
+  query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | awk '
+    /^HKEY_/ { key = $0 } / DisplayName +REG_SZ +wib2$/ { names[key] = 1 }
+    / DisplayVersion +REG_SZ / { versions[key] = $NF }
+    END { for (key in names) print versions[key] }' | sort | tr '\n' ' ' | sed 's/ $//'
+}
+if [ -f "$work/next.msi" ]; then
+  (cd "$work" && wine_cmd msiexec /i wib2.msi /qn) || fail "reinstalling $version failed"
+  (cd "$work" && wine_cmd msiexec /i next.msi /qn) || fail "installing $next over $version failed"
+  [ "$(entries)" = "$(msi_version "$next")" ] ||
+    fail "after installing $next over $version the uninstall entries are: $(entries)"
+  (cd "$work" && wine_cmd msiexec /i wib2.msi /qn) && fail "$version installed over $next"
+  [ "$(entries)" = "$(msi_version "$next")" ] ||
+    fail "after trying $version over $next the uninstall entries are: $(entries)"
+  (cd "$work" && wine_cmd msiexec /x "{$next_code}" /qn) || fail "uninstalling $next failed"
+  [ -z "$(entries)" ] && [ ! -e "$program_files" ] || fail "left after uninstalling $next"
+  [ "$failures" -eq 0 ] && pass "$next replaced $version, which then refused to install over it"
 fi
 
 echo "Windows package test: ${SECONDS}s, $failures failure(s)"

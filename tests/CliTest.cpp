@@ -11,6 +11,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#else
+#include <windows.h>
 #endif
 
 #include <algorithm>
@@ -709,6 +711,32 @@ TEST_F(CliTest, EveryCommandSpeaksTheUsersLanguage) {
                 EXPECT_EQ(r.out.rfind("使い方: wib2-cli", 0), 0u) << r.out;
         }
     }
+}
+#endif
+
+#ifdef _WIN32
+// wib2-cli.exe carries the version it prints, as Explorer and installers read it.
+TEST_F(CliTest, TheProgramCarriesItsVersionResource) {
+    const std::wstring program = fs::path(WIB2_CLI_PATH).wstring();
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(program.c_str(), &handle);
+    ASSERT_GT(size, 0u) << "no version resource";
+    std::vector<unsigned char> block(size);
+    ASSERT_TRUE(GetFileVersionInfoW(program.c_str(), 0, size, block.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    const std::string numbers = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                                std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+                                std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." +
+                                std::to_string(LOWORD(fixed->dwFileVersionLS));
+    EXPECT_EQ(numbers, WIB2_VERSION_TEXT);
+    wchar_t* text = nullptr;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\StringFileInfo\\040904b0\\ProductVersion",
+                               reinterpret_cast<void**>(&text), &length));
+    EXPECT_EQ(fs::path(std::wstring(text)).string(), WIB2_VERSION_TEXT);
+    EXPECT_EQ(Cli({"--version"}).out,
+              std::string("wib2 Version 2.0b (") + WIB2_VERSION_TEXT + ")\n");
 }
 #endif
 

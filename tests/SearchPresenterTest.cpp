@@ -475,10 +475,22 @@ TEST(SettingsLocationTest, TheFileBesideTheProgramReplacesItsLastThreeCharacters
         EXPECT_EQ(SettingsPathBeside(module), settings) << module;
 }
 
+// A file left beside an installed program, in a folder the user cannot write, would
+// never take new paths: the per-user file is used, starting as a copy of it.
 TEST(SettingsLocationTest, AnInstalledProgramKeepsItsSettingsPerUser) {
-    EXPECT_EQ(ChooseSettingsPath("b", true, false, "u"), "b");
-    EXPECT_EQ(ChooseSettingsPath("b", false, true, "u"), "b");
-    EXPECT_EQ(ChooseSettingsPath("b", false, false, "u"), "u");
+    EXPECT_EQ(ChooseSettingsPath("b", true, "u"), "b");
+    EXPECT_EQ(ChooseSettingsPath("b", false, "u"), "u");
+    const struct {
+        bool besideExists, folderWritable, userExists, seeds;
+    } seeds[] = {
+        {true, false, false, true}, // left beside an installed copy: copied once
+        {true, false, true, false}, // the user's own file already holds newer paths
+        {true, true, false, false}, // a portable copy keeps its file
+        {false, false, false, false},
+    };
+    for (const auto& c : seeds)
+        EXPECT_EQ(SeedsUserSettings(c.besideExists, c.folderWritable, c.userExists), c.seeds)
+            << c.besideExists << c.folderWritable << c.userExists;
 }
 
 TEST_F(SearchPresenterTest, ABackgroundSearchTurnsOffThePathControlsUntilItEnds) {

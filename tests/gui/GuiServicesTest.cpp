@@ -5,6 +5,7 @@
 
 #include "platform/File.h"
 #include "platform/ReplaceFileContents.h"
+#include "ui/presenter/SettingsLocation.h"
 #include "ui/qt/CommandGuard.h"
 #include "ui/qt/FileDialogs.h"
 #include "ui/qt/MessageBoxes.h"
@@ -202,7 +203,7 @@ private slots:
         QTest::addColumn<bool>("exists");
         QTest::addColumn<bool>("writable");
         QTest::addColumn<bool>("beside");
-        QTest::newRow("present, read-only folder") << true << false << true;
+        QTest::newRow("present, read-only folder: could not be written") << true << false << false;
         QTest::newRow("absent, writable folder") << false << true << true;
         QTest::newRow("present, writable folder") << true << true << true;
         QTest::newRow("absent, read-only folder: installed") << false << false << false;
@@ -212,8 +213,9 @@ private slots:
         QFETCH(bool, exists);
         QFETCH(bool, writable);
         QFETCH(bool, beside);
-        QCOMPARE(ChooseSettingsPath("/b/wib2.ini", exists, writable, "/u/wib2.ini"),
+        QCOMPARE(ChooseSettingsPath(QString("/b/wib2.ini"), writable, QString("/u/wib2.ini")),
                  QString(beside ? "/b/wib2.ini" : "/u/wib2.ini"));
+        QCOMPARE(SeedsUserSettings(exists, writable, false), exists && !beside);
     }
 
     void userSettingsPath_data() {

@@ -41,17 +41,30 @@ for file in \
     usr/share/applications/wib2.desktop \
     usr/share/icons/hicolor/16x16/apps/wib2.png \
     usr/share/icons/hicolor/32x32/apps/wib2.png \
+    usr/share/icons/hicolor/48x48/apps/wib2.png \
+    usr/share/icons/hicolor/256x256/apps/wib2.png \
     usr/share/man/man1/wib2-cli.1.gz \
     usr/share/man/man1/wib2.1.gz \
     usr/share/man/man5/wib.5.gz \
     usr/share/bash-completion/completions/wib2-cli \
     usr/share/mime/packages/wib2.xml \
-    usr/share/doc/wib2/examples/elf-info.wib; do
+    usr/share/doc/wib2/examples/elf-info.wib \
+    usr/share/doc/wib2/copyright \
+    usr/share/doc/wib2/changelog.gz; do
     [ -f "$root/$file" ] || fail "$file is not in the package"
 done
 for page in "$root"/usr/share/man/man*/*.gz; do
     gzip -t "$page" || fail "$page is not a gzip file"
 done
+# The copyright file in Debian's machine-readable format, with the licence; the
+# changelog's latest entry is this version.
+copyright=$root/usr/share/doc/wib2/copyright
+head -1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+    fail "the copyright file is not in the machine-readable format"
+grep -q '^Copyright: 2026 the wib2 authors$' "$copyright" || fail "the copyright file names no authors"
+grep -q '^License: Expat$' "$copyright" || fail "the copyright file gives no licence"
+latest=$(gzip -dc "$root/usr/share/doc/wib2/changelog.gz" | head -1)
+[[ $latest == "wib2 ($version) "* ]] || fail "the changelog's latest entry is '$latest', not $version"
 [ -x "$root/usr/bin/wib2-cli" ] && [ -x "$root/usr/bin/wib2" ] || fail "binaries not executable"
 if ldd "$root/usr/bin/wib2" | grep -q 'not found'; then
     ldd "$root/usr/bin/wib2"

@@ -28,7 +28,11 @@ std::string SettingsPathBeside(const std::string& modulePath) {
     return modulePath + ".ini";
 }
 
-std::string ChooseSettingsPath(const std::string& besidePath, bool besideExists,
-                               bool folderWritable, const std::string& userPath) {
-    return besideExists || folderWritable ? besidePath : userPath;
+std::string ChooseSettingsPath(const std::string& besidePath, bool folderWritable,
+                               const std::string& userPath) {
+    return folderWritable ? besidePath : userPath;
+}
+
+bool SeedsUserSettings(bool besideExists, bool folderWritable, bool userExists) {
+    return besideExists && !folderWritable && !userExists;
 }

@@ -10,7 +10,13 @@
 // such an extension would mangle it.
 std::string SettingsPathBeside(const std::string& modulePath);
 
-// The file beside the executable, unless it is absent and its folder cannot be
-// written (an installed program): then the per-user file.
-std::string ChooseSettingsPath(const std::string& besidePath, bool besideExists,
-                               bool folderWritable, const std::string& userPath);
+// The file beside the executable when its folder can be written (a portable copy: the
+// file is replaced through a temporary file beside it), else the per-user file (an
+// installed program), even when a file is left beside it: that one could not be
+// written, and new paths would never be remembered.
+std::string ChooseSettingsPath(const std::string& besidePath, bool folderWritable,
+                               const std::string& userPath);
+
+// Whether the per-user file starts as a copy of the file left beside the executable:
+// when the per-user file is the one chosen and the user has none yet.
+bool SeedsUserSettings(bool besideExists, bool folderWritable, bool userExists);

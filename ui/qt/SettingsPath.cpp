@@ -18,10 +18,10 @@ QString UserSettingsPath() {
     return configHome + QStringLiteral("/wib2/wib2.ini");
 }
 
-QString ChooseSettingsPath(const QString& besidePath, bool besideExists, bool folderWritable,
+QString ChooseSettingsPath(const QString& besidePath, bool folderWritable,
                            const QString& userPath) {
-    return QString::fromStdString(ChooseSettingsPath(besidePath.toStdString(), besideExists,
-                                                     folderWritable, userPath.toStdString()));
+    return QString::fromStdString(
+        ChooseSettingsPath(besidePath.toStdString(), folderWritable, userPath.toStdString()));
 }
 
 QString DefaultSettingsPath() {

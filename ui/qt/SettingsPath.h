@@ -11,8 +11,7 @@ QString SettingsPathBeside(const QString& modulePath);
 // is unset or not an absolute path.
 QString UserSettingsPath();
 
-QString ChooseSettingsPath(const QString& besidePath, bool besideExists, bool folderWritable,
-                           const QString& userPath);
+QString ChooseSettingsPath(const QString& besidePath, bool folderWritable, const QString& userPath);
 
 // The settings file of the dialog: always the per-user file, so that an installed
 // program never writes beside itself. A file that an earlier version kept beside the

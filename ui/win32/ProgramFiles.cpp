@@ -68,5 +68,14 @@ std::string ProgramSettingsPath() {
     const bool writable =
         slash != std::wstring::npos && FolderIsWritable(wideBeside.substr(0, slash));
     const std::string user = UserSettingsPath();
-    return ChooseSettingsPath(beside, exists, writable, user.empty() ? beside : user);
+    if (user.empty())
+        return beside;
+    const std::wstring wideUser = WideFromUtf8(user);
+    if (SeedsUserSettings(exists, writable,
+                          GetFileAttributesW(wideUser.c_str()) != INVALID_FILE_ATTRIBUTES)) {
+        // A failed copy only loses the paths remembered before.
+        CreateDirectoryW(wideUser.substr(0, wideUser.find_last_of(L'\\')).c_str(), nullptr);
+        CopyFileW(wideBeside.c_str(), wideUser.c_str(), TRUE);
+    }
+    return ChooseSettingsPath(beside, writable, user);
 }

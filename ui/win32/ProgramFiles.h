@@ -10,6 +10,7 @@ std::string ModulePath();
 // The caption of every message box: the executable's file name without extension.
 std::wstring ApplicationTitle();
 
-// The settings file: beside the executable when it is there already or its folder
-// can be written (a portable copy), else %APPDATA%\wib2\wib2.ini (an installed copy).
+// The settings file: beside the executable when its folder can be written (a portable
+// copy), else %APPDATA%\wib2\wib2.ini (an installed copy), which a file left beside the
+// executable seeds once.
 std::string ProgramSettingsPath();

@@ -164,6 +164,12 @@ BOOL CSearchWindow::OnInitDialog() {
         reinterpret_cast<HMENU>(INT_PTR(IDC_PROGRESS)), m_instance, nullptr);
     SendMessageW(m_progress, PBM_SETRANGE32, 0, CBackgroundSearch::PROGRESS_RANGE);
 
+    // The template's size, before the user can drag it: the first drag then moves the
+    // controls by what it changed, and the window never becomes smaller than this.
+    GetClientRect(m_window, &PreviousClientRect);
+    GetWindowRect(m_window, &InitialWindowRect);
+    m_laidOut = true;
+
     DragAcceptFiles(m_window, TRUE);
     CentreDialog(m_window);
     // The focus goes to the first control that takes it, the definition box.
@@ -290,11 +296,8 @@ bool CSearchWindow::OnPaint() {
 }
 
 void CSearchWindow::OnSize(UINT type, int cx, int cy) {
-    if (m_firstSize) {
-        GetClientRect(m_window, &PreviousClientRect);
-        GetWindowRect(m_window, &InitialWindowRect);
-        m_firstSize = false;
-    }
+    if (!m_laidOut)
+        return;
     const HWND result = GetDlgItem(m_window, IDC_RESULT);
     const HWND saveAs = GetDlgItem(m_window, IDC_SAVE_AS);
     if (result == nullptr || saveAs == nullptr || type == SIZE_MINIMIZED)
@@ -315,8 +318,8 @@ void CSearchWindow::OnSize(UINT type, int cx, int cy) {
 }
 
 void CSearchWindow::OnGetMinMaxInfo(MINMAXINFO* info) const {
-    // Before the first size notification the template's own size stands.
-    if (m_firstSize)
+    // Before WM_INITDIALOG the template's own size stands.
+    if (!m_laidOut)
         return;
     info->ptMinTrackSize.x = Width(InitialWindowRect);
     info->ptMinTrackSize.y = Height(InitialWindowRect);

@@ -59,10 +59,13 @@ private:
     HWND m_window = nullptr;
     HICON AppIcon = nullptr;
     HICON m_smallIcon = nullptr;
+    // The window as the template made it: the smallest it may become.
     RECT InitialWindowRect{};
-    // The client area after the last size notification that moved the controls.
+    // The client area the controls are laid out for: the template's, then the one of
+    // the last size notification that moved them.
     RECT PreviousClientRect{};
-    bool m_firstSize = true;
+    // Both rectangles are taken: size notifications before WM_INITDIALOG move nothing.
+    bool m_laidOut = false;
     CStartPaths m_startPaths;
     CSearchPresenter m_presenter;
 

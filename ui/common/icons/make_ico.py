@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes wib2.ico, the Windows program's icon, next to this script: the picture that
-make_icons.py draws, as a 16 x 16 image in 24-bit colour and a 32 x 32 image in 256
-colours, each with its transparency mask. Needs nothing beyond Python."""
+make_icons.py draws, as a 16 x 16 image in 24-bit colour, a 32 x 32 image in 256
+colours and a 48 x 48 image in 24-bit colour, each with its transparency mask, and the
+256 x 256 image as PNG (wib2-256.png, which make_icons.py writes), as Windows keeps its
+largest icons. Needs nothing beyond Python."""
 import os
 import struct
 from collections import Counter
@@ -77,12 +79,18 @@ def image8(grid, size):
 
 
 def write_ico(path):
+    with open(os.path.join(os.path.dirname(path), "wib2-256.png"), "rb") as png:
+        jumbo = png.read()
     images = [(16, 0, 24, image24(pixels(render(16), 16), 16)),
-              (32, 0, 8, image8(pixels(render(32), 32), 32))]
+              (32, 0, 8, image8(pixels(render(32), 32), 32)),
+              (48, 0, 24, image24(pixels(render(48), 48), 48)),
+              (256, 0, 32, jumbo)]
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for size, colours, bits, data in images:
-        out += struct.pack("<BBBBHHII", size, size, colours, 0, 1, bits, len(data), offset)
+        # A width or height of 256 is written as 0.
+        out += struct.pack("<BBBBHHII", size % 256, size % 256, colours, 0, 1, bits, len(data),
+                           offset)
         offset += len(data)
     out += b"".join(data for *_, data in images)
     with open(path, "wb") as ico:

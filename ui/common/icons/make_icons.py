@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the wib2 icon (a page of hex bytes under a magnifying glass) and writes
-wib2-16.png and wib2-32.png next to this script. Needs nothing beyond Python."""
+wib2-16.png, wib2-32.png, wib2-48.png and wib2-256.png next to this script (the sizes
+Windows shows: small, large, extra large and jumbo). Needs nothing beyond Python."""
 import math
 import os
 import struct
@@ -117,5 +118,5 @@ def write_png(path, size, rows):
 
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
-    for size in (16, 32):
+    for size in (16, 32, 48, 256):
         write_png(os.path.join(here, "wib2-%d.png" % size), size, render(size))
