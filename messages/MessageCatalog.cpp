@@ -340,6 +340,10 @@ constexpr CMessageText CATALOG[] = {
      "--check \x82\xa9 --emit \x82\xaa\x95K\x97v\x82\xc5\x82\xb7\x81"
      "B",
      "several targets need --json, --check or --emit"},
+    // wib2 に指定できるパスは定義ファイルと検索対象の2つまでです (%s 個指定されました)。
+    {MessageId::DialogTakesTwoPaths, "dialog-takes-two-paths",
+     "wib2 \x82\xc9\x8ew\x92\xe8\x82\xc5\x82\xab\x82\xe9\x83p\x83X\x82\xcd\x92\xe8\x8b`\x83t\x83@\x83""C\x83\x8b\x82\xc6\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb\x82\xcc""2\x82\xc2\x82\xdc\x82\xc5\x82\xc5\x82\xb7 (%s \x8c\xc2\x8ew\x92\xe8\x82\xb3\x82\xea\x82\xdc\x82\xb5\x82\xbd)\x81""B",
+     "wib2 takes at most two paths, the definition and the target (%s were given)"},
     // --base には 0x140000000 のように 0x を付けた16進のアドレスを指定してください。
     {MessageId::BadBase, "bad-base",
      "--base \x82\xc9\x82\xcd 0x140000000 \x82\xcc\x82\xe6\x82\xa4\x82\xc9 0x "

@@ -69,6 +69,7 @@ enum class MessageId : int {
     OptionsExclude,
     SearchNeedsPaths,
     SeveralTargetsNeedMode,
+    DialogTakesTwoPaths,
     BadBase,
     OutputNamesDefinition,
     OutputNamesTarget,

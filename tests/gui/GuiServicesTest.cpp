@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 #include <cerrno>
 #include <new>
@@ -137,7 +138,12 @@ private slots:
         QVERIFY(nonNative);
         QCOMPARE(mode, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         QCOMPARE(nameFilters, ConvertFilter(filter));
-        QCOMPARE(selectedFilter, nameFilters.front());
+        // A file to open is looked for among all files where the filters offer that (a
+        // program here has no extension); a file to save gets the first.
+        const QString allFiles = nameFilters.filter(QRegularExpression("\\(\\*\\)$")).value(0);
+        QCOMPARE(selectedFilter, !save && !allFiles.isEmpty() ? allFiles : nameFilters.front());
+        if (!save && filter == Utf8(TEXT_TARGET_FILTER))
+            QVERIFY(selectedFilter.endsWith("(*)"));
         QCOMPARE(suffix, QString(defaultExtension).remove(QLatin1Char('.')));
         QCOMPARE(shownName, initialName);
         // Where it opens follows Qt (the last folder visited); the answer is a full path.

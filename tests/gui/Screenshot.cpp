@@ -1,6 +1,8 @@
-// Renders the main dialog after a successful search into a PNG, without a display:
-//   QT_QPA_PLATFORM=offscreen gui_screenshot docs/screenshot.png
-// The definition reads a few fields of the ELF header of a copy of /bin/ls.
+// Renders the main dialog after a successful search into a PNG, in the user's language:
+// for the README, English under Xvfb,
+//   LANGUAGE= LC_ALL=C xvfb-run -a gui_screenshot docs/screenshot.png
+// (QT_QPA_PLATFORM=offscreen works without a display too). The definition reads a few
+// fields of the ELF header of a copy of /bin/ls.
 #include "platform/TextCodec.h"
 #include "ui/qt/Resources.h"
 #include "ui/qt/SearchDialog.h"
@@ -24,10 +26,10 @@ const char DEFINITION[] = "; ELF header of a 64-bit program\r\n"
                           "[Sections]\r\nTYPE=REFERENCE\r\nVALUE=ELF+0x3C\r\nLENGTH=2\r\n\r\n"
                           "[FORMAT]\r\n"
                           "[ls]\r\n"
-                          "ファイルサイズ=(#size:I64u)\r\n"
-                          "マシン種別=0x(Machine:04X)\r\n"
-                          "エントリポイント=0x(Entry:I64X)\r\n"
-                          "セクション数=(Sections:u)\r\n"
+                          "FileSize=(#size:I64u)\r\n"
+                          "Machine=0x(Machine:04X)\r\n"
+                          "EntryPoint=0x(Entry:I64X)\r\n"
+                          "Sections=(Sections:u)\r\n"
                           "MD5=(#md5:s)\r\n"
                           ".\r\n";
 

@@ -737,6 +737,20 @@ private slots:
         menu->close();
     }
 
+    // Under a window manager Alt+Space is the manager's: F1 opens the about box, from
+    // any control.
+    void f1ShowsTheAboutBox() {
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+        QString title;
+        WhenModal<CAboutDialog>([&](CAboutDialog* about) {
+            title = about->windowTitle();
+            about->accept();
+        });
+        QTest::keyClick(m_dialog->GetDlgItem(IDC_DEFINITION_PATH), Qt::Key_F1);
+        QCOMPARE(title, QStringLiteral("バージョン情報 wib2"));
+    }
+
     void aboutItemShowsTheAboutBox() {
         m_dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));

@@ -60,7 +60,15 @@ std::optional<QString> RunDialog(QWidget* parent, const CFileDialogRequest& requ
     dialog.setAcceptMode(mode);
     // The chosen name need not exist, only its folder.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(ConvertFilter(request.filter));
+    const QStringList filters = ConvertFilter(request.filter);
+    dialog.setNameFilters(filters);
+    // Programs here have no extension that a filter could name: a file to open is
+    // looked for among all files, where the filters offer that.
+    if (mode == QFileDialog::AcceptOpen) {
+        for (const QString& filter : filters)
+            if (filter.endsWith(QStringLiteral("(*)")))
+                dialog.selectNameFilter(filter);
+    }
     dialog.setDefaultSuffix(request.defaultExtension);
     dialog.selectFile(request.initialFileName);
     if (dialog.exec() != QDialog::Accepted)

@@ -177,6 +177,10 @@ void CSearchDialog::OnInitDialog() {
     auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(menuKey, &QShortcut::activated, this,
             [this] { ShowWindowMenu(mapToGlobal(QPoint(0, 0))); });
+    // Under a window manager Alt+Space opens the manager's own menu: F1 opens the
+    // about box too, as does the window menu of a right click on the background.
+    auto* aboutKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(aboutKey, &QShortcut::activated, this, [this] { OnSysCommand(IDM_ABOUTBOX); });
 
     setWindowIcon(AppIcon);
 
