@@ -50,7 +50,8 @@ for file in \
     usr/share/mime/packages/wib2.xml \
     usr/share/doc/wib2/examples/elf-info.wib \
     usr/share/doc/wib2/copyright \
-    usr/share/doc/wib2/changelog.gz; do
+    usr/share/doc/wib2/changelog.gz \
+    usr/share/doc/wib2/definition-language.md; do
     [ -f "$root/$file" ] || fail "$file is not in the package"
 done
 for page in "$root"/usr/share/man/man*/*.gz; do
