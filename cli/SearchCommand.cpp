@@ -116,6 +116,16 @@ struct CCliSearch {
 
     // The message of a failed search. Of several targets each message names its file:
     // the Japanese texts of the search as the dialog shows them name none.
+    // The warning about a definition line that is not code page 932, or nothing: on
+    // standard error, so that the result stays as it is.
+    std::string Warning(const SearchOutcome& outcome) const {
+        const int line = DetailsOf(outcome).notCp932Line;
+        if (line == 0)
+            return {};
+        return terminal.SystemMessage(FormatMessage(
+            MessageId::DefinitionNotCp932, terminal.MessageLanguage(), {std::to_string(line)}));
+    }
+
     std::string FailureMessage(const CSearchStop& stop) const {
         const Language language = terminal.MessageLanguage();
         if (options.targetPaths.size() > 1) {
@@ -131,6 +141,7 @@ struct CCliSearch {
 
 int RunPlain(const CCliSearch& run) {
     SearchOutcome outcome = run.Search(run.options.targetPaths.front(), {});
+    run.terminal.ErrorBytes(run.Warning(outcome));
     if (!outcome) {
         run.terminal.ErrorBytes(run.FailureMessage(outcome.Error()));
         return ExitFor(outcome.Error().status);
@@ -180,9 +191,10 @@ CTargetReport EmitTarget(const CCliSearch& run, const std::string& target) {
     SearchRequest request;
     request.keepDetails = true;
     SearchOutcome outcome = run.Search(target, std::move(request));
+    report.err += run.Warning(outcome);
     const Language language = run.terminal.MessageLanguage();
     if (!outcome) {
-        report.err = run.FailureMessage(outcome.Error());
+        report.err += run.FailureMessage(outcome.Error());
         report.status = ExitFor(outcome.Error().status);
         return report;
     }
@@ -199,7 +211,7 @@ CTargetReport EmitTarget(const CCliSearch& run, const std::string& target) {
         input.values.push_back({entry.GetName(), entry.GetValue()});
     CResult<std::string, CEmitFailure> text = EmitValues(*run.options.emit, input);
     if (!text) {
-        report.err = run.terminal.SystemMessage(EmitFailureText(text.Error(), language));
+        report.err += run.terminal.SystemMessage(EmitFailureText(text.Error(), language));
         report.status = EXIT_FAILED;
         return report;
     }
@@ -266,8 +278,9 @@ int RunJson(const CCliSearch& run) {
                 headers = std::move(*loaded);
         };
         SearchOutcome outcome = run.Search(target, std::move(request));
+        report.err += run.Warning(outcome);
         if (!outcome)
-            report.err = run.FailureMessage(outcome.Error());
+            report.err += run.FailureMessage(outcome.Error());
         std::optional<CJsonProcess> process;
         if (run.process)
             process = CJsonProcess{run.process->Pid(), run.process->Module().base,
@@ -298,6 +311,7 @@ int RunCheck(const CCliSearch& run) {
             headers = LoadTargetHeaders(file, run.options.reading);
         };
         SearchOutcome outcome = run.Search(target, std::move(request));
+        report.err += run.Warning(outcome);
         const CPatternCheck check = CheckReport(outcome, headers, run.terminal.MessageLanguage());
         report.out += check.report;
         if (!check.allFound) {
@@ -305,7 +319,7 @@ int RunCheck(const CCliSearch& run) {
             return report;
         }
         if (!outcome) {
-            report.err = run.FailureMessage(outcome.Error());
+            report.err += run.FailureMessage(outcome.Error());
             report.status = ExitFor(outcome.Error().status);
             return report;
         }

@@ -28,7 +28,9 @@ std::string CheckAddressColumn(const CExecutableImage& image, uint64_t offset) {
     if (!rva || !va)
         return "";
     const CImageSection* section = image.SectionAtOffset(offset);
+    // The VA as wide as the image's addresses, so that the column lines up.
+    const int vaDigits = image.Is64() ? 16 : 8;
     char text[64];
-    std::snprintf(text, sizeof text, " rva:0x%08" PRIX64 " va:0x%" PRIX64, *rva, *va);
+    std::snprintf(text, sizeof text, "\trva:0x%08" PRIX64 "\tva:0x%0*" PRIX64, *rva, vaDigits, *va);
     return "\t" + (section ? PrintableSectionName(section->name) : std::string("-")) + text;
 }

@@ -43,6 +43,7 @@ SearchOutcome RunFileSearch(const SearchRequest& request) {
         CSearchStop stop;
         stop.status = SearchStatus::BadDefinition;
         stop.definitionFailure = read.Error();
+        stop.details.notCp932Line = read.Error().notCp932Line;
         return Failure(std::move(stop));
     }
     const CDefinition& definition = read->definition;
@@ -65,6 +66,7 @@ SearchOutcome RunFileSearch(const SearchRequest& request) {
     CSearchDetails details;
     details.syntax = definition.GetSyntax();
     engine.SetUnreadable(request.unreadable);
+    details.notCp932Line = read->notCp932Line;
     const CSearchEngine::CRunResult run =
         engine.Run(std::span<CValueEntry>(entries.get(), static_cast<size_t>(count)), targetFile,
                    request.checkPatterns ? &details.findings : nullptr,
@@ -87,6 +89,9 @@ SearchOutcome RunFileSearch(const SearchRequest& request) {
         CSearchStop stop;
         stop.status = SearchStatus::RunFailed;
         stop.failure = run.Error();
+        // The template's line as the file counts it, for the messages that count so.
+        if (stop.failure.code == SearchError::BadFormat)
+            stop.failure.formatFileLine = definition.GetFormatFileLine(stop.failure.formatLine);
         stop.details = std::move(details);
         return Failure(std::move(stop));
     }

@@ -65,7 +65,10 @@ struct CSearchDetails {
     std::vector<CPatternFinding> findings; // with checkPatterns
     // With checkPatterns, the second syntax's EXPECT of every entry that has one.
     std::vector<CExpectationFinding> expectations;
-    int syntax = 1;          // the definition's, once it was read
+    int syntax = 1; // the definition's, once it was read
+    // The first line of the definition that is not code page 932 text, 0 for none; set
+    // whatever the request, once the definition was read (a bad line's too).
+    int notCp932Line = 0;
     uint64_t targetSize = 0; // with keepDetails, once the target was read
     std::string targetMd5;   // with keepDetails, on success
 };

@@ -122,8 +122,11 @@ CPhaseResult BuildReferenceGraph(CSearchRun& run) {
                 continue;
             }
             int j = run.names.Find(name);
-            if (j < 0)
-                return SearchFailure(SearchError::NameNotFound, name);
+            if (j < 0) {
+                CSearchFailure failure{SearchError::NameNotFound, name};
+                failure.subject = entry.GetName();
+                return Failure(std::move(failure));
+            }
             if (run.entries[j].GetType() != EntryType::PATTERN) {
                 if (CPhaseResult added = builder.AddDependency(i, j); !added)
                     return added;

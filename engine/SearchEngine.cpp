@@ -20,19 +20,32 @@ std::string CSearchFailure::Text(Language language) const {
         return {};
     // Entry names are CP932 already; the work file's path is UTF-8.
     std::string concerns = code == SearchError::WorkFileNotCreated ? Utf8ToCp932(detail) : detail;
-    if (code == SearchError::BadFormat)
+    if (code == SearchError::BadFormat) {
+        // In English the line as the file counts it, as bad-line messages do; the
+        // Japanese message has always counted the template's own lines.
+        const int line =
+            language == Language::English && formatFileLine > 0 ? formatFileLine : formatLine;
         concerns =
             FormatMessage(formatNameUnknown ? MessageId::FormatLineName : MessageId::FormatLine,
-                          language, {std::to_string(formatLine), detail});
+                          language, {std::to_string(line), detail});
+    }
     // The second syntax's failures name the entry and what it asked for.
     if (IsSubjectError(code))
         return FormatMessage(*id, language, {detail, subject});
     if (language == Language::Japanese) {
+        // The program's own messages, as they have always read.
         std::string text(MessageText(*id, language));
         if (code != SearchError::WorkFileNotCreated)
             text.append(concerns);
         return text;
     }
+    // In English, what the entry's failure concerns: the entry that names an unknown
+    // name, and why an expression has no value.
+    if (code == SearchError::NameNotFound)
+        return FormatMessage(*id, language, {concerns, subject});
+    if (code == SearchError::ValueNotComputable)
+        return FormatMessage(
+            *id, language, {concerns, MessageText(ExpressionReasonMessage(expression), language)});
     return FormatMessage(*id, language, {concerns});
 }
 

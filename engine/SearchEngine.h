@@ -32,9 +32,13 @@ struct CSearchFailure {
     // no entry (a name that may be empty).
     int formatLine = 0;
     bool formatNameUnknown = false;
+    // For BadFormat: the template line as the definition file counts its lines (the
+    // English message gives it, as bad-line messages do); 0 when not known.
+    int formatFileLine = 0;
     // For ValueNotComputable: why the expression has no value.
     ExprError expression = ExprError::Malformed;
-    // For SectionNotFound the section's name; for the function failures the function's.
+    // For SectionNotFound the section's name; for the function failures the function's;
+    // for NameNotFound the entry whose VALUE text names it.
     std::string subject = {};
     // The target's size when the run had measured it before failing; 0 when it failed
     // before the target was read (a reference loop or an unknown name).

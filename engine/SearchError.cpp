@@ -44,3 +44,14 @@ std::string_view SearchErrorMessage(SearchError code, Language language) {
     const std::optional<MessageId> id = SearchErrorMessageId(code);
     return id ? MessageText(*id, language) : std::string_view();
 }
+
+MessageId ExpressionReasonMessage(ExprError error) {
+    switch (error) {
+    case ExprError::Unbalanced:
+        return MessageId::ExpressionUnbalanced;
+    case ExprError::DivisionByZero:
+        return MessageId::ExpressionDivisionByZero;
+    default:
+        return MessageId::ExpressionMalformed;
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "expr/ExpressionFunctions.h"
 #include "messages/Language.h"
 #include "messages/MessageId.h"
 
@@ -33,6 +34,10 @@ enum class SearchError : int {
 inline bool IsSubjectError(SearchError code) {
     return code >= SearchError::SectionNotFound && code <= SearchError::FunctionNoAddress;
 }
+
+// The catalog's reason why an expression has no value (Malformed, Unbalanced,
+// DivisionByZero; any other code reads as Malformed).
+MessageId ExpressionReasonMessage(ExprError error);
 
 // The catalog's message of a code from 1 to 15; empty for NoError and unknown codes.
 std::optional<MessageId> SearchErrorMessageId(SearchError code);

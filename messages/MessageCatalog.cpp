@@ -13,7 +13,7 @@ constexpr CMessageText CATALOG[] = {
     {MessageId::ValueNotComputable, "value-not-computable",
      "\x92l\x82\xaa\x8cv\x8eZ\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42"
      "\r\n",
-     "A value cannot be computed.\r\nEntry: %s"},
+     "The value of entry %s cannot be computed: %s."},
     // フォーマットの指定が不正です。\r\n
     {MessageId::BadFormat, "bad-format",
      "\x83t\x83H\x81[\x83}\x83\x62\x83g\x82\xcc\x8ew\x92\xe8\x82\xaa\x95s\x90"
@@ -44,12 +44,13 @@ constexpr CMessageText CATALOG[] = {
     {MessageId::NameNotFound, "name-not-found",
      "\x92l\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1"
      "\x82\xc5\x82\xb5\x82\xbd\x81\x42\r\n",
-     "No entry has this name.\r\nName: %s"},
+     "No entry has the name %s, which the VALUE of entry %s uses."},
     // [FORMAT]%d行目
-    {MessageId::FormatLine, "format-line", "[FORMAT]%d\x8ds\x96\xda", "[FORMAT] line %d"},
+    {MessageId::FormatLine, "format-line", "[FORMAT]%d\x8ds\x96\xda",
+     "line %d of the definition file"},
     // [FORMAT]%d行目:%s
     {MessageId::FormatLineName, "format-line-name", "[FORMAT]%d\x8ds\x96\xda:%s",
-     "[FORMAT] line %d: no entry is named %s"},
+     "line %d of the definition file: no entry is named %s"},
     // 行%dの指定が正しくありません。\r\n"%s"
     {MessageId::BadLine, "bad-line",
      "\x8ds%d\x82\xcc\x8ew\x92\xe8\x82\xaa\x90\xb3\x82\xb5\x82\xad\x82\xa0"
@@ -1070,6 +1071,32 @@ constexpr CMessageText CATALOG[] = {
      "\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81"
      "B",
      "--syntax takes 1 or 2"},
+    // 式が正しくありません
+    {MessageId::ExpressionMalformed, "expression-malformed",
+     "\x8e\xae\x82\xaa\x90\xb3\x82\xb5\x82\xad\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1",
+     "its expression is not valid"},
+    // 式の括弧が対になっていません
+    {MessageId::ExpressionUnbalanced, "expression-unbalanced",
+     "\x8e\xae\x82\xcc\x8a\x87\x8c\xca\x82\xaa\x91\xce\x82\xc9\x82\xc8\x82\xc1\x82\xc4\x82\xa2\x82"
+     "\xdc\x82\xb9\x82\xf1",
+     "its expression has a \"(\" without its \")\" or a \")\" without its \"(\""},
+    // 式が0で割っています
+    {MessageId::ExpressionDivisionByZero, "expression-division-by-zero",
+     "\x8e\xae\x82\xaa\x30\x82\xc5\x8a\x84\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb7",
+     "its expression divides by zero"},
+    // 定義ファイルの%d行目はコードページ932 (Shift_JIS)
+    // のテキストではありません。UTF-8で保存されていると、その行の名前や文字列が書かれたとおりに一致しないことがあります。
+    {MessageId::DefinitionNotCp932, "definition-not-code-page",
+     "\x92\xe8\x8b`\x83t\x83@\x83\x43\x83\x8b\x82\xcc%d\x8ds\x96\xda\x82\xcd\x83R\x81["
+     "\x83h\x83y\x81[\x83W932 (Shift_JIS) "
+     "\x82\xcc\x83\x65\x83L\x83X\x83g\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81"
+     "\x42UTF-"
+     "8\x82\xc5\x95\xdb\x91\xb6\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xe9\x82\xc6\x81\x41\x82\xbb\x82"
+     "\xcc\x8ds\x82\xcc\x96\xbc\x91O\x82\xe2\x95\xb6\x8e\x9a\x97\xf1\x82\xaa\x8f\x91\x82\xa9\x82"
+     "\xea\x82\xbd\x82\xc6\x82\xa8\x82\xe8\x82\xc9\x88\xea\x92v\x82\xb5\x82\xc8\x82\xa2\x82\xb1\x82"
+     "\xc6\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb7\x81\x42",
+     "Line %d of the definition file is not code page 932 (Shift_JIS) text: if it was saved as "
+     "UTF-8, the names and texts on it may not match what is written."},
 };
 
 } // namespace

@@ -206,4 +206,9 @@ enum class MessageId : int {
     RepairStringsDiffer,
     CommandTakesNoArguments,
     MakeBadSyntax,
+    // Why an expression has no value, and a definition that is not code page 932.
+    ExpressionMalformed,
+    ExpressionUnbalanced,
+    ExpressionDivisionByZero,
+    DefinitionNotCp932,
 };

@@ -121,7 +121,18 @@ TEST_F(CliTest, ReportsEachFailureWithItsMessageAndStatus) {
         {"no type: empty message", "[A]\r\nVALUE=1\r\n", true, 1, "\n", "\n"},
         {"format error", "[FORMAT]\r\nx\r\n(nothing:d)\r\n.\r\n", true, 1,
          "フォーマットの指定が不正です。\n[FORMAT]2行目:nothing\n",
-         "The [FORMAT] template is not valid.\n[FORMAT] line 2: no entry is named nothing\n"},
+         "The [FORMAT] template is not valid.\nline 3 of the definition file: no entry is named "
+         "nothing\n"},
+        {"unknown name", "[A]\r\nTYPE=VALUE\r\nVALUE=Missing+1\r\n", true, 1,
+         "値が見つかりませんでした。\nMissing\n",
+         "No entry has the name Missing, which the VALUE of entry A uses.\n"},
+        {"division by zero", "[A]\r\nTYPE=VALUE\r\nVALUE=1/0\r\n", true, 1,
+         "値が計算できません。\nA\n",
+         "The value of entry A cannot be computed: its expression divides by zero.\n"},
+        {"unclosed parenthesis", "[A]\r\nTYPE=VALUE\r\nVALUE=(1+2\r\n", true, 1,
+         "値が計算できません。\nA\n",
+         "The value of entry A cannot be computed: its expression has a \"(\" without its \")\" "
+         "or a \")\" without its \"(\".\n"},
     };
     const bool japanese = SpeaksJapanese();
     for (const Case& c : cases) {
@@ -442,6 +453,37 @@ TEST_F(CliTest, DefinitionTextIsBounded) {
     const auto r = Cli({"--json", huge, t});
     EXPECT_NE(r.out.find("\"code\":\"definition-too-large\""), std::string::npos) << r.out;
 #endif
+}
+
+// A definition saved as UTF-8 is searched as before, and a warning on standard error
+// names its first such line; the result on standard output is unchanged.
+TEST_F(CliTest, WarnsOfADefinitionLineThatIsNotCodePage932) {
+    const std::string t = Write("t.bin", TARGET);
+    const std::string utf8 = Write(
+        "utf8.wib", "[A]\r\nTYPE=VALUE\r\nVALUE=1\r\n; caf\xc3\xa9\r\n[FORMAT]\r\n(A:d)\r\n.\r\n");
+    for (const char* mode : {"", "--check", "--json"}) {
+        std::vector<std::string> args = {utf8, t};
+        if (*mode)
+            args.insert(args.begin(), mode);
+        for (const auto& [lang, warning] :
+             {std::pair{"C", "Line 4 of the definition file is not code page 932"},
+              {"ja_JP.UTF-8", "定義ファイルの4行目はコードページ932"}}) {
+            auto r = CliIn(lang, args);
+            EXPECT_EQ(r.status, 0) << mode << r.err;
+#ifdef _WIN32
+            // The system's interface language decides there, which a test cannot set.
+            EXPECT_NE(r.err.find("932"), std::string::npos) << mode << r.err;
+            static_cast<void>(warning);
+#else
+            EXPECT_EQ(r.err.rfind(warning, 0), 0u) << mode << r.err;
+#endif
+            EXPECT_NE(r.out.find(*mode == '-' && mode[2] == 'j' ? "1\\r\\n" : "1\r\n"),
+                      std::string::npos)
+                << mode << r.out;
+        }
+    }
+    auto clean = Cli({Write("cp932.wib", "[\x96\xbc]\r\nTYPE=VALUE\r\nVALUE=1\r\n"), t});
+    EXPECT_EQ(clean.err, "");
 }
 
 TEST_F(CliTest, CheckFlagsAmbiguousAndMissingPatterns) {

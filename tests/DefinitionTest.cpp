@@ -814,3 +814,25 @@ TEST_F(DefinitionFileTest, RefusesATextLongerThanTheBound) {
     EXPECT_EQ(bad.Error().code, DefinitionError::BadLine);
     EXPECT_EQ(bad.Error().badLine.lineNumber, 2);
 }
+
+// A line that an editor saved as UTF-8, or that holds bytes no CP932 text has, is found
+// by its line number as the reader counts lines; CP932 text, Japanese included, is not.
+TEST(FirstLineNotCp932Test, FindsTheFirstLineThatIsNotCodePage932) {
+    const struct {
+        std::string text;
+        int line;
+    } cases[] = {
+        {"[A]\r\nTYPE=VALUE\r\n", 0},
+        {"[\x96\xbc\x91O]\r\nVALUE=\x95\\\r\n", 0},                // 名前, 表: CP932
+        {"; \xb1\xb2\xb3 half-width\r\n", 0},                      // ｱｲｳ
+        {"[A]\r\n; \xe5\x90\x8d\xe5\x89\x8d\r\n", 2},              // 名前 in UTF-8
+        {"\xef\xbb\xbf[A]\r\n", 1},                                // a UTF-8 byte order mark
+        {"[A]\r\n\r\n; \xff\r\n", 3},                              // no CP932 text has 0xFF
+        {"[A]\n;\n; caf\xc3\xa9\n", 3},                            // LF line ends
+        {"[A]\r\n\x82", 2},                                        // a lead byte at the end
+        {"; \xe5\x90\x8d\r\n" + std::string(1, '\0') + "\xff", 1}, // stops at the NUL
+        {"; fine\r\n" + std::string(1, '\0') + "\xff", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FirstLineNotCp932(c.text), c.line) << Escaped(c.text);
+}

@@ -141,6 +141,10 @@ TEST(Examples, FindCodeRunsOnASystemBinary) {
     auto r = RunProcess({WIB2_CLI_PATH, Example("find-code.wib"), "/bin/ls"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("Places found \r\nELF header at           00000000\r\n", 0), 0u);
+    // Every pattern of the example is unique there, so that --check passes.
+    auto checked = RunProcess({WIB2_CLI_PATH, "--check", Example("find-code.wib"), "/bin/ls"});
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    EXPECT_EQ(checked.out.find("ambiguous"), std::string::npos) << checked.out;
 }
 
 } // namespace

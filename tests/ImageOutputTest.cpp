@@ -90,8 +90,8 @@ TEST_F(ImageOutputTest, SectionNamesArePrintedEscapedAndClipped) {
         const char* what;
         std::string target, printed, column;
     } cases[] = {
-        {"PE", pe, "\\x0A[X]\\x0A\\xFF\\xFE", " rva:0x00001000 va:0x140001000"},
-        {"ELF", elf, std::string(29, 'L') + "...", " rva:0x00000100 va:0xFFFFFFFF00000100"},
+        {"PE", pe, "\\x0A[X]\\x0A\\xFF\\xFE", "\trva:0x00001000\tva:0x0000000140001000"},
+        {"ELF", elf, std::string(29, 'L') + "...", "\trva:0x00000100\tva:0xFFFFFFFF00000100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

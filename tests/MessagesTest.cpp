@@ -22,7 +22,7 @@ const Expected EXPECTED[] = {
     {MessageId::ReferenceLoop, "値の参照がループしています。\r\n",
      "The values refer to each other in a loop.\r\nEntry: %s"},
     {MessageId::ValueNotComputable, "値が計算できません。\r\n",
-     "A value cannot be computed.\r\nEntry: %s"},
+     "The value of entry %s cannot be computed: %s."},
     {MessageId::BadFormat, "フォーマットの指定が不正です。\r\n",
      "The [FORMAT] template is not valid.\r\n%s"},
     {MessageId::BadPattern, "パターンの指定が不正です。\r\n",
@@ -34,9 +34,10 @@ const Expected EXPECTED[] = {
     {MessageId::WorkFileNotCreated, "作業用ファイルを作成できませんでした。\r\n",
      "The work file could not be created.\r\nFile: %s"},
     {MessageId::NameNotFound, "値が見つかりませんでした。\r\n",
-     "No entry has this name.\r\nName: %s"},
-    {MessageId::FormatLine, "[FORMAT]%d行目", "[FORMAT] line %d"},
-    {MessageId::FormatLineName, "[FORMAT]%d行目:%s", "[FORMAT] line %d: no entry is named %s"},
+     "No entry has the name %s, which the VALUE of entry %s uses."},
+    {MessageId::FormatLine, "[FORMAT]%d行目", "line %d of the definition file"},
+    {MessageId::FormatLineName, "[FORMAT]%d行目:%s",
+     "line %d of the definition file: no entry is named %s"},
     {MessageId::BadLine, "行%dの指定が正しくありません。\r\n\"%s\"",
      "Line %d of the definition file is not valid:\r\n\"%s\""},
     {MessageId::DefinitionNotFound, "定義ファイルが見つかりませんでした。パスを指定してください。",
@@ -397,6 +398,16 @@ const Expected EXPECTED[] = {
      "%s takes no arguments besides its options: %s"},
     {MessageId::MakeBadSyntax, "--syntax には 1 か 2 を指定してください。",
      "--syntax takes 1 or 2"},
+    {MessageId::ExpressionMalformed, "式が正しくありません", "its expression is not valid"},
+    {MessageId::ExpressionUnbalanced, "式の括弧が対になっていません",
+     "its expression has a \"(\" without its \")\" or a \")\" without its \"(\""},
+    {MessageId::ExpressionDivisionByZero, "式が0で割っています", "its expression divides by zero"},
+    {MessageId::DefinitionNotCp932,
+     "定義ファイルの%d行目はコードページ932 (Shift_JIS) "
+     "のテキストではありません。UTF-"
+     "8で保存されていると、その行の名前や文字列が書かれたとおりに一致しないことがあります。",
+     "Line %d of the definition file is not code page 932 (Shift_JIS) text: if it was saved as "
+     "UTF-8, the names and texts on it may not match what is written."},
 };
 
 TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {
@@ -433,7 +444,7 @@ TEST(MessagesTest, DetailsFillThePlaceholdersAsTheyStand) {
     EXPECT_EQ(FormatMessage(MessageId::TargetNotOpened, Language::Japanese, {"t.bin"}),
               Utf8ToCp932("検索対象を開けませんでした。"));
     EXPECT_EQ(FormatMessage(MessageId::FormatLineName, Language::English, {"7"}),
-              "[FORMAT] line 7: no entry is named ");
+              "line 7 of the definition file: no entry is named ");
 }
 
 // LANGUAGE first, then the first non-empty of LC_ALL, LC_MESSAGES and LANG, except that

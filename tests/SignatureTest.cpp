@@ -584,8 +584,8 @@ TEST_F(SignatureTest, CheckAndJsonGiveSectionRvaAndVa) {
         ProcessResult check = Cli({"--check", definition, path});
         EXPECT_EQ(check.status, 0) << check.err;
         char column[96];
-        std::snprintf(column, sizeof column, "\tok\t%s rva:0x%08" PRIX64 " va:0x%" PRIX64 "\n",
-                      section, rva, va);
+        std::snprintf(column, sizeof column, "\tok\t%s\trva:0x%08" PRIX64 "\tva:0x%0*" PRIX64 "\n",
+                      section, rva, file.image.Is64() ? 16 : 8, va);
         EXPECT_NE(check.out.find(column), std::string::npos) << column << check.out;
         ProcessResult plain = Cli({definition, path});
         EXPECT_TRUE(check.out.ends_with(plain.out)) << plain.out;
@@ -661,8 +661,8 @@ TEST_F(SignatureTest, MappedDumpsAreReadByRva) {
             IsPeFixture(fixture) ? ".text" : file.image.MappingAtRva(rva)->name;
         char column[96];
         std::snprintf(column, sizeof column,
-                      "A\t0x%08" PRIX64 "\tok\t%s rva:0x%08" PRIX64 " va:0x%" PRIX64 "\n", rva,
-                      section.c_str(), rva, va);
+                      "A\t0x%08" PRIX64 "\tok\t%s\trva:0x%08" PRIX64 "\tva:0x%0*" PRIX64 "\n", rva,
+                      section.c_str(), rva, file.image.Is64() ? 16 : 8, va);
         ProcessResult check = Cli({"--check", "--mapped", definition, dump});
         EXPECT_NE(check.out.find(column), std::string::npos) << column << check.out;
         ProcessResult json = Cli({"--json", "--mapped", definition, dump});

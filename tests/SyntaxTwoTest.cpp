@@ -149,7 +149,9 @@ TEST_F(SyntaxTwoTest, ExtensionsGiveTheirValuesAndFailures) {
         {"no address", Lines({"[A]", "TYPE=VALUE", "VALUE=off(0x9000)"}) + Show({"A"}),
          "The target's headers map no such address.\r\nEntry: A\r\nFunction: off", false},
         {"malformed", Lines({"[A]", "TYPE=VALUE", "VALUE=u8(0"}) + Show({"A"}),
-         "A value cannot be computed.\r\nEntry: A", false},
+         "The value of entry A cannot be computed: its expression has a \"(\" without its \")\" "
+         "or a \")\" without its \"(\".",
+         false},
         {"entry names still work",
          Lines({"[u8]", "TYPE=VALUE", "VALUE=5", "[A]", "TYPE=VALUE", "VALUE=u8+u8(0x400)"}) +
              Show({"A"}),
