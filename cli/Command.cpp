@@ -2,6 +2,7 @@
 
 #include "cli/ExitStatus.h"
 #include "platform/File.h"
+#include "platform/PrintableText.h"
 #include "platform/StandardStreams.h"
 
 #include <algorithm>
@@ -98,6 +99,9 @@ int RunGuarded(const CTerminal& terminal, const std::function<int()>& work) noex
     try {
         return work();
     } catch (const CFileException& e) {
+        if (e.ChangedSizeWhileRead())
+            return report(MessageId::FileChangedSize,
+                          PrintableText(e.GetPath(), PrintableForm::Utf8Text).c_str(), EXIT_FAILED);
         return report(std::nullopt, e.what(), EXIT_FAILED);
     } catch (const std::bad_alloc&) {
         return report(MessageId::OutOfMemory, "", EXIT_FAILED);

@@ -1,23 +1,41 @@
 #include "cli/OutputFile.h"
 
-#include "platform/ReplaceFileContents.h"
+#include "platform/PrintableText.h"
 #include "platform/StandardStreams.h"
 
 #include <cerrno>
 #include <cstring>
 
-bool WriteOutputFile(const std::string& path, std::string_view bytes, const CTerminal& terminal,
-                     std::string& error) {
+CFileWriteResult WriteOutputFile(const std::string& path, std::string_view bytes) {
     if (path == "-" || path == "/dev/stdout") {
-        if (!WriteStandardOutput(bytes)) {
-            error = terminal.Phrase(MessageId::FileNotWritten, {path, std::strerror(errno)});
-            return false;
+        if (!WriteStandardOutput(bytes))
+            return Failure(
+                CFileWriteFailure{FileWriteError::WriteFailed, path, std::strerror(errno)});
+        return {};
+    }
+    return ReplaceFileContents(path, bytes);
+}
+
+std::string FileWriteFailureText(const CFileWriteFailure& failure, const CTerminal& terminal) {
+    auto message = [&] {
+        switch (failure.error) {
+        case FileWriteError::OpenFailed:
+            return MessageId::FileNotOpened;
+        case FileWriteError::CreateFailed:
+            return MessageId::FileNotCreatedIn;
+        case FileWriteError::WriteFailed:
+            return MessageId::FileNotWritten;
+        case FileWriteError::ReplaceFailed:
+            return MessageId::FileNotReplaced;
+        case FileWriteError::NotAFile:
+            return MessageId::OutputNotAFile;
+        case FileWriteError::OwnerNotKept:
+            return MessageId::OwnerNotKept;
+        case FileWriteError::StickyFolder:
+            return MessageId::StickyFolder;
         }
-        return true;
-    }
-    if (std::optional<std::string> failure = ReplaceFileContents(path, bytes)) {
-        error = std::move(*failure);
-        return false;
-    }
-    return true;
+        return MessageId::FileNotWritten;
+    };
+    return terminal.Phrase(message(),
+                           {PrintableText(failure.path, PrintableForm::Utf8Text), failure.reason});
 }

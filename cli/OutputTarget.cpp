@@ -1,5 +1,6 @@
 #include "cli/OutputTarget.h"
 
+#include "platform/PrintableText.h"
 #include "platform/SameFile.h"
 
 std::optional<CUsageError> OutputOverwritesInput(const std::string& output,
@@ -8,7 +9,9 @@ std::optional<CUsageError> OutputOverwritesInput(const std::string& output,
         return std::nullopt;
     for (const CNamedInput& input : inputs) {
         if (*input.path == output || IsSameFile(output, *input.path))
-            return CUsageError{input.refusal, {output, *input.path}};
+            return CUsageError{input.refusal,
+                               {PrintableText(output, PrintableForm::Utf8Text),
+                                PrintableText(*input.path, PrintableForm::Utf8Text)}};
     }
     return std::nullopt;
 }

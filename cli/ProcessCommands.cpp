@@ -134,9 +134,8 @@ CCommandResult RunDump(const CParsedArguments& arguments, const CTerminal& termi
     static_cast<void>(SetImageBase(image->bytes, image->module.base));
     const std::string_view bytes(reinterpret_cast<const char*>(image->bytes.data()),
                                  image->bytes.size());
-    std::string error;
-    if (!WriteOutputFile(output, bytes, terminal, error)) {
-        terminal.Error(error);
+    if (const CFileWriteResult written = WriteOutputFile(output, bytes); !written) {
+        terminal.Error(FileWriteFailureText(written.Error(), terminal));
         return EXIT_FAILED;
     }
     return EXIT_OK;

@@ -1,6 +1,7 @@
 #include "cli/ProcessTarget.h"
 
 #include "cli/ExitStatus.h"
+#include "cli/OutputFile.h"
 #include "platform/ReplaceFileContents.h"
 
 #include <charconv>
@@ -61,8 +62,8 @@ CResult<CProcessTarget, int> CProcessTarget::Open(const CProcessOptions& options
     target.m_unreadable = std::move(image->unreadable);
     const std::string_view bytes(reinterpret_cast<const char*>(image->bytes.data()),
                                  image->bytes.size());
-    if (std::optional<std::string> failed = ReplaceFileContents(target.m_path, bytes)) {
-        terminal.Error(*failed);
+    if (const CFileWriteResult written = ReplaceFileContents(target.m_path, bytes); !written) {
+        terminal.Error(FileWriteFailureText(written.Error(), terminal));
         return Failure(static_cast<int>(EXIT_FAILED));
     }
     return target;

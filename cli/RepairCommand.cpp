@@ -228,7 +228,7 @@ int ReportFailure(const CRepairRunFailure& failure, const CRepairCommandOptions&
         terminal.Error(MessageId::RepairNoValueLine, {failure.detail});
         return EXIT_FAILED;
     case RepairRunError::StagingFailed:
-        terminal.Error(failure.detail);
+        terminal.Error(FileWriteFailureText(failure.staging, terminal));
         return EXIT_FAILED;
     case RepairRunError::Cancelled:
         break;
@@ -282,9 +282,9 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
                                                     {OutcomeMessage(after, language)})));
     }
     if (!options.output.empty()) {
-        std::string error;
-        if (!WriteOutputFile(options.output, run->repairedText, terminal, error)) {
-            terminal.Error(error);
+        if (const CFileWriteResult written = WriteOutputFile(options.output, run->repairedText);
+            !written) {
+            terminal.Error(FileWriteFailureText(written.Error(), terminal));
             return EXIT_FAILED;
         }
     }

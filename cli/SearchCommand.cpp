@@ -16,6 +16,7 @@
 #include "engine/FileSearch.h"
 #include "messages/MessageCatalog.h"
 #include "platform/PathExists.h"
+#include "platform/PrintableText.h"
 #include "platform/TextCodec.h"
 
 #include <atomic>
@@ -72,7 +73,10 @@ struct CCliSearch {
         if (options.targetPaths.size() > 1)
             return RunFileSearch(request);
         CProgressLine progress(
-            terminal, terminal.Phrase(MessageId::ProgressSearching, {TargetName(target)}), "MiB");
+            terminal,
+            terminal.Phrase(MessageId::ProgressSearching,
+                            {PrintableText(TargetName(target), PrintableForm::Utf8Text)}),
+            "MiB");
         CSearchControl control(
             [&progress](uint64_t done, uint64_t total) { progress.Update(done, total); });
         request.control = &control;
@@ -102,9 +106,8 @@ struct CCliSearch {
             }
             return true;
         }
-        std::string error;
-        if (!WriteOutputFile(options.outputPath, bytes, terminal, error)) {
-            terminal.Error(error);
+        if (const CFileWriteResult written = WriteOutputFile(options.outputPath, bytes); !written) {
+            terminal.Error(FileWriteFailureText(written.Error(), terminal));
             return false;
         }
         return true;
@@ -233,10 +236,11 @@ int RunEmit(const CCliSearch& run) {
         CTargetReport report = EmitTarget(run, target);
         if (report.status != EXIT_OK)
             return report;
-        std::string error;
-        if (!WriteOutputFile(EmittedFilePath(run.options, target), report.out, run.terminal,
-                             error)) {
-            report.err += run.terminal.Text("wib2-cli: " + error + "\n");
+        if (const CFileWriteResult written =
+                WriteOutputFile(EmittedFilePath(run.options, target), report.out);
+            !written) {
+            report.err += run.terminal.Text(
+                "wib2-cli: " + FileWriteFailureText(written.Error(), run.terminal) + "\n");
             report.status = EXIT_FAILED;
         }
         report.out.clear();
@@ -298,7 +302,7 @@ int RunCheck(const CCliSearch& run) {
     std::vector<CTargetReport> reports = run.RunBatch([&](size_t, const std::string& target) {
         CTargetReport report;
         if (several)
-            report.out += "== " + target + "\n";
+            report.out += "== " + PrintableText(target, PrintableForm::Utf8Text) + "\n";
         if (run.process)
             report.out += run.terminal.Phrase(MessageId::UnreadableBytes,
                                               {std::to_string(run.process->UnreadableBytes())}) +
@@ -337,10 +341,10 @@ CCommandResult RunSearch(const CParsedArguments& arguments, const CTerminal& ter
         return Failure(read.Error());
     CCliOptions& options = *read;
     if (!options.targetsFrom.empty()) {
-        CResult<std::vector<std::string>, MessageId> listed =
+        CResult<std::vector<std::string>, CTargetListFailure> listed =
             ReadTargetList(options.targetsFrom, options.nulSeparated);
         if (!listed) {
-            terminal.Error(listed.Error(), {options.targetsFrom});
+            terminal.Error(TargetListFailureText(listed.Error(), terminal));
             return EXIT_NO_FILE;
         }
         options.targetPaths.insert(options.targetPaths.end(), listed->begin(), listed->end());
@@ -352,6 +356,8 @@ CCommandResult RunSearch(const CParsedArguments& arguments, const CTerminal& ter
     if (!options.outputPath.empty() && !EmitsFolder(options)) {
         std::vector<CNamedInput> inputs = {
             {MessageId::OutputNamesDefinition, &options.definitionPath}};
+        if (!options.targetsFrom.empty() && options.targetsFrom != "-")
+            inputs.push_back({MessageId::OutputNamesTargetList, &options.targetsFrom});
         for (const std::string& target : options.targetPaths)
             inputs.push_back({MessageId::OutputNamesTarget, &target});
         if (std::optional<CUsageError> refused = OutputOverwritesInput(options.outputPath, inputs))

@@ -1,7 +1,10 @@
 #include "cli/TargetList.h"
 
 #include "platform/File.h"
+#include "platform/PrintableText.h"
 #include "platform/StandardStreams.h"
+
+#include <algorithm>
 
 std::vector<std::string> SplitTargetList(std::string_view text, bool nulSeparated) {
     const char end = nulSeparated ? '\0' : '\n';
@@ -18,18 +21,36 @@ std::vector<std::string> SplitTargetList(std::string_view text, bool nulSeparate
     return paths;
 }
 
-CResult<std::vector<std::string>, MessageId> ReadTargetList(const std::string& path,
-                                                            bool nulSeparated) {
+CResult<std::vector<std::string>, CTargetListFailure> ReadTargetList(const std::string& path,
+                                                                     bool nulSeparated) {
     std::string text;
     if (path == "-") {
         if (!ReadStandardInput(text))
-            return Failure(MessageId::TargetListNotRead);
+            return Failure(CTargetListFailure{TargetListError::NotRead, path});
     } else {
         CFile file;
         if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
-            return Failure(MessageId::TargetListNotOpened);
+            return Failure(CTargetListFailure{TargetListError::NotOpened, path});
         const std::vector<unsigned char> bytes = file.ReadWhole();
         text.assign(bytes.begin(), bytes.end());
     }
+    // A path cut at a NUL byte would name another file than the line does.
+    if (const size_t nul = text.find('\0'); !nulSeparated && nul != std::string::npos)
+        return Failure(CTargetListFailure{
+            TargetListError::NulByte, path,
+            1 + static_cast<size_t>(std::count(text.begin(), text.begin() + nul, '\n'))});
     return SplitTargetList(text, nulSeparated);
+}
+
+std::string TargetListFailureText(const CTargetListFailure& failure, const CTerminal& terminal) {
+    const std::string path = PrintableText(failure.path, PrintableForm::Utf8Text);
+    switch (failure.error) {
+    case TargetListError::NotRead:
+        return terminal.Phrase(MessageId::TargetListNotRead);
+    case TargetListError::NotOpened:
+        return terminal.Phrase(MessageId::TargetListNotOpened, {path});
+    case TargetListError::NulByte:
+        break;
+    }
+    return terminal.Phrase(MessageId::TargetListNulByte, {path, std::to_string(failure.line)});
 }

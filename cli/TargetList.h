@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messages/MessageId.h"
+#include "cli/Terminal.h"
 #include "platform/Result.h"
 
 #include <string>
@@ -11,7 +11,21 @@
 // path), or each ending in a NUL byte; empty entries are skipped.
 std::vector<std::string> SplitTargetList(std::string_view text, bool nulSeparated);
 
-// Reads the list from the file, or from standard input for "-". False with the message
-// that says why when it cannot be read (its detail is the path).
-CResult<std::vector<std::string>, MessageId> ReadTargetList(const std::string& path,
-                                                            bool nulSeparated);
+enum class TargetListError {
+    NotRead,   // standard input could not be read
+    NotOpened, // the file could not be opened
+    NulByte,   // a line holds a NUL byte, which no path can (a list of -0 read without it)
+};
+
+struct CTargetListFailure {
+    TargetListError error;
+    std::string path; // the list's path, "-" for standard input
+    size_t line = 0;  // for NulByte, counting from 1
+};
+
+// Reads the list from the file, or from standard input for "-".
+CResult<std::vector<std::string>, CTargetListFailure> ReadTargetList(const std::string& path,
+                                                                     bool nulSeparated);
+
+// The failure as a person reads it, in the terminal's language (UTF-8, one line).
+std::string TargetListFailureText(const CTargetListFailure& failure, const CTerminal& terminal);

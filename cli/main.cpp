@@ -5,12 +5,16 @@
 #include "cli/RepairCommand.h"
 #include "cli/SearchCommand.h"
 #include "platform/CommandLine.h"
+#include "platform/InterruptCleanup.h"
 
 #include <span>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Before any thread: what an interrupted run leaves (a private folder, -o's
+    // temporary file) is removed on SIGINT, SIGTERM, SIGHUP and SIGQUIT.
+    StartInterruptCleanup();
     const CCommand commands[] = {SearchCommand(), MakeCommand(), RepairCommand(), ModulesCommand(),
                                  DumpCommand()};
     std::vector<std::string> arguments;

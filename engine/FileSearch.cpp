@@ -5,6 +5,7 @@
 #include "messages/MessageCatalog.h"
 #include "platform/File.h"
 #include "platform/PathExists.h"
+#include "platform/PrintableText.h"
 #include "platform/TextCodec.h"
 
 #include <memory>
@@ -117,8 +118,10 @@ std::string OutcomeMessage(const CSearchStop& stop, Language language) {
         return {};
     case SearchStatus::PathNotFound:
     case SearchStatus::OpenFailed:
-        // Paths are UTF-8; the message is CP932 until it is shown.
-        return FormatMessage(stop.messageId, language, {Utf8ToCp932(stop.path)});
+        // Paths are UTF-8, shown with their control characters escaped; the message is
+        // CP932 until it is shown.
+        return FormatMessage(stop.messageId, language,
+                             {Utf8ToCp932(PrintableText(stop.path, PrintableForm::Utf8Text))});
     case SearchStatus::BadDefinition:
         return stop.definitionFailure.Message(language);
     case SearchStatus::RunFailed:

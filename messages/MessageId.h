@@ -211,4 +211,14 @@ enum class MessageId : int {
     ExpressionUnbalanced,
     ExpressionDivisionByZero,
     DefinitionNotCp932,
+    // Files the command line reads and writes, and names shown for a person.
+    OutputNamesTargetList,
+    TargetListNulByte,
+    FileNotOpened,
+    FileNotCreatedIn,
+    FileNotReplaced,
+    OutputNotAFile,
+    OwnerNotKept,
+    StickyFolder,
+    FileChangedSize,
 };

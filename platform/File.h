@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -13,16 +14,25 @@
 class CFileException : public std::runtime_error {
 public:
     CFileException(std::string path, std::string operation, int error);
+    // A read that found the file shorter than asked for: it changed size while it was
+    // being read (the system reports no error of its own for that).
+    static CFileException ChangedSize(std::string path) { return CFileException(std::move(path)); }
 
     const std::string& GetPath() const { return m_path; }
     const std::string& GetOperation() const { return m_operation; }
     // An errno value; on Windows translated from the system's error code.
     int GetErrorCode() const { return m_error; }
+    bool ChangedSizeWhileRead() const { return m_changedSize; }
 
 private:
+    explicit CFileException(std::string path)
+        : std::runtime_error("the file \"" + path + "\" changed size while it was read"),
+          m_path(std::move(path)), m_operation("read"), m_error(EIO), m_changedSize(true) {}
+
     std::string m_path;
     std::string m_operation;
     int m_error;
+    bool m_changedSize = false;
 };
 
 class CFile {
@@ -64,7 +74,7 @@ public:
     // moves the position, Linux does not): a file read by offset is read by offset only.
     uint64_t ReadAt(uint64_t offset, void* buffer, uint64_t count);
     // Exactly count bytes from offset on: a file that ends sooner (it shrank while it
-    // was being read) raises the platform's read error.
+    // was being read) raises CFileException::ChangedSize.
     void ReadExactlyAt(uint64_t offset, void* buffer, uint64_t count);
     // The whole file from its start: as many bytes as it holds when read.
     std::vector<unsigned char> ReadWhole();
@@ -82,13 +92,23 @@ public:
     // The same on a clean-up path: nothing reported.
     void DiscardAndClose() noexcept;
 #ifdef _WIN32
-    bool IsOpen() const { return m_handle != nullptr; }
-    void* GetHandle() const { return m_handle; } // a HANDLE
+    bool IsOpen() const {
+        return m_handle != nullptr;
+    }
+    void* GetHandle() const {
+        return m_handle;
+    } // a HANDLE
 #else
-    bool IsOpen() const { return m_fd >= 0; }
-    int GetHandle() const { return m_fd; }
+    bool IsOpen() const {
+        return m_fd >= 0;
+    }
+    int GetHandle() const {
+        return m_fd;
+    }
 #endif
-    const std::string& GetFilePath() const { return m_path; }
+    const std::string& GetFilePath() const {
+        return m_path;
+    }
 
     static void Remove(const std::string& path);
 

@@ -90,3 +90,7 @@ constexpr size_t REPAIR_MAX_CALL_REFERENCES = 64;
 // repair: the functions of the old build looked for in the new one to tell whether it is
 // a build of the same program, once per run (each one costs a pattern's count).
 constexpr size_t REPAIR_LIKENESS_SAMPLES = 256;
+
+// The dialog's settings file: a few paths in a few hundred bytes. A larger file is
+// neither read (the defaults stand) nor replaced.
+constexpr uint64_t MAX_SETTINGS_FILE = 1024 * 1024;

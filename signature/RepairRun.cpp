@@ -235,8 +235,11 @@ CResult<CRepairRun, CRepairRunFailure> RunRepair(const RepairRunRequest& request
 
     // The repaired definition on the new build, for the new values.
     const std::string staged = request.workFilePath + ".wib";
-    if (std::optional<std::string> failure = ReplaceFileContents(staged, run.repairedText))
-        return RunFailure(RepairRunError::StagingFailed, staged, *failure);
+    if (const CFileWriteResult staging = ReplaceFileContents(staged, run.repairedText); !staging) {
+        Failure<CRepairRunFailure> failure = RunFailure(RepairRunError::StagingFailed, staged);
+        failure.error.staging = staging.Error();
+        return failure;
+    }
     // The staged file goes with the caller's work folder.
     const std::vector<std::string> withheld = NotRepairedNames(run.results);
     run.after = Search(request, staged, request.newBuildPath, RepairPhase::SearchingNew, &withheld);

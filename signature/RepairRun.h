@@ -3,6 +3,7 @@
 #include "definition/ValueEntry.h"
 #include "engine/FileSearch.h"
 #include "image/ExecutableImage.h"
+#include "platform/ReplaceFileContents.h"
 #include "platform/Result.h"
 #include "signature/DefinitionRepair.h"
 #include "signature/LoadedBuild.h"
@@ -65,7 +66,7 @@ enum class RepairRunError {
     NotAnImage,        // path, detail: one build is a PE or ELF image and the other not
     DifferentMachines, // the builds are for different machines
     NoValueLine,       // detail: the names of repaired entries with no VALUE line
-    StagingFailed,     // path, detail: the repaired definition cannot be staged
+    StagingFailed,     // path, staging: the repaired definition cannot be staged
     Cancelled,         // the control was cancelled
 };
 
@@ -75,6 +76,7 @@ struct CRepairRunFailure {
     std::string detail; // NotAnImage: what the build is (NotAnImageReason); see above
     CSearchStop search; // OldSearchFailed: why
     CBuildLoadFailure load;
+    CFileWriteFailure staging{FileWriteError::WriteFailed, {}, {}}; // StagingFailed: what failed
 };
 
 struct CRepairRun {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <sys/resource.h>
@@ -446,7 +447,11 @@ TEST_F(BadInputTest, CliAnswersEveryBadInputWithItsMessageAndStatus) {
 
 class BadOutputTest : public BadInputTest {
 protected:
+    // The command line's own messages, in English (the runs inherit the environment).
     void SetUp() override {
+        if (const char* language = std::getenv("LANGUAGE"))
+            m_language = language;
+        setenv("LANGUAGE", "en", 1);
         BadInputTest::SetUp();
         m_definition = Put("d.wib", Format("size=(#size:u)")).string();
         m_target = Put("t.bin", TARGET).string();
@@ -462,7 +467,16 @@ protected:
         return folder;
     }
 
+    void TearDown() override {
+        BadInputTest::TearDown();
+        if (m_language)
+            setenv("LANGUAGE", m_language->c_str(), 1);
+        else
+            unsetenv("LANGUAGE");
+    }
+
     std::string m_definition, m_target;
+    std::optional<std::string> m_language;
 };
 
 TEST_F(BadOutputTest, FullDeviceIsWrittenDirectlyAndKept) {
@@ -482,6 +496,15 @@ TEST_F(BadOutputTest, FullDeviceIsWrittenDirectlyAndKept) {
 TEST_F(BadOutputTest, UnwritablePlacesAreRefusedAndLeftAlone) {
     const fs::path readOnly = ReadOnlyFolder("ro");
     WriteFile(readOnly / "out.txt", "old contents\n");
+    fs::permissions(readOnly, fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_EQ(mkfifo((readOnly / "fifo").c_str(), 0666), 0);
+    // root's file that anyone may write, in a folder where only a file's owner replaces it
+    const fs::path sticky = m_work / "sticky";
+    fs::create_directory(sticky);
+    fs::permissions(sticky, fs::perms::all | fs::perms::sticky_bit);
+    WriteFile(sticky / "out.txt", "old contents\n");
+    fs::permissions(sticky / "out.txt", fs::perms::all);
+    ReadOnlyFolder("ro");
     struct Case {
         const char* name;
         fs::path output;
@@ -497,12 +520,21 @@ TEST_F(BadOutputTest, UnwritablePlacesAreRefusedAndLeftAlone) {
          "cannot create a file in \"" + readOnly.string() + "/\": Permission denied"},
         {"old file the user may not write", readOnly / "out.txt", true,
          "cannot write \"" + (readOnly / "out.txt").string() + "\": Permission denied"},
+        {"a FIFO, which no one reads", readOnly / "fifo", false,
+         "\"" + (readOnly / "fifo").string() +
+             "\" is a FIFO or a socket, which would wait for a reader: it is not written"},
+        {"another user's file in a sticky folder", sticky / "out.txt", true,
+         "cannot replace \"" + (sticky / "out.txt").string() +
+             "\": it belongs to another user, and its folder lets only a file's owner replace "
+             "it"},
     };
     const std::vector<std::string> before = Listing(m_work), inside = Listing(readOnly);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.unprivileged && !m_meetsPermissions)
             continue;
+        if (c.output.parent_path() == sticky && !IsRoot())
+            continue; // the file must be another user's
         CliResult r =
             Cli({{"-o", c.output.string(), m_definition, m_target}, {}, {}, c.unprivileged});
         EXPECT_EQ(r.status, 1);
@@ -511,7 +543,32 @@ TEST_F(BadOutputTest, UnwritablePlacesAreRefusedAndLeftAlone) {
         EXPECT_EQ(Listing(m_work), before);
         EXPECT_EQ(Listing(readOnly), inside);
         EXPECT_EQ(ReadFile(readOnly / "out.txt"), "old contents\n");
+        EXPECT_EQ(ReadFile(sticky / "out.txt"), "old contents\n");
+        EXPECT_EQ(Listing(sticky), std::vector<std::string>{"out.txt"});
     }
+}
+
+// -o through a link to nothing makes the file the link names, and the link stays; a
+// replaced file keeps its owner and its permission bits.
+TEST_F(BadOutputTest, OutputThroughLinksKeepsLinksAndOwners) {
+    fs::create_symlink("made.txt", m_work / "dangling");
+    CliResult r = Cli({"-o", (m_work / "dangling").string(), m_definition, m_target});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(m_work / "dangling"));
+    EXPECT_EQ(ReadFile(m_work / "made.txt"), "size=16\r\n");
+    if (!IsRoot())
+        return;
+    const fs::path theirs = Put("theirs.txt", "old contents\n");
+    ASSERT_EQ(chown(theirs.c_str(), NOBODY, NOBODY), 0);
+    ASSERT_EQ(chmod(theirs.c_str(), 0640), 0);
+    r = Cli({"-o", theirs.string(), m_definition, m_target});
+    EXPECT_EQ(r.status, 0) << r.err;
+    struct stat info;
+    ASSERT_EQ(stat(theirs.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, NOBODY);
+    EXPECT_EQ(info.st_gid, NOBODY);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadFile(theirs), "size=16\r\n");
 }
 
 TEST_F(BadOutputTest, FullDiskKeepsTheOldOutputFile) {
@@ -782,7 +839,7 @@ TEST_F(BadEngineInputTest, TargetThatShrinksIsReadAsItIsNow) {
     EXPECT_EQ(ResultTextOf(shrunk), "10 41\r\n");
 
     // While another thread keeps cutting and restoring it, every run either sees a
-    // consistent image or fails with the platform's read error; none reads past what it
+    // consistent image or fails saying the file changed size; none reads past what it
     // loaded, and none leaves its work file.
     const fs::path sized = Put("sized.wib", Format("(#size:u)"));
     request.definitionPath = sized.string();
@@ -800,7 +857,7 @@ TEST_F(BadEngineInputTest, TargetThatShrinksIsReadAsItIsNow) {
                 << OutcomeMessage(outcome, Language::Japanese);
             EXPECT_LE(std::stoul("0" + ResultTextOf(outcome)), (1u << 20) + 6);
         } catch (const CFileException& e) {
-            EXPECT_EQ(e.GetOperation(), "read") << e.what();
+            EXPECT_TRUE(e.ChangedSizeWhileRead()) << e.what();
         }
         EXPECT_EQ(Listing(m_tmp), std::vector<std::string>());
     }

@@ -336,6 +336,93 @@ TEST_F(CliTest, TargetsFromAListKeepTheirOrder) {
     EXPECT_NE(missing.err.find("no-such-list"), std::string::npos);
 }
 
+// A NUL byte in a line of a list read by lines (a -0 list read without -0) would cut
+// the path short and name another file: the list is refused, naming its line.
+TEST_F(CliTest, TargetListLineWithANulByteIsRefused) {
+    const std::string d = Write("d.wib", GOOD_DEFINITION), t = Write("t.bin", TARGET);
+    const std::string list = Write("list.txt", t + "\n" + t + std::string("\0junk\n", 6));
+    const ProcessResult japanese = Cli({"--json", d, "--targets-from", list});
+    EXPECT_EQ(japanese.status, 3);
+    EXPECT_EQ(japanese.out, "");
+    EXPECT_NE(japanese.err.find("2"), std::string::npos) << japanese.err;
+#ifndef _WIN32
+    const ProcessResult english = CliIn("C", {"--json", d, "--targets-from", list});
+    EXPECT_EQ(english.status, 3);
+    EXPECT_EQ(english.out, "");
+    EXPECT_EQ(english.err, "wib2-cli: the target list \"" + list +
+                               "\" holds a NUL byte in line 2 (a list whose paths end in NUL "
+                               "bytes needs -0)\n");
+#endif
+    const std::string byNul = Write("zero-ended.txt", t + '\0' + t + '\0');
+    const ProcessResult nul = Cli({"--json", d, "--targets-from", byNul, "-0"});
+    EXPECT_EQ(nul.status, 0) << nul.err;
+    EXPECT_EQ(std::count(nul.out.begin(), nul.out.end(), '\n'), 2);
+}
+
+// -o holds what standard output would: a search's result only when it succeeds, but a
+// --json or --check report whatever its targets gave, the exit status saying how they
+// fared.
+TEST_F(CliTest, ReportsReplaceTheOutputFileWhateverTheirTargetsGave) {
+    const std::string d = Write("d.wib", GOOD_DEFINITION), t = Write("t.bin", TARGET);
+    const std::string missing = (m_dir / "none.bin").string();
+    const std::string notFound = Write("nf.wib", "[P]\r\nTYPE=PATTERN\r\nVALUE=EE EE\r\n");
+    const std::string out = (m_dir / "out.txt").string();
+    const std::vector<std::vector<std::string>> runs = {
+        {"--json", d, t, missing},
+        {"--check", d, t, missing},
+        {"--check", notFound, t},
+    };
+    for (const auto& args : runs) {
+        SCOPED_TRACE(args[0] + " " + args.back());
+        const ProcessResult printed = Cli(args);
+        ASSERT_NE(printed.status, 0);
+        ASSERT_FALSE(printed.out.empty());
+        Write("out.txt", "old contents");
+        std::vector<std::string> toFile = args;
+        toFile.insert(toFile.begin(), {"-o", out});
+        const ProcessResult written = Cli(toFile);
+        EXPECT_EQ(written.status, printed.status);
+        EXPECT_EQ(written.out, "");
+        EXPECT_EQ(Read(out), printed.out);
+    }
+    Write("out.txt", "old contents");
+    EXPECT_EQ(Cli({"-o", out, d, missing}).status, 3);
+    EXPECT_EQ(Read(out), "old contents");
+#ifndef _WIN32
+    // The help says so too.
+    EXPECT_NE(CliIn("C", {"--help"}).out.find("report whatever its targets gave"),
+              std::string::npos);
+#endif
+}
+
+#ifndef _WIN32
+// A file name is text from outside: printed for a person, nothing in it reaches the
+// terminal as a control (a title, a cleared screen, a line of its own); --json keeps
+// the name exact.
+TEST_F(CliTest, PathsReachTheTerminalEscaped) {
+    const std::string d = Write("d.wib", GOOD_DEFINITION), t = Write("t.bin", TARGET);
+    const std::string hostile = Write("\x1b]0;TITLE\x07\x1b[2J\n.bin", TARGET);
+    const std::string shown = (m_dir / "\\x1B]0;TITLE\\x07\\x1B[2J\\x0A.bin").string();
+    const ProcessResult check = Cli({"--check", d, t, hostile});
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_NE(check.out.find("== " + shown + "\n"), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find('\x1b'), std::string::npos);
+
+    const std::string gone = (m_dir / "\x1b[2Jgone").string();
+    const ProcessResult missing = CliIn("C", {d, gone});
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_EQ(missing.err, "No target file was found at \"" + (m_dir / "\\x1B[2Jgone").string() +
+                               "\". Give its path.\n");
+    const ProcessResult json = Cli({"--json", d, hostile});
+    EXPECT_NE(json.out.find("\\u001b]0;TITLE\\u0007\\u001b[2J\\n.bin\""), std::string::npos)
+        << json.out;
+    for (const std::string& output : {gone, hostile}) {
+        const ProcessResult refused = CliIn("C", {"-o", output + "/x", d, t});
+        EXPECT_EQ(refused.err.find('\x1b'), std::string::npos) << refused.err;
+    }
+}
+#endif
+
 #ifndef _WIN32
 // One run of the program with its standard output, exit status and peak resident
 // memory in KiB.
@@ -801,6 +888,7 @@ TEST_F(CliTest, OutputNamingAnInputIsRefused) {
         {"-o", "t.bin", d, t},
         {"--output=./t.bin", d, t},
         {"--check", "-o", listed, d, t, "--targets-from", list},
+        {"--json", "-o", list, d, "--targets-from", list},
     };
     if (HasSignatureCommands(Cli({"make", "--help"}))) {
         cases.push_back({"repair", "-o", oldBuild, p, oldBuild, newBuild});
@@ -818,6 +906,7 @@ TEST_F(CliTest, OutputNamingAnInputIsRefused) {
     EXPECT_EQ(Read(d), GOOD_DEFINITION);
     EXPECT_EQ(Read(t), TARGET);
     EXPECT_EQ(Read(listed), TARGET);
+    EXPECT_EQ(Read(list), listed + "\n");
     EXPECT_EQ(Read(oldBuild), build.bytes);
     EXPECT_EQ(Read(newBuild), build.bytes);
 }

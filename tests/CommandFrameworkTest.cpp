@@ -34,6 +34,11 @@ TEST(CommandFramework, WhateverEscapesACommandBecomesAMessageAndAStatus) {
     const CEscape cases[] = {
         {"file", [] { throw CFileException("t.bin", "read", EIO); }, EXIT_FAILED,
          std::string("wib2-cli: ") + fileFailure.what() + "\n"},
+        {"a file that changed size while it was read",
+         [] { throw CFileException::ChangedSize("t.bin"); }, EXIT_FAILED,
+         UserLanguage() == Language::Japanese
+             ? "wib2-cli: \"t.bin\" のサイズが読み込み中に変わりました。\n"
+             : "wib2-cli: the file \"t.bin\" changed size while it was read\n"},
         {"memory", [] { throw std::bad_alloc(); }, EXIT_FAILED, Shown(MessageId::OutOfMemory)},
         {"logic", [] { throw std::out_of_range("vector::at"); }, EXIT_SOFTWARE,
          Shown(MessageId::UnexpectedFailure, {"vector::at"})},

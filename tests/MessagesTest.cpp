@@ -408,6 +408,31 @@ const Expected EXPECTED[] = {
      "8で保存されていると、その行の名前や文字列が書かれたとおりに一致しないことがあります。",
      "Line %d of the definition file is not code page 932 (Shift_JIS) text: if it was saved as "
      "UTF-8, the names and texts on it may not match what is written."},
+    {MessageId::OutputNamesTargetList,
+     "-o %s は検索対象の一覧 %s を指しています。出力で上書きされるため指定できません。",
+     "-o %s names the target list %s, which the output would overwrite"},
+    {MessageId::TargetListNulByte,
+     "検索対象の一覧 \"%s\" の %d 行目に NUL バイトがあります。NUL で区切った一覧には -0 "
+     "を付けてください。",
+     "the target list \"%s\" holds a NUL byte in line %d (a list whose paths end in NUL bytes "
+     "needs -0)"},
+    {MessageId::FileNotOpened, "\"%s\" を開けませんでした: %s", "cannot open \"%s\": %s"},
+    {MessageId::FileNotCreatedIn, "\"%s\" にファイルを作成できませんでした: %s",
+     "cannot create a file in \"%s\": %s"},
+    {MessageId::FileNotReplaced, "\"%s\" を置き換えられませんでした: %s",
+     "cannot replace \"%s\": %s"},
+    {MessageId::OutputNotAFile,
+     "\"%s\" は FIFO かソケットです。読み手を待ち続けるため書き込みません。",
+     "\"%s\" is a FIFO or a socket, which would wait for a reader: it is not written"},
+    {MessageId::OwnerNotKept, "\"%s\" は所有者とグループを保てないため置き換えませんでした: %s",
+     "\"%s\" was not replaced: its owner and group cannot be kept (%s)"},
+    {MessageId::StickyFolder,
+     "\"%s\" "
+     "は他のユーザーのファイルで、このフォルダーではファイルの所有者しか置き換えられません。",
+     "cannot replace \"%s\": it belongs to another user, and its folder lets only a file's owner "
+     "replace it"},
+    {MessageId::FileChangedSize, "\"%s\" のサイズが読み込み中に変わりました。",
+     "the file \"%s\" changed size while it was read"},
 };
 
 TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {

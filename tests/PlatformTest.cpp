@@ -2,6 +2,7 @@
 #include "platform/File.h"
 #include "platform/LargeBuffer.h"
 #include "platform/PathExists.h"
+#include "platform/PrintableText.h"
 #include "platform/ReplaceFileContents.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/TextCodec.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -279,7 +283,7 @@ TEST_F(PlatformTest, NonAsciiPathsReachTheSystemIntact) {
     const std::string path = PathOf(name);
     const fs::path systemPath = m_dir / fs::path(std::u8string(name.begin(), name.end()));
 
-    EXPECT_EQ(ReplaceFileContents(path, "first"), std::nullopt);
+    EXPECT_TRUE(ReplaceFileContents(path, "first"));
     EXPECT_TRUE(fs::is_regular_file(systemPath));
     EXPECT_TRUE(PathFileExists(path));
     CFile file;
@@ -287,7 +291,7 @@ TEST_F(PlatformTest, NonAsciiPathsReachTheSystemIntact) {
     char text[8] = {};
     EXPECT_EQ(file.Read(text, sizeof text), 5u);
     file.Close();
-    EXPECT_EQ(ReplaceFileContents(path, "second"), std::nullopt);
+    EXPECT_TRUE(ReplaceFileContents(path, "second"));
     std::ifstream in(systemPath, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "second");
     in.close();
@@ -297,16 +301,18 @@ TEST_F(PlatformTest, NonAsciiPathsReachTheSystemIntact) {
 
 TEST_F(PlatformTest, ReplaceFileContentsLeavesOnlyTheFile) {
     const std::string path = PathOf("out.txt");
-    EXPECT_EQ(ReplaceFileContents(path, "new\r\n"), std::nullopt);
+    EXPECT_TRUE(ReplaceFileContents(path, "new\r\n"));
     WriteText(PathOf("other"), "kept");
-    EXPECT_EQ(ReplaceFileContents(path, std::string("a\0b", 3)), std::nullopt);
+    EXPECT_TRUE(ReplaceFileContents(path, std::string("a\0b", 3)));
     EXPECT_EQ(ReadText(path), std::string("a\0b", 3));
 
-    const std::optional<std::string> nowhere =
-        ReplaceFileContents(PathOf("missing/out.txt"), "text");
-    ASSERT_TRUE(nowhere.has_value());
-    EXPECT_EQ(nowhere->find('\n'), std::string::npos) << *nowhere;
-    EXPECT_NE(nowhere->find("missing"), std::string::npos) << *nowhere;
+    const CFileWriteResult nowhere = ReplaceFileContents(PathOf("missing/out.txt"), "text");
+    ASSERT_FALSE(nowhere);
+#ifndef _WIN32 // Windows finds the folder missing when it opens the file
+    EXPECT_EQ(nowhere.Error().error, FileWriteError::CreateFailed);
+#endif
+    EXPECT_NE(nowhere.Error().path.find("missing"), std::string::npos) << nowhere.Error().path;
+    EXPECT_FALSE(nowhere.Error().reason.empty());
 
     std::vector<std::string> names;
     for (const auto& item : fs::directory_iterator(m_dir))
@@ -315,12 +321,141 @@ TEST_F(PlatformTest, ReplaceFileContentsLeavesOnlyTheFile) {
     EXPECT_EQ(names, (std::vector<std::string>{"other", "out.txt"}));
 }
 
+#ifndef _WIN32
+// A link is written through, a link to nothing too: the file it names is made, in the
+// link's folder when the link is relative, and the link stays.
+TEST_F(PlatformTest, ReplaceFileContentsWritesThroughLinks) {
+    fs::create_directory(m_dir / "sub");
+    fs::create_symlink("made.txt", m_dir / "dangling");
+    fs::create_symlink("sub/../chained", m_dir / "first");
+    fs::create_symlink("made-by-chain.txt", m_dir / "chained");
+    fs::create_symlink("missing/x.txt", m_dir / "nowhere");
+    EXPECT_TRUE(ReplaceFileContents(PathOf("dangling"), "one"));
+    EXPECT_TRUE(ReplaceFileContents(PathOf("first"), "two"));
+    EXPECT_EQ(ReadText(PathOf("made.txt")), "one");
+    EXPECT_EQ(ReadText(PathOf("made-by-chain.txt")), "two");
+    for (const char* link : {"dangling", "first", "chained", "nowhere"})
+        EXPECT_TRUE(fs::is_symlink(m_dir / link)) << link;
+    const CFileWriteResult nowhere = ReplaceFileContents(PathOf("nowhere"), "x");
+    ASSERT_FALSE(nowhere);
+    EXPECT_EQ(nowhere.Error().error, FileWriteError::CreateFailed);
+    EXPECT_EQ(nowhere.Error().path, PathOf("missing/"));
+}
+
+// A FIFO with no reader would hold the write forever: it is refused at once.
+TEST_F(PlatformTest, ReplaceFileContentsRefusesAFifo) {
+    ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0);
+    const CFileWriteResult written = ReplaceFileContents(PathOf("fifo"), "x");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.Error().error, FileWriteError::NotAFile);
+    EXPECT_TRUE(fs::is_fifo(PathOf("fifo")));
+}
+
+// The replaced file keeps its owner, group and permission bits; where this process may
+// not give them (another user's file), it is refused and left as it was, with a reason
+// of its own in a folder where only a file's owner may replace it.
+TEST_F(PlatformTest, ReplaceFileContentsKeepsTheOwnerOrRefuses) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make files of another user";
+    constexpr uid_t NOBODY = 65534;
+    fs::permissions(m_dir, fs::perms::all);
+    const std::string theirs = PathOf("theirs.txt");
+    WriteText(theirs, "old");
+    ASSERT_EQ(chown(theirs.c_str(), NOBODY, NOBODY), 0);
+    ASSERT_EQ(chmod(theirs.c_str(), 04640), 0);
+    ASSERT_TRUE(ReplaceFileContents(theirs, "new"));
+    struct stat info;
+    ASSERT_EQ(stat(theirs.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, NOBODY);
+    EXPECT_EQ(info.st_gid, NOBODY);
+    EXPECT_EQ(info.st_mode & 07777, 04640u);
+    EXPECT_EQ(ReadText(theirs), "new");
+
+    // root's file, which nobody may write, in a folder nobody may write to.
+    struct Case {
+        const char* folder;
+        fs::perms mode;
+        FileWriteError error;
+    };
+    for (const Case& c :
+         {Case{"open", fs::perms::all, FileWriteError::OwnerNotKept},
+          Case{"sticky", fs::perms::all | fs::perms::sticky_bit, FileWriteError::StickyFolder}}) {
+        SCOPED_TRACE(c.folder);
+        fs::create_directory(m_dir / c.folder);
+        fs::permissions(m_dir / c.folder, c.mode);
+        const std::string mine = PathOf(std::string(c.folder) + "/root.txt");
+        WriteText(mine, "root's");
+        ASSERT_EQ(chmod(mine.c_str(), 0666), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)
+                _exit(100);
+            const CFileWriteResult written = ReplaceFileContents(mine, "nobody's");
+            _exit(written ? 0 : 1 + static_cast<int>(written.Error().error));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1 + static_cast<int>(c.error));
+        EXPECT_EQ(ReadText(mine), "root's");
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / c.folder), {}), 1);
+    }
+}
+
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT each remove the private folder and the temporary
+// file that replaces a file, whenever they come, and end the process as they would.
+TEST_F(PlatformTest, InterruptsLeaveNoFolderAndNoTemporaryFile) {
+    fs::create_directory(m_dir / "out");
+    const std::string output = PathOf("out/result.txt");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(signal);
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (const int taken : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+                std::signal(taken, SIG_DFL); // as a shell starts a program
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            dup2(pipeEnds[1], STDOUT_FILENO);
+            close(pipeEnds[0]);
+            execl(WIB2_INTERRUPT_PROBE, WIB2_INTERRUPT_PROBE, output.c_str(), nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        close(pipeEnds[1]);
+        std::string folder;
+        char c = 0;
+        while (read(pipeEnds[0], &c, 1) == 1 && c != '\n')
+            folder.push_back(c);
+        close(pipeEnds[0]);
+        ASSERT_FALSE(folder.empty());
+        EXPECT_TRUE(fs::exists(fs::path(folder) / "work.tmp"));
+        // Caught while a temporary file stands beside the output.
+        auto temporaryLeft = [&] {
+            for (const auto& item : fs::directory_iterator(m_dir / "out"))
+                if (item.path().filename().string().starts_with(".wib2-"))
+                    return true;
+            return false;
+        };
+        for (int wait = 0; wait < 5000 && !temporaryLeft(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_FALSE(fs::exists(folder));
+        EXPECT_FALSE(temporaryLeft());
+    }
+}
+#endif
+
 TEST(TemporaryFolderTest, EachFolderIsNewAndGoesWithItsFiles) {
     const std::optional<std::string> first = CreatePrivateTemporaryFolder();
     const std::optional<std::string> second = CreatePrivateTemporaryFolder();
     ASSERT_TRUE(first && second);
     EXPECT_NE(*first, *second);
-    ASSERT_TRUE(ReplaceFileContents(*first + "/wib.tmp", "x") == std::nullopt);
+    ASSERT_TRUE(ReplaceFileContents(*first + "/wib.tmp", "x"));
     RemoveFolderAndFiles(*first);
     RemoveFolderAndFiles(*second);
     EXPECT_FALSE(PathFileExists(*first));
@@ -401,6 +536,35 @@ TEST(ConsoleTextTest, MessagesMeetTheConsoleCodePage) {
 #else
     EXPECT_EQ(ToConsoleText("表 ok\n"), "表 ok\n"); // terminals here take UTF-8
 #endif
+}
+
+// Names from outside reach a person with nothing a terminal obeys: control characters,
+// C1 controls and broken UTF-8 become \xHH; the characters of a name stay.
+TEST(PrintableTextTest, EscapesWhatATerminalWouldObey) {
+    struct Case {
+        std::string text;
+        PrintableForm form;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain/path.exe", PrintableForm::Utf8Text, "plain/path.exe"},
+        {"\x1b]0;TITLE\x07\x1b[2J", PrintableForm::Utf8Text, "\\x1B]0;TITLE\\x07\\x1B[2J"},
+        {"a\nb\rc\td\x7f", PrintableForm::Utf8Text, "a\\x0Ab\\x0Dc\\x09d\\x7F"},
+        {"C:\\検索 €.exe", PrintableForm::Utf8Text, "C:\\検索 €.exe"},
+        {"\xc2\x9b"
+         "31m\xc2\xa0",
+         PrintableForm::Utf8Text, "\\xC2\\x9B31m\xc2\xa0"}, // CSI, NBSP
+        {"\x9b\xff\xe6\x97", PrintableForm::Utf8Text, "\\x9B\\xFF\\xE6\\x97"},
+        {std::string("nul\0x", 5), PrintableForm::Utf8Text, "nul\\x00x"},
+        {".text\\\xff", PrintableForm::AsciiBytes, ".text\\x5C\\xFF"},
+        {"検", PrintableForm::AsciiBytes, "\\xE6\\xA4\\x9C"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PrintableText(c.text, c.form), c.shown) << c.text;
+    // Cut at a whole character or escape, the marker included in the length.
+    EXPECT_EQ(PrintableText("abcdefgh", PrintableForm::Utf8Text, 6), "abc...");
+    EXPECT_EQ(PrintableText("ab\ncdefgh", PrintableForm::Utf8Text, 8), "ab...");
+    EXPECT_EQ(PrintableText("abcdef", PrintableForm::Utf8Text, 6), "abcdef");
 }
 
 TEST(TextCodecTest, ConvertsJapaneseBothWays) {

@@ -339,6 +339,7 @@ TEST_F(ToolPresenterTest, RepairTicksWhatItRepairedAndSavesOnlyTheTickedEntries)
     EXPECT_EQ(m_view.questions.size(), 1u);
     EXPECT_EQ(ReadText(definition), original);
     repair->OnCommand(ToolCommand::Save);
+    EXPECT_EQ(m_view.messages.size(), 1u) << "a save that succeeded said it failed";
     const std::string saved = ReadText(PathOf("new.wib"));
 
     // The saved definition: the unticked entry keeps its old VALUE line, every other

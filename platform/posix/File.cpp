@@ -196,7 +196,7 @@ uint64_t CFile::ReadAt(uint64_t offset, void* buffer, uint64_t count) {
 
 void CFile::ReadExactlyAt(uint64_t offset, void* buffer, uint64_t count) {
     if (ReadAt(offset, buffer, count) != count)
-        throw CFileException(m_path, "read", EIO);
+        throw CFileException::ChangedSize(m_path);
 }
 
 std::vector<unsigned char> CFile::ReadWhole() {

@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -19,6 +20,7 @@ namespace {
 struct CRegistry {
     std::mutex mutex;
     std::vector<std::string> folders;
+    std::vector<std::string> files;
     sigset_t watched;
     bool started = false;
 };
@@ -40,6 +42,8 @@ bool IsIgnored(int signal) {
             continue;
         // The lock stays held: no new folder is made while the process ends.
         registry->mutex.lock();
+        for (const std::string& file : registry->files)
+            ::unlink(file.c_str());
         for (const std::string& folder : registry->folders)
             RemoveFolderAndFiles(folder);
         std::signal(signal, SIG_DFL);
@@ -56,7 +60,7 @@ bool IsIgnored(int signal) {
 void StartWatching(CRegistry& registry) {
     registry.started = true;
     sigemptyset(&registry.watched);
-    for (int signal : {SIGINT, SIGTERM})
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
         if (!IsIgnored(signal))
             sigaddset(&registry.watched, signal);
     sigset_t previous;
@@ -71,6 +75,13 @@ void StartWatching(CRegistry& registry) {
 }
 
 } // namespace
+
+void StartInterruptCleanup() {
+    CRegistry& registry = Registry();
+    std::lock_guard lock(registry.mutex);
+    if (!registry.started)
+        StartWatching(registry);
+}
 
 std::optional<std::string> CreateFolderRemovedOnInterrupt() {
     CRegistry& registry = Registry();
@@ -94,4 +105,27 @@ void RemoveFolderRemovedOnInterrupt(const std::string& folder) noexcept {
     std::lock_guard lock(registry.mutex);
     std::erase(registry.folders, folder);
     RemoveFolderAndFiles(folder);
+}
+
+std::optional<std::string>
+MakeFileRemovedOnInterrupt(const std::function<std::optional<std::string>()>& make) {
+    CRegistry& registry = Registry();
+    std::lock_guard lock(registry.mutex);
+    std::optional<std::string> file = make();
+    if (!file)
+        return std::nullopt;
+    try {
+        registry.files.push_back(*file);
+    } catch (const std::bad_alloc&) {
+        ::unlink(file->c_str());
+        return std::nullopt;
+    }
+    return file;
+}
+
+void ReleaseFileRemovedOnInterrupt(const std::string& path, const std::function<void()>& finish) {
+    CRegistry& registry = Registry();
+    std::lock_guard lock(registry.mutex);
+    finish();
+    std::erase(registry.files, path);
 }

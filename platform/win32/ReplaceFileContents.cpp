@@ -1,5 +1,6 @@
 #include "platform/ReplaceFileContents.h"
 
+#include "platform/InterruptCleanup.h"
 #include "platform/win32/SystemError.h"
 #include "platform/win32/Unicode.h"
 
@@ -8,8 +9,8 @@
 
 namespace {
 
-std::string Reason(const std::string& what, const std::string& path, DWORD error) {
-    return "cannot " + what + " \"" + path + "\": " + DescribeSystemError(error);
+CFileWriteFailure Reason(FileWriteError what, const std::string& path, DWORD error) {
+    return CFileWriteFailure{what, path, DescribeSystemError(error)};
 }
 
 bool WriteAll(HANDLE handle, std::string_view bytes) {
@@ -27,13 +28,14 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
     return true;
 }
 
-std::optional<std::string> WriteDirectly(HANDLE handle, const std::string& path,
-                                         std::string_view bytes) {
-    std::optional<std::string> failure;
-    if (!WriteAll(handle, bytes))
-        failure = Reason("write", path, GetLastError());
+CFileWriteResult WriteDirectly(HANDLE handle, const std::string& path, std::string_view bytes) {
+    if (!WriteAll(handle, bytes)) {
+        const DWORD error = GetLastError();
+        CloseHandle(handle);
+        return Failure(Reason(FileWriteError::WriteFailed, path, error));
+    }
     CloseHandle(handle);
-    return failure;
+    return {};
 }
 
 // The file a link leads to, so that the link stays and the file it names is replaced.
@@ -57,49 +59,61 @@ std::wstring FolderOf(const std::wstring& path) {
     return path.substr(0, slash + 1);
 }
 
-// A new file of a unique name in the folder of path.
+// A new file of a unique name in the folder of path, which an interrupt removes until
+// it is released (its deletion is shared for that).
 HANDLE CreateSibling(const std::wstring& path, std::wstring& name) {
     static std::atomic<unsigned> counter{0};
     const std::wstring folder = FolderOf(path);
+    HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = folder + L".wib2-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                std::to_wstring(counter++);
-        HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        MakeFileRemovedOnInterrupt([&]() -> std::optional<std::string> {
+            handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (handle == INVALID_HANDLE_VALUE)
+                return std::nullopt;
+            return Utf8FromWide(name);
+        });
         if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
             return handle;
     }
     return INVALID_HANDLE_VALUE;
 }
 
-std::optional<std::string> ReplaceRegularFile(const std::string& path, const std::wstring& target,
-                                              bool exists, std::string_view bytes) {
+CFileWriteResult ReplaceRegularFile(const std::string& path, const std::wstring& target,
+                                    bool exists, std::string_view bytes) {
     std::wstring temporary;
     HANDLE handle = CreateSibling(target, temporary);
     if (handle == INVALID_HANDLE_VALUE)
-        return Reason("create a file in", Utf8FromWide(FolderOf(target)), GetLastError());
-    std::optional<std::string> failure;
+        return Failure(
+            Reason(FileWriteError::CreateFailed, Utf8FromWide(FolderOf(target)), GetLastError()));
+    std::optional<CFileWriteFailure> failure;
     if (!WriteAll(handle, bytes) || !FlushFileBuffers(handle))
-        failure = Reason("write", path, GetLastError());
+        failure = Reason(FileWriteError::WriteFailed, path, GetLastError());
     if (!CloseHandle(handle) && !failure)
-        failure = Reason("write", path, GetLastError());
-    // ReplaceFileW keeps the old file's attributes and rights; a new file simply moves.
-    if (!failure &&
-        !(exists && ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                                 REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) &&
-        !MoveFileExW(temporary.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        failure = Reason("replace", path, GetLastError());
+        failure = Reason(FileWriteError::WriteFailed, path, GetLastError());
+    ReleaseFileRemovedOnInterrupt(Utf8FromWide(temporary), [&] {
+        // ReplaceFileW keeps the old file's attributes and rights; a new file simply moves.
+        if (!failure &&
+            !(exists && ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) &&
+            !MoveFileExW(temporary.c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            failure = Reason(FileWriteError::ReplaceFailed, path, GetLastError());
+        if (failure)
+            DeleteFileW(temporary.c_str());
+    });
     if (failure)
-        DeleteFileW(temporary.c_str());
-    return failure;
+        return Failure(std::move(*failure));
+    return {};
 }
 
 } // namespace
 
-std::optional<std::string> ReplaceFileContents(const std::string& path, std::string_view bytes) {
+CFileWriteResult ReplaceFileContents(const std::string& path, std::string_view bytes) {
     if (path.empty())
-        return Reason("write", path, ERROR_PATH_NOT_FOUND);
+        return Failure(Reason(FileWriteError::WriteFailed, path, ERROR_PATH_NOT_FOUND));
     const std::wstring widePath = WideFromUtf8(path);
     // Opening the existing file for writing tells a device from a file and refuses a
     // file the user may not write; it changes nothing in it.
@@ -109,10 +123,15 @@ std::optional<std::string> ReplaceFileContents(const std::string& path, std::str
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND)
-            return Reason("write", path, error);
+            return Failure(Reason(FileWriteError::WriteFailed, path, error));
         return ReplaceRegularFile(path, widePath, false, bytes);
     }
-    if (GetFileType(handle) != FILE_TYPE_DISK)
+    const DWORD type = GetFileType(handle);
+    if (type == FILE_TYPE_PIPE) {
+        CloseHandle(handle); // a named pipe would wait for its other end
+        return Failure(CFileWriteFailure{FileWriteError::NotAFile, path, std::string()});
+    }
+    if (type != FILE_TYPE_DISK)
         return WriteDirectly(handle, path, bytes);
     const std::wstring target = FinalPath(handle, widePath);
     CloseHandle(handle);

@@ -305,7 +305,7 @@ private slots:
             path = temp.filePath("none/out.txt");
         }
 
-        QCOMPARE(!ReplaceFileContents(Bytes(path), bytes), ok);
+        QCOMPARE(ReplaceFileContents(Bytes(path), bytes).HasValue(), ok);
         if (ok)
             QVERIFY(ReadBytes(path) == bytes);
         if (setup == "file") {
@@ -325,7 +325,7 @@ private slots:
     }
 
     void writeResultFileToADevice() {
-        QVERIFY(!ReplaceFileContents("/dev/null", "text"));
+        QVERIFY(ReplaceFileContents("/dev/null", "text"));
         QVERIFY(QFileInfo("/dev/null").exists());
     }
 

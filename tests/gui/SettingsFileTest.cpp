@@ -1,3 +1,4 @@
+#include "platform/InputLimits.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/presenter/PrivateProfile.h"
 
@@ -120,6 +121,34 @@ TEST_F(SettingsFileTest, ProfileWriteFailsWithoutHarm) {
     EXPECT_TRUE(WritePrivateProfileString("wib", "PATH_DEFINE", "new", PathOf("link.ini")));
     EXPECT_TRUE(fs::is_symlink(PathOf("link.ini")));
     EXPECT_EQ(ReadText(ini), "[wib]\r\nPATH_DEFINE=new\r\n");
+}
+
+// A link to nothing gets the file it names made, and stays a link.
+TEST_F(SettingsFileTest, ProfileWrittenThroughALinkToNothing) {
+    fs::create_symlink("made.ini", PathOf("dangling.ini"));
+    EXPECT_TRUE(WritePrivateProfileString("wib", "PATH_DEFINE", "p", PathOf("dangling.ini")));
+    EXPECT_TRUE(fs::is_symlink(PathOf("dangling.ini")));
+    EXPECT_EQ(ReadText(PathOf("made.ini")), "[wib]\r\nPATH_DEFINE=p\r\n");
+}
+
+// A settings file is small: one past the bound is neither read nor replaced, one at the
+// bound is read whole, its last line too.
+TEST_F(SettingsFileTest, ProfileBeyondItsBoundIsLeftAlone) {
+    const std::string key = "[wib]\nPATH_DEFINE=found\n";
+    for (const bool over : {false, true}) {
+        SCOPED_TRACE(over);
+        const std::string ini = PathOf(over ? "over.ini" : "at.ini");
+        const std::string text =
+            std::string(MAX_SETTINGS_FILE - key.size() + (over ? 1 : 0), '\n') + key;
+        WriteText(ini, text);
+        EXPECT_EQ(GetPrivateProfileString("wib", "PATH_DEFINE", "def", ini),
+                  over ? "def" : "found");
+        EXPECT_EQ(WritePrivateProfileString("wib", "PATH_DEFINE", "new", ini), !over);
+        if (over)
+            EXPECT_EQ(ReadText(ini), text);
+        else
+            EXPECT_EQ(GetPrivateProfileString("wib", "PATH_DEFINE", "def", ini), "new");
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "messages/MessageCatalog.h"
 #include "platform/File.h"
+#include "platform/PrintableText.h"
 #include "platform/TextCodec.h"
 #include "ui/common/Texts.h"
 
@@ -14,8 +15,13 @@ bool RunCommand(const std::function<void(const std::string&)>& showMessage,
         command();
         return true;
     } catch (const CFileException& e) {
-        showMessage(std::string(MessageText(MessageId::FileError, language)) + "\r\n" +
-                    Utf8ToCp932(e.what()));
+        if (e.ChangedSizeWhileRead())
+            showMessage(
+                FormatMessage(MessageId::FileChangedSize, language,
+                              {Utf8ToCp932(PrintableText(e.GetPath(), PrintableForm::Utf8Text))}));
+        else
+            showMessage(std::string(MessageText(MessageId::FileError, language)) + "\r\n" +
+                        Utf8ToCp932(e.what()));
     } catch (const std::bad_alloc&) {
         showMessage(std::string(MessageText(MessageId::OutOfMemory, language)));
     } catch (const std::exception& e) {
@@ -23,4 +29,9 @@ bool RunCommand(const std::function<void(const std::string&)>& showMessage,
                     Utf8ToCp932(e.what()));
     }
     return false;
+}
+
+std::string SaveFailedMessage(const std::string& path, Language language) {
+    return std::string(MessageText(MessageId::SaveFailed, language)) + "\r\n\"" +
+           Utf8ToCp932(PrintableText(path, PrintableForm::Utf8Text)) + "\"";
 }

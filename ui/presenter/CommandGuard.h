@@ -11,3 +11,7 @@
 // when the command was ended that way.
 bool RunCommand(const std::function<void(const std::string&)>& showMessage,
                 const std::function<void()>& command, Language language = UserLanguage());
+
+// The message that a file the user chose could not be saved (Save As, Repair's Save),
+// naming it with its control characters escaped. CP932.
+std::string SaveFailedMessage(const std::string& path, Language language);

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -95,32 +94,26 @@ ProfileLine ParseLine(std::string_view content, size_t begin) {
     return line;
 }
 
-std::vector<ProfileLine> ParseLines(std::string_view content) {
-    std::vector<ProfileLine> lines;
-    for (size_t begin = 0; begin < content.size(); begin = lines.back().next)
-        lines.push_back(ParseLine(content, begin));
-    return lines;
-}
-
 struct KeyLocation {
     bool sectionFound = false;
     bool keyFound = false;
-    size_t keyLine = 0;
-    size_t lastLine = 0; // the section's last non-blank line, its header at least
+    ProfileLine keyLine;
+    ProfileLine lastLine; // the section's last non-blank line, its header at least
 };
 
-// The first section of that name and the first key of that name inside it.
-KeyLocation FindKey(std::string_view content, const std::vector<ProfileLine>& lines,
-                    std::string_view section, std::string_view key) {
+// The first section of that name and the first key of that name inside it, in one pass
+// over the lines, none of them kept.
+KeyLocation FindKey(std::string_view content, std::string_view section, std::string_view key) {
     KeyLocation where;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const ProfileLine& line = lines[i];
+    for (size_t begin = 0; begin < content.size();) {
+        const ProfileLine line = ParseLine(content, begin);
+        begin = line.next;
         if (line.kind == ProfileLine::Section) {
             if (where.sectionFound)
                 break;
             if (NamesEqual(line.name, section)) {
                 where.sectionFound = true;
-                where.lastLine = i;
+                where.lastLine = line;
             }
             continue;
         }
@@ -128,24 +121,26 @@ KeyLocation FindKey(std::string_view content, const std::vector<ProfileLine>& li
             continue;
         if (line.kind == ProfileLine::Key && NamesEqual(line.name, key)) {
             where.keyFound = true;
-            where.keyLine = i;
+            where.keyLine = line;
             break;
         }
         if (!Trim(content.substr(line.begin, line.end - line.begin)).empty())
-            where.lastLine = i;
+            where.lastLine = line;
     }
     return where;
 }
 
 enum class ReadResult { Read, Missing, Failed };
 
-// Reads a regular file whole.
+// Reads a regular file whole; one larger than a settings file may be is not read.
 ReadResult ReadWholeFile(const std::string& path, std::string& content) {
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
         return PathFileExists(path) ? ReadResult::Failed : ReadResult::Missing;
     try {
         const uint64_t length = file.GetLength();
+        if (length > MAX_SETTINGS_FILE)
+            return ReadResult::Failed;
         content.assign(static_cast<size_t>(length), '\0');
         content.resize(static_cast<size_t>(file.Read(content.data(), length)));
         file.Close();
@@ -179,12 +174,11 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
     std::string content;
     if (keyName.empty() || ReadWholeFile(path, content) != ReadResult::Read)
         return CutToBuffer(fallback);
-    std::vector<ProfileLine> lines = ParseLines(content);
-    KeyLocation where = FindKey(content, lines, Trim(section), keyName);
+    const KeyLocation where = FindKey(content, Trim(section), keyName);
     if (!where.keyFound)
         return CutToBuffer(fallback);
 
-    const ProfileLine& line = lines[where.keyLine];
+    const ProfileLine& line = where.keyLine;
     std::string_view value =
         Trim(std::string_view(content).substr(line.valueBegin, line.end - line.valueBegin));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
@@ -213,12 +207,11 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
         return false; // never replace a file that could not be read
 
     const std::string_view lineEnd = LineEndOf(content);
-    const std::vector<ProfileLine> lines = ParseLines(content);
-    const KeyLocation where = FindKey(content, lines, sectionName, keyName);
+    const KeyLocation where = FindKey(content, sectionName, keyName);
     std::string updated;
     if (where.keyFound) {
         // Keep the line's own spelling up to the value; only the value changes.
-        const ProfileLine& line = lines[where.keyLine];
+        const ProfileLine& line = where.keyLine;
         size_t valueBegin = line.valueBegin;
         while (valueBegin < line.end && (content[valueBegin] == ' ' || content[valueBegin] == '\t'))
             ++valueBegin;
@@ -231,7 +224,7 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
             newLines.append("[").append(sectionName).append("]").append(lineEnd);
         newLines.append(keyName).append("=").append(value).append(lineEnd);
 
-        size_t at = where.sectionFound ? lines[where.lastLine].next : content.size();
+        size_t at = where.sectionFound ? where.lastLine.next : content.size();
         updated.append(content, 0, at);
         if (!updated.empty() && updated.back() != '\n')
             updated.append(lineEnd);
@@ -243,5 +236,5 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
         return true;
     // Through a sibling file, so a failure leaves the old file whole; a link stays a
     // link, and the file keeps its permissions.
-    return !ReplaceFileContents(path, updated);
+    return ReplaceFileContents(path, updated).HasValue();
 }

@@ -5,7 +5,8 @@
 // INI files in the Windows private-profile form, under the names of the Windows calls
 // whose behaviour they reproduce. Sections and keys are matched
 // without regard to ASCII case. A missing file, section or key gives the default;
-// values come back cut to 259 bytes.
+// values come back cut to 259 bytes. A file larger than MAX_SETTINGS_FILE
+// (platform/InputLimits.h) reads as if it were missing and is never replaced.
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, const std::string& path);
 

@@ -5,6 +5,7 @@
 #include "messages/MessageCatalog.h"
 #include "platform/File.h"
 #include "platform/PathExists.h"
+#include "platform/PrintableText.h"
 #include "platform/ReplaceFileContents.h"
 #include "platform/SameFile.h"
 #include "platform/TemporaryFolder.h"
@@ -12,6 +13,7 @@
 #include "signature/RepairRefusalText.h"
 #include "signature/RepairRunText.h"
 #include "ui/common/Texts.h"
+#include "ui/presenter/CommandGuard.h"
 
 #include <cstdio>
 #include <map>
@@ -81,7 +83,8 @@ void CRepairPresenter::Run() {
     const std::string oldBuild = m_view.GetField(ToolField::OldBuild);
     if (!PathFileExists(oldBuild)) {
         m_view.ShowMessage(
-            FormatMessage(MessageId::OldBuildNotFound, m_language, {Utf8ToCp932(oldBuild)}));
+            FormatMessage(MessageId::OldBuildNotFound, m_language,
+                          {Utf8ToCp932(PrintableText(oldBuild, PrintableForm::Utf8Text))}));
         return;
     }
     auto run = std::make_shared<CResult<CRepairRun, CRepairRunFailure>>(
@@ -195,18 +198,21 @@ void CRepairPresenter::Save() {
     for (const std::string* build : {&m_oldBuild, &m_files.target}) {
         if (IsSameFile(*path, *build)) {
             m_view.ShowMessage(
-                FormatMessage(MessageId::SaveOverBuild, m_language, {Utf8ToCp932(*path)}));
+                FormatMessage(MessageId::SaveOverBuild, m_language,
+                              {Utf8ToCp932(PrintableText(*path, PrintableForm::Utf8Text))}));
             return;
         }
     }
     if (IsSameFile(*path, m_files.definition) &&
         !m_view.AskYesNo(
-            FormatMessage(MessageId::ReplaceDefinitionQuestion, m_language, {Utf8ToCp932(*path)})))
+            FormatMessage(MessageId::ReplaceDefinitionQuestion, m_language,
+                          {Utf8ToCp932(PrintableText(*path, PrintableForm::Utf8Text))})))
         return;
     CFile definitionFile;
     if (!definitionFile.Open(m_files.definition, CFile::modeRead | CFile::shareDenyNone)) {
-        m_view.ShowMessage(FormatMessage(MessageId::DefinitionNotOpened, m_language,
-                                         {Utf8ToCp932(m_files.definition)}));
+        m_view.ShowMessage(FormatMessage(
+            MessageId::DefinitionNotOpened, m_language,
+            {Utf8ToCp932(PrintableText(m_files.definition, PrintableForm::Utf8Text))}));
         return;
     }
     const std::vector<unsigned char> bytes = definitionFile.ReadWhole();
@@ -218,7 +224,6 @@ void CRepairPresenter::Save() {
         m_view.ShowMessage(FormatMessage(MessageId::RepairNoValueLine, m_language, {missing}));
         return;
     }
-    if (ReplaceFileContents(*path, text))
-        m_view.ShowMessage(std::string(MessageText(MessageId::SaveFailed, m_language)) + "\r\n\"" +
-                           Utf8ToCp932(*path) + "\"");
+    if (const CFileWriteResult saved = ReplaceFileContents(*path, text); !saved)
+        m_view.ShowMessage(SaveFailedMessage(*path, m_language));
 }

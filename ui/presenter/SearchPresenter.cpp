@@ -4,6 +4,7 @@
 #include "engine/FileSearch.h"
 #include "messages/MessageCatalog.h"
 #include "platform/PathExists.h"
+#include "platform/PrintableText.h"
 #include "platform/ReplaceFileContents.h"
 #include "platform/TextCodec.h"
 #include "ui/common/Texts.h"
@@ -214,9 +215,8 @@ void CSearchPresenter::OnSaveAs() {
             }
             bytes = std::move(*code);
         }
-        if (ReplaceFileContents(*path, bytes))
-            m_view.ShowMessage(std::string(MessageText(MessageId::SaveFailed, m_language)) +
-                               "\r\n\"" + Utf8ToCp932(*path) + "\"");
+        if (const CFileWriteResult saved = ReplaceFileContents(*path, bytes); !saved)
+            m_view.ShowMessage(SaveFailedMessage(*path, m_language));
     });
 }
 
@@ -226,13 +226,15 @@ void CSearchPresenter::OnTool(ToolKind kind) {
     Guarded([&] {
         const CToolFiles files{m_view.GetDefinitionText(), m_view.GetTargetText()};
         if (kind != ToolKind::Make && !PathFileExists(files.definition)) {
-            m_view.ShowMessage(FormatMessage(MessageId::DefinitionNotFound, m_language,
-                                             {Utf8ToCp932(files.definition)}));
+            m_view.ShowMessage(FormatMessage(
+                MessageId::DefinitionNotFound, m_language,
+                {Utf8ToCp932(PrintableText(files.definition, PrintableForm::Utf8Text))}));
             return;
         }
         if (!PathFileExists(files.target)) {
             m_view.ShowMessage(
-                FormatMessage(MessageId::TargetNotFound, m_language, {Utf8ToCp932(files.target)}));
+                FormatMessage(MessageId::TargetNotFound, m_language,
+                              {Utf8ToCp932(PrintableText(files.target, PrintableForm::Utf8Text))}));
             return;
         }
         m_view.OpenTool(kind, files);
