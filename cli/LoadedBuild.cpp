@@ -1,15 +1,18 @@
 #include "cli/LoadedBuild.h"
 
 #include "platform/PathExists.h"
+#include "platform/PrintableText.h"
 
 CLoadFailure LoadFailureFor(const CBuildLoadFailure& failure) {
     if (failure.error == BuildLoadError::NotOpened)
         return CLoadFailure{EXIT_NO_FILE,
                             PathFileExists(failure.path) ? MessageId::TargetNotOpenedNamed
                                                          : MessageId::TargetNotFoundNamed,
-                            {failure.path}};
+                            {PrintableText(failure.path, PrintableForm::Utf8Text)}};
     return CLoadFailure{
-        EXIT_FAILED, MessageId::FileAndReason, {failure.path, failure.image.Message()}};
+        EXIT_FAILED,
+        MessageId::FileAndReason,
+        {PrintableText(failure.path, PrintableForm::Utf8Text), failure.image.Message()}};
 }
 
 CResult<void, CLoadFailure> LoadBuild(const std::string& path, CLoadedBuild& build,

@@ -8,6 +8,7 @@
 #include "platform/File.h"
 #include "platform/InputLimits.h"
 #include "platform/PathExists.h"
+#include "platform/PrintableText.h"
 #include "signature/CallIndex.h"
 #include "signature/EntryText.h"
 #include "signature/PatternText.h"
@@ -347,7 +348,8 @@ int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
     }
     CAddressResult resolved = ResolveAddress(*address, target.image);
     if (!resolved) {
-        terminal.Error(options.target + ": " + AddressErrorMessage(resolved.Error(), *address));
+        terminal.Error(PrintableText(options.target, PrintableForm::Utf8Text) + ": " +
+                       AddressErrorMessage(resolved.Error(), *address));
         return EXIT_FAILED;
     }
 
@@ -356,7 +358,8 @@ int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
     if (options.data)
         arch.reset();
     if (!arch && !options.data && target.image.IsMapped()) {
-        terminal.Error(MessageId::MakeNotX86, {options.target});
+        terminal.Error(MessageId::MakeNotX86,
+                       {PrintableText(options.target, PrintableForm::Utf8Text)});
         return EXIT_FAILED;
     }
     make.arch = arch;
@@ -370,7 +373,8 @@ int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
     }
     CMakeResult made = MakeSignature(target.view, resolved->offset, make);
     if (!made) {
-        terminal.Error(options.target + ": " + made.Error().detail);
+        terminal.Error(PrintableText(options.target, PrintableForm::Utf8Text) + ": " +
+                       made.Error().detail);
         return EXIT_FAILED;
     }
 
@@ -388,7 +392,8 @@ int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
         request.name = name;
         CEntryText entries = MakeEntries(*made, target.view, arch, request);
         if (!entries) {
-            terminal.Error(options.target + ": " + entries.Error());
+            terminal.Error(PrintableText(options.target, PrintableForm::Utf8Text) + ": " +
+                           entries.Error());
             return EXIT_FAILED;
         }
         out += *entries;

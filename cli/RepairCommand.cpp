@@ -13,6 +13,7 @@
 #include "engine/FileSearch.h"
 #include "messages/MessageCatalog.h"
 #include "platform/PathExists.h"
+#include "platform/PrintableText.h"
 #include "signature/RepairRun.h"
 
 #include <cstdlib>
@@ -175,13 +176,15 @@ private:
     std::string Label(RepairPhase phase) const {
         switch (phase) {
         case RepairPhase::SearchingOld:
-            return m_terminal.Phrase(MessageId::ProgressSearching, {m_options.oldBuild});
+            return m_terminal.Phrase(MessageId::ProgressSearching,
+                                     {PrintableText(m_options.oldBuild, PrintableForm::Utf8Text)});
         case RepairPhase::Repairing:
             return m_terminal.Phrase(MessageId::ProgressRepairing);
         case RepairPhase::SearchingNew:
             break;
         }
-        return m_terminal.Phrase(MessageId::ProgressSearching, {m_options.newBuild});
+        return m_terminal.Phrase(MessageId::ProgressSearching,
+                                 {PrintableText(m_options.newBuild, PrintableForm::Utf8Text)});
     }
     std::string Unit(RepairPhase phase) const {
         return phase == RepairPhase::Repairing ? m_terminal.Phrase(MessageId::UnitEntries) : "MiB";
@@ -205,11 +208,12 @@ int ReportFailure(const CRepairRunFailure& failure, const CRepairCommandOptions&
                                             : MessageId::DefinitionNotFoundNamed)
                                   : (exists ? MessageId::TargetNotOpenedNamed
                                             : MessageId::TargetNotFoundNamed),
-                       {failure.path});
+                       {PrintableText(failure.path, PrintableForm::Utf8Text)});
         return EXIT_NO_FILE;
     }
     case RepairRunError::OldSearchFailed:
-        terminal.Error(MessageId::RepairOldBuildFails, {options.oldBuild});
+        terminal.Error(MessageId::RepairOldBuildFails,
+                       {PrintableText(options.oldBuild, PrintableForm::Utf8Text)});
         terminal.ErrorBytes(
             terminal.SystemMessage(OutcomeMessage(failure.search, terminal.MessageLanguage())));
         return ExitFor(failure.search.status);
@@ -219,7 +223,8 @@ int ReportFailure(const CRepairRunFailure& failure, const CRepairCommandOptions&
         return load.status;
     }
     case RepairRunError::NotAnImage:
-        terminal.Error(MessageId::RepairUnlikeBuild, {failure.path, failure.detail});
+        terminal.Error(MessageId::RepairUnlikeBuild,
+                       {PrintableText(failure.path, PrintableForm::Utf8Text), failure.detail});
         return EXIT_FAILED;
     case RepairRunError::DifferentMachines:
         terminal.Error(MessageId::RepairDifferentMachines);
@@ -241,7 +246,7 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
         if (!PathFileExists(*path)) {
             terminal.Error(path == &options.definition ? MessageId::DefinitionNotFoundNamed
                                                        : MessageId::TargetNotFoundNamed,
-                           {*path});
+                           {PrintableText(*path, PrintableForm::Utf8Text)});
             return EXIT_NO_FILE;
         }
     }

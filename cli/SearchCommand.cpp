@@ -135,8 +135,9 @@ struct CCliSearch {
             if (std::optional<MessageId> named = NamedFileMessage(stop.messageId);
                 named && (stop.status == SearchStatus::PathNotFound ||
                           stop.status == SearchStatus::OpenFailed))
-                return terminal.SystemMessage(
-                    FormatMessage(*named, language, {Utf8ToCp932(stop.path)}));
+                return terminal.SystemMessage(FormatMessage(
+                    *named, language,
+                    {Utf8ToCp932(PrintableText(stop.path, PrintableForm::Utf8Text))}));
         }
         return terminal.SystemMessage(OutcomeMessage(stop, language));
     }

@@ -395,6 +395,8 @@ TEST_F(CliTest, ReportsReplaceTheOutputFileWhateverTheirTargetsGave) {
 #endif
 }
 
+bool HasSignatureCommands(const ProcessResult& makeHelp); // below
+
 #ifndef _WIN32
 // A file name is text from outside: printed for a person, nothing in it reaches the
 // terminal as a control (a title, a cleared screen, a line of its own); --json keeps
@@ -416,9 +418,22 @@ TEST_F(CliTest, PathsReachTheTerminalEscaped) {
     const ProcessResult json = Cli({"--json", d, hostile});
     EXPECT_NE(json.out.find("\\u001b]0;TITLE\\u0007\\u001b[2J\\n.bin\""), std::string::npos)
         << json.out;
-    for (const std::string& output : {gone, hostile}) {
-        const ProcessResult refused = CliIn("C", {"-o", output + "/x", d, t});
+    std::vector<std::vector<std::string>> runs;
+    for (const std::string& output : {gone, hostile})
+        runs.push_back({"-o", output + "/x", d, t});
+    runs.push_back({"--json", "-o", hostile, d, "--targets-from", hostile});
+    if (HasSignatureCommands(Cli({"make", "--help"}))) {
+        runs.push_back({"make", gone, "0x10"});
+        runs.push_back({"make", hostile, "0x10"});
+        runs.push_back({"repair", d, gone, t});
+        runs.push_back({"repair", d, t, hostile});
+    }
+    for (const auto& args : runs) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        // Refused, or for repair between two copies a report, naming no path raw.
+        const ProcessResult refused = CliIn("C", args);
         EXPECT_EQ(refused.err.find('\x1b'), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.out.find('\x1b'), std::string::npos) << refused.out;
     }
 }
 #endif

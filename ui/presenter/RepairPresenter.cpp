@@ -113,10 +113,12 @@ void CRepairPresenter::Run() {
             if (!*run) {
                 if (run->Error().error == RepairRunError::Cancelled)
                     return;
-                // The paths, UTF-8 here, as the message box shows CP932.
+                // The paths, UTF-8 here, as the message box shows CP932, their control
+                // characters escaped.
                 CRepairRunFailure failure = run->Error();
-                failure.path = Utf8ToCp932(failure.path);
-                failure.load.path = Utf8ToCp932(failure.load.path);
+                failure.path = Utf8ToCp932(PrintableText(failure.path, PrintableForm::Utf8Text));
+                failure.load.path =
+                    Utf8ToCp932(PrintableText(failure.load.path, PrintableForm::Utf8Text));
                 m_view.ShowMessage(RepairRunFailureMessage(failure, m_language));
                 return;
             }
