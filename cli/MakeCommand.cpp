@@ -1,7 +1,9 @@
 #include "cli/MakeCommand.h"
+
 #include "cli/Command.h"
 #include "cli/ExitStatus.h"
 #include "cli/LoadedBuild.h"
+#include "cli/ProcessTarget.h"
 #include "cli/TargetHeaders.h"
 
 #include "image/Address.h"
@@ -57,6 +59,11 @@ const char MAKE_USAGE_ENGLISH[] =
     "                       sections at their RVAs (file offset = RVA)\n"
     "  --base ADDRESS       with --mapped, the image base the dump was loaded at, in\n"
     "                       place of the one its headers give\n"
+    "  --pid PID            the target is a module of the running process PID, as it\n"
+    "                       lies in memory (give ADDRESS alone; --mapped is then\n"
+    "                       for the builds of --also)\n"
+    "  --module NAME        with --pid, the module of that file name (default: the\n"
+    "                       program)\n"
     "  --arch x86|x64       decode a file that is neither PE nor ELF as code\n"
     "  --data               take the bytes as data, without decoding\n"
     "  --format FORMAT      wib (default), hex, single, c, array or all\n"
@@ -95,6 +102,11 @@ const char MAKE_USAGE_JAPANESE[] =
     "                       RVA の位置にある (ファイル上の位置 = RVA)\n"
     "  --base アドレス      --mapped とともに、ヘッダーのものに代えてダンプが読み込\n"
     "                       まれていたイメージベース\n"
+    "  --pid PID            実行中のプロセス PID のモジュールをメモリ上の配置のまま\n"
+    "                       検索対象にする (アドレスだけを指定する。--mapped は\n"
+    "                       --also のビルドに対するものになる)\n"
+    "  --module 名前        --pid とともに、そのファイル名のモジュール (既定:\n"
+    "                       プログラム自身)\n"
     "  --arch x86|x64       PE でも ELF でもないファイルをコードとして解読する\n"
     "  --data               解読せずにデータとしてバイトをとる\n"
     "  --format 形式        wib (既定)、hex、single、c、array、all\n"
@@ -122,6 +134,7 @@ struct CMakeCommandOptions {
     PatternStyle style = PatternStyle::Wib;
     bool strict = false;
     CImageReading reading;
+    CProcessOptions process; // --pid, --module: a running process is the target
 };
 
 std::optional<uint64_t> ParseCount(std::string_view text) {
@@ -147,6 +160,8 @@ enum MakeOption {
     OPTION_MAPPED,
     OPTION_BASE,
     OPTION_SYNTAX,
+    OPTION_PID,
+    OPTION_MODULE,
 };
 
 const COptionSpec MAKE_OPTIONS[] = {
@@ -165,6 +180,8 @@ const COptionSpec MAKE_OPTIONS[] = {
     {OPTION_MAPPED, 0, "mapped", nullptr},
     {OPTION_BASE, 0, "base", "a value"},
     {OPTION_SYNTAX, 0, "syntax", "a value"},
+    {OPTION_PID, 0, "pid", "a process id"},
+    {OPTION_MODULE, 0, "module", "a module name"},
 };
 
 CUsageError BadLength(const char* option) {
@@ -178,6 +195,16 @@ CResult<CMakeCommandOptions, CUsageError> ReadMakeOptions(const CParsedArguments
     for (const CGivenOption& given : arguments.options) {
         const std::string_view text = given.value;
         switch (given.spec->id) {
+        case OPTION_PID: {
+            CResult<uint32_t, CUsageError> pid = ReadPid(given.value);
+            if (!pid)
+                return Failure(pid.Error());
+            options.process.pid = *pid;
+            break;
+        }
+        case OPTION_MODULE:
+            options.process.module = given.value;
+            break;
         case OPTION_FOLLOW:
             options.entries.follow = true;
             break;
@@ -255,16 +282,20 @@ CResult<CMakeCommandOptions, CUsageError> ReadMakeOptions(const CParsedArguments
         return Failure(reading.Error());
     options.reading = *reading;
     const std::vector<std::string>& positional = arguments.positional;
-    if (positional.size() != 2)
-        return Failure(CUsageError{MessageId::MakeNeedsArguments});
+    if (CResult<void, CUsageError> process = CheckProcessOptions(options.process); !process)
+        return Failure(process.Error());
+    if (positional.size() != (options.process.pid ? 1u : 2u))
+        return Failure(CUsageError{options.process.pid && positional.size() == 2
+                                       ? MessageId::PidTakesNoTarget
+                                       : MessageId::MakeNeedsArguments});
     if (options.data && options.arch)
         return Failure(CUsageError{MessageId::OptionsExclude, {"--data", "--arch"}});
     if (options.make.minLength > options.make.maxLength)
         return Failure(CUsageError{MessageId::MakeMinAboveMax});
     if (options.entries.rva && options.entries.va)
         return Failure(CUsageError{MessageId::OptionsExclude, {"--rva", "--va"}});
-    options.target = positional[0];
-    options.addressText = positional[1];
+    options.target = options.process.pid ? std::string() : positional[0];
+    options.addressText = positional.back();
     return options;
 }
 
@@ -341,14 +372,28 @@ int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
         terminal.Error(MessageId::MakeBadAddress, {options.addressText});
         return EXIT_USAGE;
     }
+    // A running process's module is read once into a file, loaded as a dump at its
+    // load address.
+    std::optional<CProcessTarget> process;
+    CImageReading reading = options.reading;
+    std::string targetPath = options.target;
+    if (options.process.pid) {
+        CResult<CProcessTarget, int> opened = CProcessTarget::Open(options.process, terminal);
+        if (!opened)
+            return opened.Error();
+        process.emplace(std::move(*opened));
+        targetPath = process->Path();
+        reading = process->Reading();
+    }
+    const std::string targetName = process ? process->Module().path : options.target;
     CLoadedBuild target;
-    if (auto loaded = LoadBuild(options.target, target, options.reading); !loaded) {
+    if (auto loaded = LoadBuild(targetPath, target, reading); !loaded) {
         terminal.Error(loaded.Error().Text(terminal));
         return loaded.Error().status;
     }
     CAddressResult resolved = ResolveAddress(*address, target.image);
     if (!resolved) {
-        terminal.Error(PrintableText(options.target, PrintableForm::Utf8Text) + ": " +
+        terminal.Error(PrintableText(targetName, PrintableForm::Utf8Text) + ": " +
                        AddressErrorMessage(resolved.Error(), *address));
         return EXIT_FAILED;
     }
@@ -358,8 +403,7 @@ int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
     if (options.data)
         arch.reset();
     if (!arch && !options.data && target.image.IsMapped()) {
-        terminal.Error(MessageId::MakeNotX86,
-                       {PrintableText(options.target, PrintableForm::Utf8Text)});
+        terminal.Error(MessageId::MakeNotX86, {PrintableText(targetName, PrintableForm::Utf8Text)});
         return EXIT_FAILED;
     }
     make.arch = arch;
@@ -373,7 +417,7 @@ int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
     }
     CMakeResult made = MakeSignature(target.view, resolved->offset, make);
     if (!made) {
-        terminal.Error(PrintableText(options.target, PrintableForm::Utf8Text) + ": " +
+        terminal.Error(PrintableText(targetName, PrintableForm::Utf8Text) + ": " +
                        made.Error().detail);
         return EXIT_FAILED;
     }
@@ -392,7 +436,7 @@ int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
         request.name = name;
         CEntryText entries = MakeEntries(*made, target.view, arch, request);
         if (!entries) {
-            terminal.Error(PrintableText(options.target, PrintableForm::Utf8Text) + ": " +
+            terminal.Error(PrintableText(targetName, PrintableForm::Utf8Text) + ": " +
                            entries.Error());
             return EXIT_FAILED;
         }

@@ -7,6 +7,7 @@
 #include "cli/OutputFile.h"
 #include "cli/OutputTarget.h"
 #include "cli/PrivateWorkDirectory.h"
+#include "cli/ProcessTarget.h"
 #include "cli/ProgressLine.h"
 #include "cli/RepairReport.h"
 #include "cli/TerminalText.h"
@@ -41,6 +42,11 @@ const char REPAIR_USAGE_ENGLISH[] =
     "                        RVAs (file offset = RVA)\n"
     "  --base ADDRESS        with --mapped, the image base both dumps were loaded at,\n"
     "                        in place of the one their headers give\n"
+    "  --pid PID             NEW_BUILD is a module of the running process PID, as it\n"
+    "                        lies in memory (give DEFINITION and OLD_BUILD alone;\n"
+    "                        --mapped is then for OLD_BUILD)\n"
+    "  --module NAME         with --pid, the module of that file name (default: the\n"
+    "                        program)\n"
     "  --utf8                write the report and messages in UTF-8 whatever the\n"
     "                        console's code page\n"
     "  -q, --quiet           no progress on standard error\n"
@@ -69,6 +75,11 @@ const char REPAIR_USAGE_JAPANESE[] =
     "                        ある (ファイル上の位置 = RVA)\n"
     "  --base アドレス       --mapped とともに、ヘッダーのものに代えて両方のダンプが\n"
     "                        読み込まれていたイメージベース\n"
+    "  --pid PID             新ビルドは実行中のプロセス PID のモジュールで、メモリ上の\n"
+    "                        配置のまま読む (定義ファイルと旧ビルドだけを指定する。\n"
+    "                        --mapped は旧ビルドに対するものになる)\n"
+    "  --module 名前         --pid とともに、そのファイル名のモジュール (既定:\n"
+    "                        プログラム自身)\n"
     "  --utf8                コンソールのコードページによらず報告とメッセージを UTF-8\n"
     "                        で書く\n"
     "  -q, --quiet           標準エラーに進み具合を出さない\n"
@@ -91,6 +102,7 @@ struct CRepairCommandOptions {
     bool json = false;
     double minConfidence = 0.76;
     CImageReading reading;
+    CProcessOptions process; // --pid, --module: a running process is the new build
 };
 
 enum RepairOption {
@@ -99,6 +111,8 @@ enum RepairOption {
     OPTION_MIN_CONFIDENCE,
     OPTION_MAPPED,
     OPTION_BASE,
+    OPTION_PID,
+    OPTION_MODULE,
 };
 
 const COptionSpec REPAIR_OPTIONS[] = {
@@ -107,6 +121,8 @@ const COptionSpec REPAIR_OPTIONS[] = {
     {OPTION_MIN_CONFIDENCE, 0, "min-confidence", "a value"},
     {OPTION_MAPPED, 0, "mapped", nullptr},
     {OPTION_BASE, 0, "base", "a value"},
+    {OPTION_PID, 0, "pid", "a process id"},
+    {OPTION_MODULE, 0, "module", "a module name"},
 };
 
 CResult<CRepairCommandOptions, CUsageError> ReadRepairOptions(const CParsedArguments& arguments) {
@@ -127,6 +143,16 @@ CResult<CRepairCommandOptions, CUsageError> ReadRepairOptions(const CParsedArgum
         case OPTION_OUTPUT:
             options.output = given.value;
             break;
+        case OPTION_PID: {
+            CResult<uint32_t, CUsageError> pid = ReadPid(given.value);
+            if (!pid)
+                return Failure(pid.Error());
+            options.process.pid = *pid;
+            break;
+        }
+        case OPTION_MODULE:
+            options.process.module = given.value;
+            break;
         case OPTION_MIN_CONFIDENCE: {
             char* end = nullptr;
             options.minConfidence = std::strtod(given.value.c_str(), &end);
@@ -141,11 +167,16 @@ CResult<CRepairCommandOptions, CUsageError> ReadRepairOptions(const CParsedArgum
         return Failure(reading.Error());
     options.reading = *reading;
     const std::vector<std::string>& positional = arguments.positional;
-    if (positional.size() != 3)
-        return Failure(CUsageError{MessageId::RepairNeedsArguments});
+    if (CResult<void, CUsageError> process = CheckProcessOptions(options.process); !process)
+        return Failure(process.Error());
+    if (positional.size() != (options.process.pid ? 2u : 3u))
+        return Failure(CUsageError{options.process.pid && positional.size() == 3
+                                       ? MessageId::PidTakesNoTarget
+                                       : MessageId::RepairNeedsArguments});
     options.definition = positional[0];
     options.oldBuild = positional[1];
-    options.newBuild = positional[2];
+    if (!options.process.pid)
+        options.newBuild = positional[2];
     if (!options.output.empty()) {
         if (std::optional<CUsageError> refused = OutputOverwritesInput(
                 options.output, {{MessageId::OutputNamesOldBuild, &options.oldBuild},
@@ -241,7 +272,17 @@ int ReportFailure(const CRepairRunFailure& failure, const CRepairCommandOptions&
     return EXIT_FAILED;
 }
 
-int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
+int Run(CRepairCommandOptions options, const CTerminal& terminal) {
+    // A running process's module is read once into a file, the new build read from it
+    // as a dump at its load address.
+    std::optional<CProcessTarget> process;
+    if (options.process.pid) {
+        CResult<CProcessTarget, int> opened = CProcessTarget::Open(options.process, terminal);
+        if (!opened)
+            return opened.Error();
+        process.emplace(std::move(*opened));
+        options.newBuild = process->Path();
+    }
     for (const std::string* path : {&options.definition, &options.oldBuild, &options.newBuild}) {
         if (!PathFileExists(*path)) {
             terminal.Error(path == &options.definition ? MessageId::DefinitionNotFoundNamed
@@ -265,6 +306,10 @@ int Run(const CRepairCommandOptions& options, const CTerminal& terminal) {
     request.newBuildPath = options.newBuild;
     request.workFilePath = madeWork->WorkFilePath();
     request.reading = options.reading;
+    if (process) {
+        request.newReading = process->Reading();
+        request.newUnreadable = process->Unreadable();
+    }
     request.minConfidence = options.minConfidence;
     request.control = &control;
     CResult<CRepairRun, CRepairRunFailure> run = RunRepair(request);

@@ -26,9 +26,9 @@ _wib2_cli()
             ;;
         make)
             options='--name --wildcards --max-length --min-length --strict --also --follow
-                --rva --va --syntax --mapped --base --arch --data --format --utf8 -q --quiet -h --help
+                --rva --va --syntax --mapped --base --pid --module --arch --data --format --utf8 -q --quiet -h --help
                 --version --'
-            valued='--name|--wildcards|--max-length|--min-length|--also|--base|--arch|--format|--syntax'
+            valued='--name|--wildcards|--max-length|--min-length|--also|--base|--arch|--format|--syntax|--pid|--module'
             ;;
         modules)
             options='--pid --utf8 -h --help --'
@@ -39,9 +39,9 @@ _wib2_cli()
             valued='--pid|--module|-o|--output'
             ;;
         repair)
-            options='-o --output --json --min-confidence --mapped --base --utf8 -q --quiet -h --help
+            options='-o --output --json --min-confidence --mapped --base --pid --module --utf8 -q --quiet -h --help
                 --version --'
-            valued='-o|--output|--min-confidence|--base'
+            valued='-o|--output|--min-confidence|--base|--pid|--module'
             ;;
     esac
 

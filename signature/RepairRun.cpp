@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -34,7 +35,10 @@ SearchOutcome Search(const RepairRunRequest& request, const std::string& definit
     search.targetPath = target;
     search.workFilePath = request.workFilePath;
     search.keepDetails = true;
-    search.reading = request.reading;
+    const bool isNew = phase == RepairPhase::SearchingNew;
+    search.reading = isNew && request.newReading ? *request.newReading : request.reading;
+    if (isNew)
+        search.unreadable = request.newUnreadable;
     if (withheld) {
         search.keepGoing = true;
         search.withheld = *withheld;
@@ -177,9 +181,11 @@ CResult<CRepairRun, CRepairRunFailure> RunRepair(const RepairRunRequest& request
     run.syntax = before->details.syntax;
     run.oldBuild = std::make_unique<CLoadedBuild>();
     run.newBuild = std::make_unique<CLoadedBuild>();
-    for (auto [path, build] : {std::pair{&request.oldBuildPath, run.oldBuild.get()},
-                               {&request.newBuildPath, run.newBuild.get()}}) {
-        if (auto loaded = build->Load(*path, request.reading); !loaded) {
+    const CImageReading& newReading = request.newReading ? *request.newReading : request.reading;
+    for (auto [path, build, reading] :
+         {std::tuple{&request.oldBuildPath, run.oldBuild.get(), &request.reading},
+          {&request.newBuildPath, run.newBuild.get(), &newReading}}) {
+        if (auto loaded = build->Load(*path, *reading); !loaded) {
             CRepairRunFailure failure;
             failure.error = RepairRunError::BuildNotLoaded;
             failure.path = *path;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ struct RepairRunRequest {
     // definition is staged beside it (this path and ".wib") for the new build's run.
     std::string workFilePath;
     CImageReading reading; // both builds memory dumps, and their base
+    // The new build read otherwise than the old (a running process's module, read into
+    // a dump at its load address), and the ranges of it that could not be read.
+    std::optional<CImageReading> newReading;
+    std::vector<CByteRange> newUnreadable;
     double minConfidence = 0.76;
     CRepairControl* control = nullptr; // borrowed, may be null
 };

@@ -268,6 +268,48 @@ TEST_F(ProcessTargetTest, ModulesReadInMemoryGiveTheValuesOfTheirFilesAtTheLoadA
     }
 }
 
+// make takes a running process as its target and repair as its new build.
+TEST_F(ProcessTargetTest, MakeAndRepairTakeAProcess) {
+    CRunningFixture fixture;
+    ASSERT_TRUE(fixture.Ready());
+    const std::string pid = fixture.Pid();
+    const std::string definition =
+        Write("fixture.wib", DefinitionFor("wib2 process fixture: program marker"));
+    // The program's entry point, in its code.
+#ifdef _WIN32
+    const std::string entry = "[Pe]\r\nTYPE=REFERENCE\r\nVALUE=0x3C\r\nLENGTH=4\r\n"
+                              "[Entry]\r\nTYPE=REFERENCE\r\nVALUE=Pe+0x28\r\nLENGTH=4\r\n";
+#else
+    const std::string entry = "[Entry]\r\nTYPE=REFERENCE\r\nVALUE=0x18\r\nLENGTH=8\r\n";
+#endif
+    auto found = Cli({"--json", Write("entry.wib", entry), "--pid", pid});
+    ASSERT_EQ(found.status, 0) << found.err;
+    const size_t at = found.out.find("\"name\":\"Entry\",\"type\":\"REFERENCE\",\"value\":");
+    ASSERT_NE(at, std::string::npos) << found.out;
+    const size_t from = found.out.find("\"value\":", at) + 8;
+    const std::string place = found.out.substr(from, found.out.find(',', from) - from);
+
+    // The pattern that make gives for that place finds it there again.
+    char address[32];
+    std::snprintf(address, sizeof address, "0x%llx", std::stoull(place));
+    auto made = Cli({"make", "--pid", pid, "--name", "Again", address});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string again = Write("again.wib", made.out);
+    auto searched = Cli({"--json", again, "--pid", pid});
+    ASSERT_EQ(searched.status, 0) << searched.err << made.out;
+    EXPECT_NE(searched.out.find("\"name\":\"Again\",\"type\":\"PATTERN\",\"value\":" + place),
+              std::string::npos)
+        << searched.out;
+
+    // The program's file as the old build, the running program as the new one: the
+    // entry point's code lies where it lay.
+    auto repaired = Cli({"repair", "--json", again, WIB2_PROCESS_FIXTURE, "--pid", pid});
+    EXPECT_EQ(repaired.status, 0) << repaired.err << repaired.out;
+    EXPECT_NE(repaired.out.find("\"name\":\"Again\",\"type\":\"PATTERN\",\"status\":\"kept\""),
+              std::string::npos)
+        << repaired.out;
+}
+
 TEST_F(ProcessTargetTest, RefusalsNameTheirCause) {
     CRunningFixture fixture;
     ASSERT_TRUE(fixture.Ready());
@@ -298,6 +340,9 @@ TEST_F(ProcessTargetTest, RefusalsNameTheirCause) {
         {{definition, "target.bin", "--module", "a.so"}, "--module needs --pid"},
         {{"dump", "--pid", "1"}, "dump needs -o"},
         {{"modules"}, "modules needs --pid"},
+        {{"make", "--pid", "1", "target.bin", "0x10"}, "with --pid give the definition alone"},
+        {{"repair", definition, "old.bin", "new.bin", "--pid", "1"},
+         "with --pid give the definition alone"},
     };
     for (const Usage& usage : usages) {
         auto r = Cli(usage.args);

@@ -35,8 +35,8 @@ check() {
 all_options='-- --base --check --emit --help --json --mapped --module --namespace --output --pid --quiet --targets-from --utf8 --version -0 -h -o -q'
 definitions='-x.wib B.WIB a.wib sub'
 first_word='-x.wib B.WIB a.wib dump make modules repair sub'
-make_options='-- --also --arch --base --data --follow --format --help --mapped --max-length --min-length --name --quiet --rva --strict --syntax --utf8 --va --version --wildcards -h -q'
-repair_options='-- --base --help --json --mapped --min-confidence --output --quiet --utf8 --version -h -o -q'
+make_options='-- --also --arch --base --data --follow --format --help --mapped --max-length --min-length --module --name --pid --quiet --rva --strict --syntax --utf8 --va --version --wildcards -h -q'
+repair_options='-- --base --help --json --mapped --min-confidence --module --output --pid --quiet --utf8 --version -h -o -q'
 any_file='-x.wib B.WIB a.wib app.exe notes.txt sub'
 
 check 'wib2-cli -' "$all_options"
