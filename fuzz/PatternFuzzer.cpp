@@ -81,6 +81,25 @@ void SearchOne(uint8_t mode, const uint8_t* data, size_t size) {
     CPattern plain;
     const CResult<CPattern, CPatternFailure> compiled = CompilePattern(text);
     FUZZ_CHECK(static_cast<bool>(compiled) == CompilePlainly(text, plain));
+
+    // The second syntax: what the first compiles means the same bytes, and whatever
+    // it compiles (nibbles included) is found where a plain scan finds it.
+    CPattern extended;
+    const bool extendedCompiled = CompileExtendedPattern(text, {}, extended);
+    FUZZ_CHECK(!compiled || extendedCompiled);
+    if (compiled)
+        FUZZ_CHECK(extended.bytes == plain.bytes && extended.mask == plain.mask &&
+                   extended.nibbles.empty());
+    if (extendedCompiled && !compiled) {
+        const auto image = CopyImage(imageText);
+        uint64_t offset = ~uint64_t{0}, expected = ~uint64_t{0};
+        const bool found =
+            FindPattern(image.get(), imageText.size(), extended, start, forward, offset);
+        FUZZ_CHECK(found == ReferenceFindPattern(image.get(), imageText.size(), extended, start,
+                                                 forward, expected));
+        if (found)
+            FUZZ_CHECK(offset == expected);
+    }
     if (!compiled)
         return;
     const CPattern& pattern = *compiled;
