@@ -350,6 +350,10 @@ constexpr CMessageText CATALOG[] = {
      "\x8c\xc2\x8ew\x92\xe8\x82\xb3\x82\xea\x82\xdc\x82\xb5\x82\xbd)\x81"
      "B",
      "wib2 takes at most two paths, the definition and the target (%s were given)"},
+    // 使い方: wib2 [定義ファイル [検索対象]]
+    {MessageId::DialogUsageLine, "dialog-usage-line",
+     "\x8eg\x82\xa2\x95\xfb: wib2 [\x92\xe8\x8b`\x83t\x83@\x83""C\x83\x8b [\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb]]",
+     "Usage: wib2 [DEFINITION [TARGET]]"},
     // --base には 0x140000000 のように 0x を付けた16進のアドレスを指定してください。
     {MessageId::BadBase, "bad-base",
      "--base \x82\xc9\x82\xcd 0x140000000 \x82\xcc\x82\xe6\x82\xa4\x82\xc9 0x "

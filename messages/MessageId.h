@@ -70,6 +70,7 @@ enum class MessageId : int {
     SearchNeedsPaths,
     SeveralTargetsNeedMode,
     DialogTakesTwoPaths,
+    DialogUsageLine,
     BadBase,
     OutputNamesDefinition,
     OutputNamesTarget,

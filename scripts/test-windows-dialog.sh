@@ -204,6 +204,24 @@ other_window "$dialog" && fail "the search on the large target did not run"
 xdotool key alt+F4
 until_ok 10 "the program to end after a close during a search" exited "$app_pid"
 app_pid=""
+# An option it does not know is a usage error, said in a message box (there is no
+# console), not a path: once the box is closed the program ends with status 64.
+(cd "$work/out" && exec timeout 300 "$wine" "$work/app/wib2.exe" --bogus) \
+  >>"$work/wine.log" 2>&1 &
+app_pid=$!
+until_ok 60 "the usage error's message box" window_named wib2
+eval "$(xdotool getwindowgeometry --shell "$found")"
+[ "$HEIGHT" -lt 300 ] || fail "wib2.exe --bogus opened a window of ${WIDTH}x${HEIGHT}, not a message box"
+sleep 1
+# A click on the box gives it the keyboard; Enter presses its OK.
+xdotool mousemove --window "$found" 10 10 click 1
+sleep 0.5
+xdotool key Return
+until_ok 10 "the program to end after its usage error" exited "$app_pid"
+usage_status=0
+wait "$app_pid" || usage_status=$?
+app_pid=""
+[ "$usage_status" -eq 64 ] || fail "wib2.exe --bogus ended with status $usage_status, not 64"
 echo "PASS: wib2.exe searched, saved $(stat -c %s "$saved") bytes equal to wib2-cli's," \
   "remembered both paths, reported a missing one, showed its about box ($about_title)," \
-  "cancelled a search on Escape and ended during one"
+  "cancelled a search on Escape and ended during one, refused an unknown option"

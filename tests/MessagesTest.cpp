@@ -147,6 +147,8 @@ const Expected EXPECTED[] = {
     {MessageId::DialogTakesTwoPaths,
      "wib2 に指定できるパスは定義ファイルと検索対象の2つまでです (%s 個指定されました)。",
      "wib2 takes at most two paths, the definition and the target (%s were given)"},
+    {MessageId::DialogUsageLine, "使い方: wib2 [定義ファイル [検索対象]]",
+     "Usage: wib2 [DEFINITION [TARGET]]"},
     {MessageId::BadBase,
      "--base には 0x140000000 のように 0x を付けた16進のアドレスを指定してください。",
      "--base takes an address in hex, such as 0x140000000"},

@@ -7,6 +7,7 @@
 #include "platform/TextCodec.h"
 #include "tests/support/UniqueFolder.h"
 #include "ui/common/Texts.h"
+#include "ui/presenter/PathsFromOutside.h"
 #include "ui/presenter/PrivateProfile.h"
 #include "ui/presenter/SettingsLocation.h"
 #include "ui/presenter/ToolPresenter.h"
@@ -473,6 +474,37 @@ TEST(SettingsLocationTest, TheFileBesideTheProgramReplacesItsLastThreeCharacters
     };
     for (const auto& [module, settings] : rows)
         EXPECT_EQ(SettingsPathBeside(module), settings) << module;
+}
+
+// The command line of the dialog: "--" ends the options, an option the program does not
+// know and a third path are usage errors, never paths.
+TEST(StartArgumentsTest, OptionsAndAThirdPathAreUsageErrors) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> paths; // when accepted
+        std::optional<MessageId> error;
+        std::string detail;
+    } rows[] = {
+        {{}, {}, std::nullopt, ""},
+        {{"d.wib", "t.exe"}, {"d.wib", "t.exe"}, std::nullopt, ""},
+        {{"-", ""}, {"-", ""}, std::nullopt, ""}, // a lone dash and an empty path are paths
+        {{"--", "-x.wib"}, {"-x.wib"}, std::nullopt, ""},
+        {{"d.wib", "--", "--"}, {"d.wib", "--"}, std::nullopt, ""},
+        {{"--bogus"}, {}, MessageId::UnknownOption, "--bogus"},
+        {{"d.wib", "-Z"}, {}, MessageId::UnknownOption, "-Z"},
+        {{"a", "b", "c"}, {}, MessageId::DialogTakesTwoPaths, "3"},
+    };
+    for (const auto& row : rows) {
+        CResult<std::vector<std::string>, CStartArgumentError> paths =
+            StartArgumentPaths(row.arguments);
+        ASSERT_EQ(bool(paths), !row.error) << row.detail;
+        if (paths) {
+            EXPECT_EQ(*paths, row.paths);
+        } else {
+            EXPECT_EQ(paths.Error().id, *row.error);
+            EXPECT_EQ(paths.Error().detail, row.detail);
+        }
+    }
 }
 
 // A file left beside an installed program, in a folder the user cannot write, would

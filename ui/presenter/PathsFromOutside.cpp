@@ -39,6 +39,25 @@ bool IsFolder(const std::string& path) {
 
 } // namespace
 
+CResult<std::vector<std::string>, CStartArgumentError>
+StartArgumentPaths(const std::vector<std::string>& arguments) {
+    std::vector<std::string> paths;
+    bool optionsEnded = false;
+    for (const std::string& argument : arguments) {
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && argument.size() > 1 && argument[0] == '-')
+            return Failure(CStartArgumentError{MessageId::UnknownOption, argument});
+        paths.push_back(argument);
+    }
+    if (paths.size() > 2)
+        return Failure(
+            CStartArgumentError{MessageId::DialogTakesTwoPaths, std::to_string(paths.size())});
+    return paths;
+}
+
 CStartPaths StartPathsFromArguments(const std::vector<std::string>& arguments) {
     return {StartPath(arguments, 0), StartPath(arguments, 1)};
 }

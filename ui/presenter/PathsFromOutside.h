@@ -1,5 +1,8 @@
 #pragma once
 
+#include "messages/MessageId.h"
+#include "platform/Result.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +16,21 @@ struct CStartPaths {
     std::optional<std::string> target;
 };
 
-// arguments: the command line after the program name. An empty argument gives no
+// What is wrong with the command line wib2 [DEFINITION [TARGET]]: the message and its
+// detail (UTF-8).
+struct CStartArgumentError {
+    MessageId id;
+    std::string detail;
+};
+
+// The paths of the command line after the program name (and after the toolkit has
+// taken its own options): "--" ends the options and is left out, an argument before it
+// that begins with "-" is an option the program does not know, and a third path is one
+// too many. Both are usage errors.
+CResult<std::vector<std::string>, CStartArgumentError>
+StartArgumentPaths(const std::vector<std::string>& arguments);
+
+// arguments: the paths of the command line (StartArgumentPaths). An empty argument gives no
 // path; arguments after the second are ignored. Relative paths are made absolute from
 // the current folder, so the settings file keeps paths that work from anywhere.
 CStartPaths StartPathsFromArguments(const std::vector<std::string>& arguments);

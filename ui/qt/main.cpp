@@ -4,11 +4,12 @@
 #include "ui/qt/SearchApp.h"
 
 #include <QApplication>
-#include <QByteArrayList>
+#include <QFile>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,23 +70,15 @@ int main(int argc, char** argv) {
     if (const int status = AnswerWithoutWindow(argc, argv); status >= 0)
         return status;
     QApplication application(argc, argv);
-    // Qt has taken its own options out of argv: the rest are wib2 [DEFINITION [TARGET]],
-    // a path that begins with "-" after "--".
-    QByteArrayList arguments;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (!optionsEnded && argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (!optionsEnded && argument.size() > 1 && argument.startsWith('-'))
-            return UsageError(MessageId::UnknownOption, argv[i]);
-        arguments << argument;
-    }
-    if (arguments.size() > 2)
-        return UsageError(MessageId::DialogTakesTwoPaths, std::to_string(arguments.size()));
-    CSearchApp app(StartPathsFromArguments(arguments));
+    // Qt has taken its own options out of argv: the rest are wib2 [DEFINITION [TARGET]].
+    // The file system's bytes become UTF-8 here, as the presenter takes paths.
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(QFile::decodeName(argv[i]).toStdString());
+    CResult<std::vector<std::string>, CStartArgumentError> paths = StartArgumentPaths(arguments);
+    if (!paths)
+        return UsageError(paths.Error().id, paths.Error().detail);
+    CSearchApp app(StartPathsFromArguments(*paths));
     app.InitInstance();
     return 0;
 }
