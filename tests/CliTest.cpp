@@ -609,6 +609,33 @@ TEST_F(CliTest, CheckFlagsAmbiguousAndMissingPatterns) {
     }
 }
 
+// A definition of the second syntax: --check says so, warns of an entry that only a
+// FALLBACK found, reports every EXPECT and fails on one that does not hold; --json says
+// which pattern found each entry.
+TEST_F(CliTest, CheckAndJsonReportTheSecondSyntax) {
+    const std::string t = Write("t.bin", TARGET);
+    const std::string head = "[SETTING]\r\nSYNTAX=2\r\n[P]\r\nTYPE=PATTERN\r\n"
+                             "VALUE=11 22\r\nFALLBACK=4? 4?  4? ?4\r\n";
+    const std::string format = "[FORMAT]\r\n(P:X)\r\n.\r\n";
+    ProcessResult r = Cli({"--check", Write("d.wib", head + "EXPECT=!(P-8)\r\n" + format), t});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "syntax 2\n"
+                     "P\t0x00000008\tok\twarning: VALUE not found, FALLBACK 1 found it\n"
+                     "P\texpect\tholds (0x00000001)\n"
+                     "8\r\n");
+    r = Cli({"--check", Write("d.wib", head + "EXPECT=P-8\r\n" + format), t});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("P\texpect\tFAILED: EXPECT is 0\n"), std::string::npos) << r.out;
+    r = Cli({"--json", Write("d.wib", head + format), t});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"foundBy\":\"FALLBACK 1\""), std::string::npos) << r.out;
+    // The first syntax prints no such line, and refuses the keys.
+    r = Cli({"--check", Write("d.wib", "[P]\r\nTYPE=PATTERN\r\nVALUE=41 42 43\r\n"), t});
+    EXPECT_EQ(r.out, "P\t0x00000008\tok\n");
+    r = Cli({"--check", Write("d.wib", "[P]\r\nTYPE=PATTERN\r\nVALUE=41\r\nFALLBACK=42\r\n"), t});
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+}
+
 // Arguments reach the program as UTF-8 on every system (on Windows from the UTF-16
 // command line), so names that no ANSI code page spells work for every file.
 TEST_F(CliTest, NonAsciiPathsOnTheCommandLine) {

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,30 @@ TEST_F(SyntaxTwoTest, CheckingRunReportsFallbacksAndExpectations) {
     EXPECT_EQ(DetailsOf(outcome).expectations[3].subject, "u8");
     EXPECT_EQ(DetailsOf(outcome).expectations[4].error, SearchError::NameNotFound);
     EXPECT_EQ(DetailsOf(outcome).expectations[4].subject, "Nobody");
+}
+
+// A pattern may run to the end of its line, in pairs as in pasted bytes.
+TEST_F(SyntaxTwoTest, PatternsRunToTheLineLimit) {
+    std::string target(2000, '\0');
+    std::mt19937 random(9);
+    for (char& b : target)
+        b = static_cast<char>(random());
+    static constexpr char DIGITS[] = "0123456789ABCDEF";
+    std::string pairs, pasted;
+    for (size_t k = 0; k < 330; ++k) {
+        const unsigned char b = static_cast<unsigned char>(target[1000 + k]);
+        pairs += (k ? " " : "") + std::string{DIGITS[b >> 4], DIGITS[b & 0xF]};
+        if (k < 250)
+            pasted += std::string("\\x") + DIGITS[b >> 4] + DIGITS[b & 0xF];
+    }
+    for (const std::string& text : {pairs, pasted}) {
+        ASSERT_LE(text.size() + 6, 1023u);
+        const SearchOutcome outcome =
+            Search(SYNTAX2 + Lines({"[P]", "TYPE=PATTERN", "VALUE=" + text}) + Show({"P"}), target);
+        ASSERT_EQ(StatusOf(outcome), SearchStatus::Ok)
+            << OutcomeMessage(outcome, Language::English);
+        EXPECT_EQ(outcome->resultText, "P=3E8\r\n");
+    }
 }
 
 // A memory dump holds each section at its RVA: SECTION finds the section there.
