@@ -4,6 +4,7 @@
 //   wib2-bench-inputs CORPUS DIR MD5HEX
 #include "bench/BenchInputs.h"
 #include "platform/File.h"
+#include "platform/HexText.h"
 #include "scan/Pattern.h"
 #include "scan/internal/ByteHistogram.h"
 #include "scan/internal/PatternScanner.h"
@@ -24,18 +25,6 @@ constexpr int EARLIER_DIRECT = 120; // direct references per entry, as many as a
 constexpr int BATCH_FILES = 2000;
 constexpr int MANY_ENTRIES = 1000;
 
-std::string Hex(unsigned value) {
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
-    return text;
-}
-
-std::string Upper64(uint64_t value) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(value));
-    return text;
-}
-
 // A pattern text with about a quarter of the inner bytes turned into "??". The ends
 // stay fixed, as yara asks of its hex strings.
 std::string PatternText(const std::vector<unsigned char>& bytes, std::mt19937_64& random) {
@@ -44,7 +33,7 @@ std::string PatternText(const std::vector<unsigned char>& bytes, std::mt19937_64
         if (k)
             text += ' ';
         const bool wild = k > 0 && k + 1 < bytes.size() && random() % 4 == 0;
-        text += wild ? "??" : Hex(bytes[k]);
+        text += wild ? "??" : HexDigits(bytes[k], 2);
     }
     return text;
 }
@@ -128,13 +117,13 @@ int main(int argc, char** argv) {
             const uint64_t start =
                 forward ? random() % (cut.offset + 1) : cut.offset + random() % (size - cut.offset);
             const std::string name = "p" + std::to_string(patternValues.size());
-            definition += Section(name, "PATTERN", cut.text) + "START=0x" + Upper64(start) +
+            definition += Section(name, "PATTERN", cut.text) + "START=0x" + HexDigits(start) +
                           "\r\n" + (forward ? "" : "FORWARD=NO\r\n");
             uint64_t offset = 0;
             scanner.Find(data, size, start, forward, offset);
             patternValues.push_back(offset);
             format += name + "=(" + name + ":I64X)\r\n";
-            expected += name + "=" + Upper64(offset) + "\r\n";
+            expected += name + "=" + HexDigits(offset) + "\r\n";
         }
     }
     uint64_t chain = 0;
@@ -151,7 +140,7 @@ int main(int argc, char** argv) {
         definition += Section(v, "VALUE", k == 0 ? r : r + " ^ v" + std::to_string(k - 1));
         for (const auto& [name, value] : {std::pair{o, at}, {r, word}, {v, chain}}) {
             format += name + "=(" + name + ":I64X)\r\n";
-            expected += name + "=" + Upper64(value) + "\r\n";
+            expected += name + "=" + HexDigits(value) + "\r\n";
         }
         if (k % 64 == 63) {
             format += "md5=(#md5:s)\r\n";
@@ -195,7 +184,8 @@ int main(int argc, char** argv) {
     std::string check;
     for (size_t i = 0; i < queries.size(); ++i)
         check += Section("q" + std::to_string(i), "PATTERN", queries[i].text) + "START=0x" +
-                 Upper64(queries[i].start) + "\r\n" + (queries[i].forward ? "" : "FORWARD=NO\r\n");
+                 HexDigits(queries[i].start) + "\r\n" +
+                 (queries[i].forward ? "" : "FORWARD=NO\r\n");
     ok = WriteWholeFile(dir + "/check220.wib", check) && ok;
     // The 200 cut patterns, each in a random direction from a start that keeps its cut
     // place in reach, so that a plain run finds them all; once printed alone, once with
@@ -207,7 +197,7 @@ int main(int argc, char** argv) {
         const uint64_t start =
             forward ? random() % (cut.offset + 1) : cut.offset + random() % (size - cut.offset);
         const std::string name = "f" + std::to_string(i);
-        found += Section(name, "PATTERN", cut.text) + "START=0x" + Upper64(start) + "\r\n" +
+        found += Section(name, "PATTERN", cut.text) + "START=0x" + HexDigits(start) + "\r\n" +
                  (forward ? "" : "FORWARD=NO\r\n");
         foundFormat += name + "=(" + name + ":I64X)\r\n";
     }

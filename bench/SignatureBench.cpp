@@ -15,6 +15,7 @@
 #include "signature/CallIndex.h"
 #include "signature/EntryText.h"
 #include "signature/LoadedBuild.h"
+#include "signature/MakeRun.h"
 #include "signature/MatchNarrowing.h"
 #include "signature/PairIndex.h"
 #include "signature/SignatureMaker.h"
@@ -99,6 +100,22 @@ void BM_MakePattern(benchmark::State& state) {
         CMakeResult made = MakeSignature(g_binary.view, g_addresses[next], options);
         bool found = made.HasValue();
         benchmark::DoNotOptimize(found);
+        next = (next + 1) % g_addresses.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// One whole make per iteration, as the command runs it: the file loaded, its address
+// resolved, the pattern made and its entries written.
+void BM_RunMake(benchmark::State& state) {
+    size_t next = 0;
+    for (auto _ : state) {
+        MakeRunRequest request;
+        request.targetPath = g_settings.binary;
+        request.address = CAddress{AddressKind::FileOffset, g_addresses[next]};
+        CResult<CMakeRun, CMakeRunFailure> run = RunMake(request);
+        bool made = run.HasValue();
+        benchmark::DoNotOptimize(made);
         next = (next + 1) % g_addresses.size();
     }
     state.SetItemsProcessed(state.iterations());
@@ -205,6 +222,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("MakePattern", BM_MakePattern)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(static_cast<benchmark::IterationCount>(g_addresses.size()));
+    benchmark::RegisterBenchmark("RunMake", BM_RunMake)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(
+            static_cast<benchmark::IterationCount>(std::min<size_t>(20, g_addresses.size())));
     benchmark::RegisterBenchmark("PatternShape", BM_PatternShape)
         ->Unit(benchmark::kSecond)
         ->Iterations(1);

@@ -3,6 +3,7 @@
 #include "cli/TerminalText.h"
 #include "emit/QuotedString.h"
 #include "image/SectionName.h"
+#include "platform/HexText.h"
 #include "platform/TextCodec.h"
 
 #include <cstdio>
@@ -83,10 +84,8 @@ std::string JsonReport(const std::string& targetPath, const SearchOutcome& outco
                 out += "null";
             out += ",\"value\":";
             if (entry.IsResolved()) {
-                char hex[24];
-                std::snprintf(hex, sizeof hex, "0x%016llX",
-                              static_cast<unsigned long long>(entry.GetValue()));
-                out += std::to_string(entry.GetValue()) + ",\"hex\":\"" + hex + "\"";
+                out += std::to_string(entry.GetValue()) + ",\"hex\":\"" +
+                       Hex(entry.GetValue(), 16) + "\"";
             } else {
                 out += "null";
             }

@@ -5,16 +5,15 @@
 #include "cli/LoadedBuild.h"
 #include "cli/ProcessTarget.h"
 #include "cli/TargetHeaders.h"
+#include "cli/TerminalText.h"
 
 #include "image/Address.h"
 #include "platform/File.h"
 #include "platform/InputLimits.h"
 #include "platform/PathExists.h"
 #include "platform/PrintableText.h"
-#include "signature/CallIndex.h"
-#include "signature/EntryText.h"
-#include "signature/PatternText.h"
-#include "signature/SignatureMaker.h"
+#include "signature/MakeRun.h"
+#include "signature/MakeRunText.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -27,9 +26,6 @@
 #include <vector>
 
 namespace {
-
-// Fewer fixed bytes than this may match by chance in another build.
-constexpr size_t MIN_FIXED_BYTES = 6;
 
 const char MAKE_USAGE_ENGLISH[] =
     "Usage: wib2-cli make [OPTIONS] TARGET ADDRESS\n"
@@ -299,152 +295,78 @@ CResult<CMakeCommandOptions, CUsageError> ReadMakeOptions(const CParsedArguments
     return options;
 }
 
-std::string Hex(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%" PRIX64, value);
-    return text;
-}
-
-std::string OneLineForms(const CSignature& signature, PatternStyle style) {
-    std::string text;
-    const PatternStyle styles[] = {PatternStyle::Hex, PatternStyle::Single, PatternStyle::CString,
-                                   PatternStyle::Array};
-    const char* labels[] = {"hex:    ", "single: ", "c:      ", "array:  "};
-    for (size_t k = 0; k < 4; ++k) {
-        if (style != PatternStyle::All && style != styles[k])
-            continue;
-        text += style == PatternStyle::All ? labels[k] : "";
-        text += PatternLine(signature.pattern, styles[k]) + "\n";
-    }
-    if (signature.address != signature.start)
-        text += "; the address is the match + 0x" + Hex(signature.address - signature.start) + "\n";
-    return text;
-}
-
-// A number with a leading zero and no 0x, as nm prints addresses, would be read as
-// decimal: such an address is refused with both readings.
-std::optional<CUsageError> AmbiguousAddress(std::string_view text) {
-    const size_t colon = text.find(':');
-    const std::string_view number = colon == std::string_view::npos ? text : text.substr(colon + 1);
-    if (number.size() < 2 || number[0] != '0' || number[1] == 'x' || number[1] == 'X' ||
-        number.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    const std::string prefix(text.substr(0, text.size() - number.size()));
-    const size_t first = std::min(number.find_first_not_of('0'), number.size() - 1);
-    const std::string digits(number.substr(first));
-    std::string decimalReading = digits;
-    if (std::optional<CAddress> decimal = ParseAddress(digits))
-        decimalReading += " (0x" + Hex(decimal->value) + ")";
-    std::string hexReading = "0x" + digits;
-    if (std::optional<CAddress> hex = ParseAddress("0x" + digits))
-        hexReading += " (" + std::to_string(hex->value) + ")";
-    return CUsageError{
-        MessageId::MakeAmbiguousAddress,
-        {std::string(text), decimalReading, hexReading, prefix + "0x" + digits, prefix + digits}};
-}
-
-// What makes a pattern fragile: each is a warning, or with --strict a failure.
-std::vector<std::string> Fragilities(const CSignature& signature, const std::string& name,
-                                     const CTerminal& terminal) {
-    std::vector<std::string> found;
-    if (signature.keepsMovingBytes)
-        found.push_back(terminal.Phrase(MessageId::MakeKeepsMovingBytes, {name}));
-    const size_t fixed = static_cast<size_t>(
-        std::count(signature.pattern.mask.begin(), signature.pattern.mask.end(), 1));
-    if (fixed < MIN_FIXED_BYTES)
-        found.push_back(
-            terminal.Phrase(fixed == 1 ? MessageId::MakeOneFixedByte : MessageId::MakeFewFixedBytes,
-                            {name, std::to_string(fixed)}));
-    if (signature.start != signature.address) {
-        const std::string before = Hex(signature.address - signature.start);
-        found.push_back(terminal.Phrase(MessageId::MakeStartsBefore, {name, before, name, before}));
-    }
-    return found;
-}
-
 int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
-    if (std::optional<CUsageError> ambiguous = AmbiguousAddress(options.addressText)) {
-        terminal.Error(terminal.Phrase(*ambiguous));
-        return EXIT_USAGE;
-    }
-    std::optional<CAddress> address = ParseAddress(options.addressText);
+    const Language language = terminal.MessageLanguage();
+    CResult<CAddress, CMakeAddressFailure> address = ReadMakeAddress(options.addressText);
     if (!address) {
-        terminal.Error(MessageId::MakeBadAddress, {options.addressText});
+        terminal.Error(ToTerminalText(MakeAddressMessage(address.Error(), language)));
         return EXIT_USAGE;
     }
+    MakeRunRequest request;
+    request.targetPath = options.target;
     // A running process's module is read once into a file, loaded as a dump at its
     // load address.
     std::optional<CProcessTarget> process;
-    CImageReading reading = options.reading;
-    std::string targetPath = options.target;
     if (options.process.pid) {
         CResult<CProcessTarget, int> opened = CProcessTarget::Open(options.process, terminal);
         if (!opened)
             return opened.Error();
         process.emplace(std::move(*opened));
-        targetPath = process->Path();
-        reading = process->Reading();
+        request.targetPath = process->Path();
+        request.targetReading = process->Reading();
     }
-    const std::string targetName = process ? process->Module().path : options.target;
-    CLoadedBuild target;
-    if (auto loaded = LoadBuild(targetPath, target, reading); !loaded) {
-        terminal.Error(loaded.Error().Text(terminal));
-        return loaded.Error().status;
-    }
-    CAddressResult resolved = ResolveAddress(*address, target.image);
-    if (!resolved) {
-        terminal.Error(PrintableText(targetName, PrintableForm::Utf8Text) + ": " +
-                       AddressErrorMessage(resolved.Error(), *address));
-        return EXIT_FAILED;
-    }
-
-    CMakeOptions make = options.make;
-    std::optional<CodeArch> arch = options.arch ? options.arch : ArchOfImage(target.image);
-    if (options.data)
-        arch.reset();
-    if (!arch && !options.data && target.image.IsMapped()) {
-        terminal.Error(MessageId::MakeNotX86, {PrintableText(targetName, PrintableForm::Utf8Text)});
-        return EXIT_FAILED;
-    }
-    make.arch = arch;
-    std::deque<CLoadedBuild> others; // stays in place: the views point into each
-    for (const std::string& path : options.others) {
-        if (auto loaded = LoadBuild(path, others.emplace_back(), options.reading); !loaded) {
-            terminal.Error(loaded.Error().Text(terminal));
-            return loaded.Error().status;
+    request.alsoPaths = options.others;
+    request.address = *address;
+    request.name = options.name;
+    request.make = options.make;
+    request.entries = options.entries;
+    request.arch = options.arch;
+    request.data = options.data;
+    request.style = options.style;
+    request.strict = options.strict;
+    request.reading = options.reading;
+    CResult<CMakeRun, CMakeRunFailure> run = RunMake(request);
+    // The target as a person may read it, its control characters escaped.
+    const std::string shown =
+        PrintableText(process ? process->Module().path : options.target, PrintableForm::Utf8Text);
+    if (!run) {
+        const CMakeRunFailure& failure = run.Error();
+        switch (failure.error) {
+        case MakeRunError::BuildNotLoaded: {
+            const CLoadFailure load = LoadFailureFor(failure.load);
+            terminal.Error(load.Text(terminal));
+            return load.status;
         }
-        make.also.push_back(&others.back().view);
-    }
-    CMakeResult made = MakeSignature(target.view, resolved->offset, make);
-    if (!made) {
-        terminal.Error(PrintableText(targetName, PrintableForm::Utf8Text) + ": " +
-                       made.Error().detail);
-        return EXIT_FAILED;
-    }
-
-    const std::string name = options.name.empty() ? "A_" + Hex(address->value) : options.name;
-    const std::vector<std::string> fragile = Fragilities(*made, name, terminal);
-    for (const std::string& warning : fragile)
-        terminal.Error(options.strict ? warning
-                                      : terminal.Phrase(MessageId::WarningLine, {warning}));
-    if (options.strict && !fragile.empty())
-        return EXIT_FAILED;
-
-    std::string out;
-    if (options.style == PatternStyle::Wib || options.style == PatternStyle::All) {
-        CEntryRequest request = options.entries;
-        request.name = name;
-        CEntryText entries = MakeEntries(*made, target.view, arch, request);
-        if (!entries) {
-            terminal.Error(PrintableText(targetName, PrintableForm::Utf8Text) + ": " +
-                           entries.Error());
+        case MakeRunError::AddressNotMapped: {
+            CAddressFailure where = failure.where;
+            if (failure.whereSection)
+                where.section = &*failure.whereSection;
+            terminal.Error(shown + ": " + AddressErrorMessage(where, *address));
             return EXIT_FAILED;
         }
-        out += *entries;
+        case MakeRunError::NotX86:
+            terminal.Error(MessageId::MakeNotX86, {shown});
+            return EXIT_FAILED;
+        case MakeRunError::Fragile:
+            for (const CMakeWarning& warning : failure.warnings)
+                terminal.Error(ToTerminalText(MakeWarningMessage(warning, language)));
+            return EXIT_FAILED;
+        case MakeRunError::NoEntries:
+            for (const CMakeWarning& warning : failure.warnings)
+                terminal.Error(ToTerminalText(MakeWarningLine(warning, language)));
+            break;
+        case MakeRunError::NoPattern:
+        case MakeRunError::NameTooLong:
+        case MakeRunError::BuildsTooLarge:
+        case MakeRunError::NotGivenBack:
+            break;
+        }
+        terminal.Error(shown + ": " + ToTerminalText(MakeRunFailureMessage(failure, language)));
+        return EXIT_FAILED;
     }
-    if (options.style != PatternStyle::Wib)
-        out += OneLineForms(*made, options.style);
-    if (!terminal.OutputBytes(out)) {
+    for (const CMakeWarning& warning : run->warnings)
+        terminal.Error(ToTerminalText(MakeWarningLine(warning, language)));
+    if (!terminal.OutputBytes(run->text)) {
         terminal.Error(MessageId::OutputNotWritten);
         return EXIT_FAILED;
     }

@@ -2,18 +2,13 @@
 
 #include "cli/TargetHeaders.h"
 #include "image/SectionName.h"
+#include "platform/HexText.h"
 #include "platform/TextCodec.h"
 
 #include <cinttypes>
 #include <cstdio>
 
 namespace {
-
-std::string Hex(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%08" PRIX64, value);
-    return text;
-}
 
 // A message of several lines on one line of the report.
 std::string OneLine(std::string text) {
@@ -64,9 +59,9 @@ CPatternCheck CheckReport(const SearchOutcome& outcome,
             check.allFound = false;
             break;
         case PatternState::Found:
-            line += Hex(finding.offset);
+            line += Hex(finding.offset, 8);
             if (finding.next) {
-                line += "\tambiguous: also at " + Hex(*finding.next);
+                line += "\tambiguous: also at " + Hex(*finding.next, 8);
                 check.allUnique = false;
             } else {
                 line += "\tok";
@@ -88,7 +83,7 @@ CPatternCheck CheckReport(const SearchOutcome& outcome,
         std::string line = Cp932ToUtf8(entry.GetName()) + "\texpect\t";
         switch (expectation.state) {
         case ExpectationState::Holds:
-            line += "holds (" + Hex(expectation.value) + ")";
+            line += "holds (" + Hex(expectation.value, 8) + ")";
             break;
         case ExpectationState::Fails:
             line += "FAILED: EXPECT is 0";

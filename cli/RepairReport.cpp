@@ -2,6 +2,7 @@
 
 #include "cli/JsonReport.h"
 #include "definition/TextRules.h"
+#include "platform/HexText.h"
 #include "platform/TextCodec.h"
 #include "signature/RepairRefusalText.h"
 
@@ -10,16 +11,10 @@
 
 namespace {
 
-std::string Hex(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%08" PRIX64, value);
-    return text;
-}
-
 std::string Place(const CExecutableImage& image, uint64_t offset) {
-    std::string text = Hex(offset);
+    std::string text = Hex(offset, 8);
     if (std::optional<uint64_t> rva = image.OffsetToRva(offset))
-        text += " rva:" + Hex(*rva);
+        text += " rva:" + Hex(*rva, 8);
     return text;
 }
 
@@ -77,8 +72,8 @@ std::string RepairReportText(const CRepairReportInput& input) {
         const CValueEntry& entry = (*input.oldEntries)[k];
         const CValueEntry* now = NewEntry(input, k);
         out += Cp932ToUtf8(entry.GetName()) + "\t" +
-               (entry.IsResolved() ? Hex(entry.GetValue()) : std::string("-")) + "\t" +
-               (now ? Hex(now->GetValue()) : std::string("-")) + "\n";
+               (entry.IsResolved() ? Hex(entry.GetValue(), 8) : std::string("-")) + "\t" +
+               (now ? Hex(now->GetValue(), 8) : std::string("-")) + "\n";
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "image/Address.h"
 #include "image/SectionName.h"
+#include "platform/HexText.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -29,8 +30,7 @@ std::string CheckAddressColumn(const CExecutableImage& image, uint64_t offset) {
         return "";
     const CImageSection* section = image.SectionAtOffset(offset);
     // The VA as wide as the image's addresses, so that the column lines up.
-    const int vaDigits = image.Is64() ? 16 : 8;
-    char text[64];
-    std::snprintf(text, sizeof text, "\trva:0x%08" PRIX64 "\tva:0x%0*" PRIX64, *rva, vaDigits, *va);
-    return "\t" + (section ? PrintableSectionName(section->name) : std::string("-")) + text;
+    const unsigned vaDigits = image.Is64() ? 16 : 8;
+    return "\t" + (section ? PrintableSectionName(section->name) : std::string("-")) +
+           "\trva:" + Hex(*rva, 8) + "\tva:" + Hex(*va, vaDigits);
 }

@@ -2,6 +2,7 @@
 
 #include "emit/QuotedString.h"
 #include "emit/internal/Identifiers.h"
+#include "platform/HexText.h"
 #include "platform/TextCodec.h"
 #include "platform/Utf8Sequence.h"
 
@@ -13,12 +14,6 @@ namespace {
 
 // The largest integer TOML holds.
 constexpr uint64_t TOML_INTEGER_MAX = INT64_MAX;
-
-std::string Hex(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%" PRIX64, value);
-    return text;
-}
 
 // The last part of a path, whichever separator the system that gave it uses.
 std::string_view LastPart(std::string_view path) {

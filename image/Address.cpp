@@ -1,6 +1,7 @@
 #include "image/Address.h"
 
 #include "image/SectionName.h"
+#include "platform/HexText.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -77,12 +78,10 @@ CAddressResult ResolveAddress(const CAddress& address, const CExecutableImage& i
 }
 
 std::string FormatAddress(const CAddress& address) {
-    char text[40];
     const char* prefix = address.kind == AddressKind::Rva  ? "rva:"
                          : address.kind == AddressKind::Va ? "va:"
                                                            : "";
-    std::snprintf(text, sizeof text, "%s0x%" PRIX64, prefix, address.value);
-    return text;
+    return prefix + Hex(address.value);
 }
 
 std::string AddressErrorMessage(const CAddressFailure& failure, const CAddress& address) {

@@ -1,8 +1,10 @@
 #include "image/internal/ElfParser.h"
+#include "image/ExecutableImage.h"
 
 #include "image/SectionName.h"
 #include "image/internal/HeaderReader.h"
 #include "image/internal/SectionChecks.h"
+#include "platform/HexText.h"
 #include "platform/InputLimits.h"
 
 #include <algorithm>
@@ -24,12 +26,6 @@ constexpr uint64_t SHF_EXECINSTR = 4;
 constexpr uint64_t SHF_TLS = 0x400;
 constexpr uint64_t PN_XNUM = 0xFFFF;
 constexpr uint64_t SHN_XINDEX = 0xFFFF;
-
-std::string Hex(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%" PRIX64, value);
-    return text;
-}
 
 // Field offsets of the two classes.
 struct CElfFields {
@@ -153,9 +149,10 @@ CImageResult ParseElf(const CByteSource& source, CImageLayout& layout, bool mapp
                      : *machine == EM_X86_64 ? ImageMachine::X86_64
                                              : ImageMachine::Unknown;
     layout.is64 = is64;
+    layout.bigEndian = ident[5] == 2;
 
-    // Loadable segments map the file; the lowest one, aligned down, is the image base.
-    uint64_t base = UINT64_MAX;
+    // Loadable segments map the file; the first one gives the image base.
+    std::optional<uint64_t> base;
     for (uint64_t i = 0; i < *phnum; ++i) {
         const uint64_t at = *phoff + i * f.phdrSize;
         if (*elf.Quarter(at + f.pType) != PT_LOAD)
@@ -172,15 +169,18 @@ CImageResult ParseElf(const CByteSource& source, CImageLayout& layout, bool mapp
         segment.executable = (flags & PF_X) != 0;
         segment.writable = (flags & PF_W) != 0;
         segment.headerIndex = static_cast<unsigned>(i);
-        const bool powerOfTwo = align != 0 && (align & (align - 1)) == 0;
-        base = std::min(base, powerOfTwo ? vaddr & ~(align - 1) : vaddr);
+        if (!base)
+            base = ElfImageBase(vaddr, align);
+        // Loaders want the segments in ascending order: one below the first has no RVA.
+        if (vaddr < *base)
+            return ImageFailure(ImageError::BadHeader,
+                                "segment " + segment.name + " at " + Hex(vaddr) +
+                                    " lies below the image base " + Hex(*base));
         layout.mappings.push_back(segment);
     }
-    if (layout.mappings.empty())
-        base = 0;
-    layout.imageBase = base;
+    layout.imageBase = base.value_or(0);
     for (CImageSection& segment : layout.mappings) {
-        segment.rva -= base;
+        segment.rva -= layout.imageBase;
         layout.imageSize = std::max(layout.imageSize, segment.rva + segment.virtualSize);
         if (mapped)
             PlaceAtRva(segment, fileSize);
@@ -218,11 +218,12 @@ CImageResult ParseElf(const CByteSource& source, CImageLayout& layout, bool mapp
             section.name.assign(text, std::find(text, text + length, '\0'));
         }
         const uint64_t addr = *elf.ShField(at, f.shAddr);
-        if (addr < base)
+        if (addr < layout.imageBase)
             return ImageFailure(ImageError::BadHeader,
                                 "section " + PrintableSectionName(section.name) + " at " +
-                                    Hex(addr) + " lies below the image base " + Hex(base));
-        section.rva = addr - base;
+                                    Hex(addr) + " lies below the image base " +
+                                    Hex(layout.imageBase));
+        section.rva = addr - layout.imageBase;
         section.virtualSize = *elf.ShField(at, f.shSize);
         section.fileOffset = *elf.ShField(at, f.shOffset);
         section.fileSize = type == SHT_NOBITS ? 0 : section.virtualSize;

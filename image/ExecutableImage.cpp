@@ -131,3 +131,8 @@ bool CExecutableImage::IsRelocated(uint64_t offset, uint64_t length) const {
         [](const CRelocation& r, uint64_t at) { return r.fileOffset + r.size <= at; });
     return it != relocations.end() && it->fileOffset < offset + length;
 }
+
+uint64_t ElfImageBase(uint64_t firstVaddr, uint64_t firstAlign) {
+    const bool powerOfTwo = firstAlign != 0 && (firstAlign & (firstAlign - 1)) == 0;
+    return powerOfTwo ? firstVaddr & ~(firstAlign - 1) : firstVaddr;
+}

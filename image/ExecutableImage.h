@@ -58,6 +58,8 @@ public:
     ImageMachine Machine() const { return m_layout.machine; }
     unsigned MachineCode() const { return m_layout.machineCode; }
     bool Is64() const { return m_layout.is64; }
+    // An ELF file whose numbers are stored most significant byte first.
+    bool IsBigEndian() const { return m_layout.bigEndian; }
     uint64_t ImageBase() const { return m_layout.imageBase; }
     uint64_t FileSize() const { return m_fileSize; }
     const std::vector<CImageSection>& Sections() const { return m_layout.sections; }
@@ -94,3 +96,9 @@ private:
     CRangeIndex m_sectionsByRva;
     std::optional<size_t> m_peHeaders; // the PE headers' place in the mappings
 };
+
+// The image base of an ELF file, from its first loadable segment (loaders map the
+// segments in ascending order from it): the segment's address aligned down to its
+// alignment where that is a power of two; an alignment of 0 or another number aligns
+// nothing. The definitions make writes compute the same from the program headers.
+uint64_t ElfImageBase(uint64_t firstVaddr, uint64_t firstAlign);

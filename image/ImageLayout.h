@@ -49,6 +49,7 @@ struct CImageLayout {
     ImageMachine machine = ImageMachine::Unknown;
     unsigned machineCode = 0; // the header's own machine number
     bool is64 = false;
+    bool bigEndian = false; // ELF only: its numbers are stored most significant byte first
     uint64_t imageBase = 0;
     uint64_t imageSize = 0; // addresses RVA 0 to imageSize belong to the image
     // The ranges that map file offsets to addresses, by ascending RVA, disjoint.

@@ -3,6 +3,7 @@
 #include "image/RangeIndex.h"
 #include "image/internal/HeaderReader.h"
 #include "image/internal/SectionChecks.h"
+#include "platform/HexText.h"
 #include "platform/InputLimits.h"
 
 #include <algorithm>
@@ -20,12 +21,6 @@ constexpr uint64_t SECTION_HEADER_SIZE = 40;
 constexpr uint64_t SCN_MEM_EXECUTE = 0x20000000;
 constexpr uint64_t SCN_MEM_WRITE = 0x80000000;
 constexpr unsigned BASE_RELOCATION_DIRECTORY = 5;
-
-std::string Hex(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%" PRIX64, value);
-    return text;
-}
 
 std::optional<uint64_t> NtHeadersOffset(const CHeaderReader& in) {
     std::optional<uint64_t> mz = in.U16(0);

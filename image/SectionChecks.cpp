@@ -1,6 +1,7 @@
 #include "image/internal/SectionChecks.h"
 
 #include "image/SectionName.h"
+#include "platform/HexText.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -9,11 +10,8 @@
 namespace {
 
 std::string Describe(const CImageSection& section) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "file 0x%" PRIX64 "+0x%" PRIX64 ", RVA 0x%" PRIX64 "+0x%" PRIX64,
-                  section.fileOffset, section.fileSize, section.rva, section.virtualSize);
-    return PrintableSectionName(section.name) + ": " + text;
+    return PrintableSectionName(section.name) + ": file " + Hex(section.fileOffset) + "+" +
+           Hex(section.fileSize) + ", RVA " + Hex(section.rva) + "+" + Hex(section.virtualSize);
 }
 
 Failure<CImageFailure> Fail(ImageError error, const CImageSection& a,

@@ -67,6 +67,9 @@ constexpr uint64_t MAX_NARROWING_CANDIDATES = uint64_t{1} << 22;
 // make: starts tried before the address, and how far back.
 constexpr unsigned MAKE_MAX_BACK_INSTRUCTIONS = 4;
 constexpr uint64_t MAKE_MAX_BACK_BYTES = 64;
+// The bytes make loads at once: the target and each distinct build of --also, which are
+// held whole with their indexes.
+constexpr uint64_t MAKE_MAX_BUILD_BYTES = uint64_t{2} << 30;
 // make: the calls and jumps to the address tried when its own code gives no pattern.
 constexpr size_t MAKE_MAX_REFERENCES = 16;
 // repair: how far around the old place anchors are looked for and instructions aligned

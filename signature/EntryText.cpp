@@ -1,18 +1,13 @@
 #include "signature/EntryText.h"
 
 #include "image/SectionName.h"
+#include "platform/HexText.h"
 #include "signature/PatternText.h"
 
 #include <cinttypes>
 #include <cstdio>
 
 namespace {
-
-std::string Hex(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%" PRIX64, value);
-    return text;
-}
 
 // Lines end in CR LF, as in every definition: a lone LF stays inside a line, so entries
 // appended to a definition with LF ends would join the line before them.
@@ -96,16 +91,22 @@ public:
         return names;
     }
 
-    // The ELF image base: the lowest loadable segment's address aligned down.
-    std::string ElfBase(const CImageSection& lowest) {
+    // The ELF image base as the image reader takes it (ElfImageBase): the first
+    // loadable segment's address aligned down to its alignment where that is a power of
+    // two. The mask is all ones for an alignment of 0 or of another number.
+    std::string ElfBase(const CImageSection& first) {
         const std::string table = Table();
         const bool is64 = m_image.Is64();
-        const uint64_t at = (is64 ? 56 : 32) * uint64_t{lowest.headerIndex};
+        const uint64_t at = (is64 ? 56 : 32) * uint64_t{first.headerIndex};
         const unsigned word = is64 ? 8 : 4;
         const std::string address = m_name + "_BaseAddress", align = m_name + "_BaseAlign";
+        const std::string step = m_name + "_BaseStep", mask = m_name + "_BaseMask";
         m_out.Entry(address, "REFERENCE", table + "+" + Hex(at + (is64 ? 16 : 8)), word);
         m_out.Entry(align, "REFERENCE", table + "+" + Hex(at + (is64 ? 48 : 28)), word);
-        return "(" + address + " & ~(" + align + " - 1))";
+        m_out.Entry(step, "VALUE", align + " - 1");
+        m_out.Entry(mask, "VALUE",
+                    "~(" + step + " * !(" + align + " & " + step + ") * !!" + align + ")");
+        return "(" + address + " & " + mask + ")";
     }
 
     // The image base that, added to an RVA, gives the VA: the one given for a memory
@@ -147,11 +148,19 @@ private:
     bool m_tableWritten = false;
 };
 
+// Whether the entries would read the headers of a big-endian file: REFERENCE entries
+// read their bytes little-endian, so no definition can follow such headers. A memory
+// dump's entries read none.
+bool ReadsBigEndianHeaders(const CExecutableImage& image) {
+    return image.IsBigEndian() && !image.IsMemoryDump();
+}
+
 // The entries that turn the instruction's relative field into the target's file
 // offset (or RVA).
-std::string FollowEntries(CEntryWriter& out, const CSignature& signature,
-                          const CSignatureFile& file, CodeArch arch, const CEntryRequest& request,
-                          const std::string& instruction) {
+std::optional<CEntryFailure> FollowEntries(CEntryWriter& out, const CSignature& signature,
+                                           const CSignatureFile& file, CodeArch arch,
+                                           const CEntryRequest& request,
+                                           const std::string& instruction) {
     const std::string& name = request.name;
     CInstructionDecoder decoder(arch);
     const uint64_t address = signature.address;
@@ -159,8 +168,7 @@ std::string FollowEntries(CEntryWriter& out, const CSignature& signature,
         decoder.Decode(file.data + address, static_cast<size_t>(file.size - address));
     const CInstructionField* field = decoded.RelativeField();
     if (!field)
-        return "the instruction at " + Hex(address) +
-               " has no branch target and no rip-relative operand";
+        return CEntryFailure{EntryError::NoRelativeField, address};
     const std::string disp = name + "_Disp";
     out.Comment("the instruction's " + std::to_string(field->size) + "-byte relative field");
     out.Entry(disp, "REFERENCE", instruction + "+" + Hex(field->offset), field->size);
@@ -170,26 +178,27 @@ std::string FollowEntries(CEntryWriter& out, const CSignature& signature,
     const CExecutableImage& image = *file.image;
     if (!image.IsMapped()) {
         if (request.rva)
-            return "an RVA needs a PE or ELF file";
+            return CEntryFailure{EntryError::RvaNeedsImage, address};
         out.Comment(name + ": the target's file offset");
         out.Entry(name, "VALUE", target);
-        return "";
+        return std::nullopt;
     }
     const CImageSection* code = image.MappingAtOffset(address);
     if (!code)
-        return "the instruction at " + Hex(address) + " lies in no section";
+        return CEntryFailure{EntryError::InstructionNotInSection, address};
     const uint64_t targetRva = *image.OffsetToRva(address) + decoded.length + field->value;
     const CImageSection* data = image.MappingAtRva(targetRva);
     if (!data)
-        return "the target of the instruction at " + Hex(address) + ", rva:" + Hex(targetRva) +
-               ", lies in no section";
+        return CEntryFailure{EntryError::TargetNotInSection, address, 0, targetRva};
     const bool inFile = targetRva - data->rva < data->fileSize;
     const bool rva = request.rva || request.va || !inFile;
     if (!rva && data->rva - data->fileOffset == code->rva - code->fileOffset) {
         out.Comment(name + ": the target's file offset (same section delta as the code)");
         out.Entry(name, "VALUE", target);
-        return "";
+        return std::nullopt;
     }
+    if (ReadsBigEndianHeaders(image))
+        return CEntryFailure{EntryError::BigEndianHeaders, address};
     CHeaderEntries headers(out, name, image);
     const CDeltaNames codeDelta = headers.Delta("Code", *code);
     // The target's address: its RVA for PE and for a memory dump, else its VA for ELF.
@@ -198,7 +207,7 @@ std::string FollowEntries(CEntryWriter& out, const CSignature& signature,
     if (request.va) {
         out.Comment(name + ": the target's VA");
         out.Entry(name, "VALUE", isRva ? located + "+" + headers.ImageBase() : located);
-        return "";
+        return std::nullopt;
     }
     if (rva) {
         std::string value = located;
@@ -207,26 +216,30 @@ std::string FollowEntries(CEntryWriter& out, const CSignature& signature,
         out.Comment(name + ": the target's RVA" +
                     (inFile ? std::string() : " (it has no bytes in the file)"));
         out.Entry(name, "VALUE", value);
-        return "";
+        return std::nullopt;
     }
     const CDeltaNames dataDelta = headers.Delta("Target", *data);
     out.Entry(name + "_Address", "VALUE", located);
     out.Comment(name + ": the target's file offset");
     out.Entry(name, "VALUE", name + "_Address-" + dataDelta.address + "+" + dataDelta.offset);
-    return "";
+    return std::nullopt;
 }
 
 // The entries that turn the place's file offset into its RVA or VA, through the section
 // (PE) or segment (ELF) holding it.
-std::string AddressEntries(CEntryWriter& out, const CSignature& signature,
-                           const CExecutableImage& image, const CEntryRequest& request,
-                           const std::string& place) {
+std::optional<CEntryFailure> AddressEntries(CEntryWriter& out, const CSignature& signature,
+                                            const CExecutableImage& image,
+                                            const CEntryRequest& request,
+                                            const std::string& place) {
     const std::string& name = request.name;
     if (!image.IsMapped())
-        return std::string("an ") + (request.va ? "VA" : "RVA") + " needs a PE or ELF file";
+        return CEntryFailure{request.va ? EntryError::VaNeedsImage : EntryError::RvaNeedsImage,
+                             signature.address};
     const CImageSection* mapping = image.MappingAtOffset(signature.address);
     if (!mapping)
-        return "the address " + Hex(signature.address) + " lies in no section";
+        return CEntryFailure{EntryError::NotInSection, signature.address};
+    if (ReadsBigEndianHeaders(image))
+        return CEntryFailure{EntryError::BigEndianHeaders, signature.address};
     CHeaderEntries headers(out, name, image);
     const CDeltaNames delta = headers.Delta("Code", *mapping);
     // Its RVA for PE and for a memory dump, else its VA for ELF.
@@ -239,7 +252,7 @@ std::string AddressEntries(CEntryWriter& out, const CSignature& signature,
         value = located + "-" + headers.ElfBase(image.Mappings().front());
     out.Comment(name + ": its " + (request.va ? "VA" : "RVA"));
     out.Entry(name, "VALUE", value);
-    return "";
+    return std::nullopt;
 }
 
 // The second syntax's SECTION for a pattern at offset: the name of the section that
@@ -278,9 +291,10 @@ std::optional<std::string> FollowExpression(const CDecodedInstruction& decoded,
     return text;
 }
 
-std::string FollowEntriesV2(CEntryWriter& out, const CSignature& signature,
-                            const CSignatureFile& file, CodeArch arch, const CEntryRequest& request,
-                            const std::string& instruction, bool& written) {
+std::optional<CEntryFailure> FollowEntriesV2(CEntryWriter& out, const CSignature& signature,
+                                             const CSignatureFile& file, CodeArch arch,
+                                             const CEntryRequest& request,
+                                             const std::string& instruction, bool& written) {
     written = false;
     CInstructionDecoder decoder(arch);
     const uint64_t address = signature.address;
@@ -288,17 +302,16 @@ std::string FollowEntriesV2(CEntryWriter& out, const CSignature& signature,
         decoder.Decode(file.data + address, static_cast<size_t>(file.size - address));
     const CInstructionField* field = decoded.RelativeField();
     if (!field)
-        return "the instruction at " + Hex(address) +
-               " has no branch target and no rip-relative operand";
+        return CEntryFailure{EntryError::NoRelativeField, address};
     const std::optional<std::string> target = FollowExpression(decoded, *field, instruction);
     const CExecutableImage& image = *file.image;
     if (!target || ((request.rva || request.va) && !image.IsMapped()))
-        return "";
+        return std::nullopt;
     if (image.IsMapped()) {
         // rel32() gives a file offset: the target must have bytes in the file.
         const std::optional<uint64_t> rva = image.OffsetToRva(address);
         if (!rva || !image.RvaToOffset(*rva + decoded.length + field->value))
-            return "";
+            return std::nullopt;
     }
     const std::string& name = request.name;
     const char* wrap = request.rva ? "rva(" : request.va ? "va(" : nullptr;
@@ -308,7 +321,7 @@ std::string FollowEntriesV2(CEntryWriter& out, const CSignature& signature,
                               : "file offset"));
     out.Entry(name, "VALUE", wrap ? std::string(wrap) + *target + ")" : *target);
     written = true;
-    return "";
+    return std::nullopt;
 }
 
 } // namespace
@@ -331,11 +344,9 @@ CEntryText MakeEntries(const CSignature& signature, const CSignatureFile& file,
     const std::string& name = request.name;
     const CExecutableImage& image = *file.image;
     const bool follow = request.follow || signature.throughReference;
-    if (request.follow && signature.throughReference) {
-        return Failure("the code at " + Hex(signature.target) +
-                       " matches elsewhere too and is only found through the call at " +
-                       Hex(signature.address) + "; --follow cannot apply");
-    }
+    if (request.follow && signature.throughReference)
+        return Failure(
+            CEntryFailure{EntryError::FollowThroughReference, signature.address, signature.target});
     out.Comment(name + ": " +
                 Where(image, signature.throughReference ? signature.target : signature.address));
     if (signature.throughReference)
@@ -382,23 +393,56 @@ CEntryText MakeEntries(const CSignature& signature, const CSignatureFile& file,
                   name + "_Match+" + Hex(signature.address - signature.start));
     if (follow) {
         if (!arch)
-            return Failure(
-                std::string("--follow needs code: give --arch for a file that is not PE or ELF"));
+            return Failure(CEntryFailure{EntryError::FollowNeedsCode, signature.address});
         bool written = false;
-        std::string error =
-            second ? FollowEntriesV2(out, signature, file, *arch, request, instruction, written)
-                   : std::string();
-        if (error.empty() && !written)
-            error = FollowEntries(out, signature, file, *arch, request, instruction);
-        if (!error.empty())
-            return Failure(std::move(error));
+        if (second) {
+            if (auto failed =
+                    FollowEntriesV2(out, signature, file, *arch, request, instruction, written))
+                return Failure(*failed);
+        }
+        if (!written) {
+            if (auto failed = FollowEntries(out, signature, file, *arch, request, instruction))
+                return Failure(*failed);
+        }
     } else if (located && second && image.IsMapped()) {
         out.Comment(name + ": its " + (request.va ? "VA" : "RVA"));
         out.Entry(name, "VALUE", std::string(request.va ? "va(" : "rva(") + instruction + ")");
     } else if (located) {
-        std::string error = AddressEntries(out, signature, image, request, instruction);
-        if (!error.empty())
-            return Failure(std::move(error));
+        if (auto failed = AddressEntries(out, signature, image, request, instruction))
+            return Failure(*failed);
     }
     return out.Take();
+}
+
+std::optional<uint64_t> EntryValue(const CSignature& signature, const CSignatureFile& file,
+                                   std::optional<CodeArch> arch, const CEntryRequest& request) {
+    const CExecutableImage& image = *file.image;
+    const bool follow = request.follow || signature.throughReference;
+    if (!follow) {
+        if (request.va)
+            return image.OffsetToVa(signature.address);
+        if (request.rva)
+            return image.OffsetToRva(signature.address);
+        return signature.address;
+    }
+    if (!arch)
+        return std::nullopt;
+    const uint64_t address = signature.address;
+    const CDecodedInstruction decoded = CInstructionDecoder(*arch).Decode(
+        file.data + address, static_cast<size_t>(file.size - address));
+    const CInstructionField* field = decoded.RelativeField();
+    if (!field)
+        return std::nullopt;
+    if (!image.IsMapped())
+        return address + decoded.length + field->value;
+    const std::optional<uint64_t> rva = image.OffsetToRva(address);
+    if (!rva)
+        return std::nullopt;
+    const uint64_t targetRva = *rva + decoded.length + field->value;
+    if (request.va)
+        return targetRva + image.ImageBase();
+    CAddressResult offset = image.RvaToOffset(targetRva);
+    if (request.rva || !offset)
+        return targetRva;
+    return offset->offset;
 }

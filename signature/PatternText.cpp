@@ -1,16 +1,5 @@
 #include "signature/PatternText.h"
-
-#include <cstdio>
-
-namespace {
-
-std::string HexByte(unsigned char byte, const char* format) {
-    char text[8];
-    std::snprintf(text, sizeof text, format, byte);
-    return text;
-}
-
-} // namespace
+#include "platform/HexText.h"
 
 std::optional<PatternStyle> ParsePatternStyle(std::string_view text) {
     if (text == "wib")
@@ -40,7 +29,7 @@ std::string PatternLine(const CPattern& pattern, PatternStyle style) {
             if (k)
                 line += ' ';
             if (pattern.mask[k])
-                line += HexByte(pattern.bytes[k], "%02X");
+                line += HexDigits(pattern.bytes[k], 2);
             else
                 line += style == PatternStyle::Single ? "?" : "??";
         }
@@ -49,7 +38,7 @@ std::string PatternLine(const CPattern& pattern, PatternStyle style) {
         std::string mask;
         line = "\"";
         for (size_t k = 0; k < n; ++k) {
-            line += HexByte(pattern.mask[k] ? pattern.bytes[k] : 0, "\\x%02X");
+            line += "\\x" + HexDigits(pattern.mask[k] ? pattern.bytes[k] : 0, 2);
             mask += pattern.mask[k] ? 'x' : '?';
         }
         return line + "\" \"" + mask + "\"";
@@ -59,12 +48,12 @@ std::string PatternLine(const CPattern& pattern, PatternStyle style) {
         std::string mask;
         line = "{ ";
         for (size_t k = 0; k < n; ++k) {
-            line += (k ? ", " : "") + HexByte(pattern.mask[k] ? pattern.bytes[k] : 0, "0x%02X");
+            line += (k ? ", " : "") + Hex(pattern.mask[k] ? pattern.bytes[k] : 0, 2);
             if (k % 8 == 0) {
                 unsigned char bits = 0;
                 for (size_t j = k; j < n && j < k + 8; ++j)
                     bits |= static_cast<unsigned char>(pattern.mask[j] ? 1u << (j - k) : 0u);
-                mask += (k ? ", " : "") + HexByte(bits, "0x%02X");
+                mask += (k ? ", " : "") + Hex(bits, 2);
             }
         }
         return line + " } { " + mask + " }";

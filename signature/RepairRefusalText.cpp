@@ -1,6 +1,7 @@
 #include "signature/RepairRefusalText.h"
 
 #include "messages/MessageCatalog.h"
+#include "platform/HexText.h"
 #include "platform/InputLimits.h"
 #include "signature/internal/ProgramLikeness.h"
 
@@ -8,12 +9,6 @@
 #include <cstdio>
 
 namespace {
-
-std::string Hex(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%" PRIX64, value);
-    return text;
-}
 
 // "5 of 119 (4 %)", or "1 of 5, too few to tell". The percentage is rounded half up
 // (never negative) without the maths library.

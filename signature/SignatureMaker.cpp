@@ -14,12 +14,6 @@ namespace {
 // The least a prefix must hold to say where the code is in the other build.
 constexpr size_t MIN_ANCHOR_FIXED = 6;
 
-std::string Hex(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%" PRIX64, value);
-    return text;
-}
-
 // The first length bytes of a template with the trailing wildcards dropped.
 CPattern PrefixPattern(const CCodeTemplate& code, size_t length) {
     while (length > 0 && !code.mask[length - 1])
@@ -40,8 +34,11 @@ bool MatchesMoreThanOnce(const CSignatureFile& file, const CCodeTemplate& code,
     return CMatchNarrowing(file, budget).MoreThanOnce(code.bytes, code.mask, code.bytes.size());
 }
 
-CMakeResult MakeFailure(MakeError error, std::string detail) {
-    return Failure(CMakeFailure{error, std::move(detail)});
+CMakeResult MakeFailure(MakeError error, uint64_t address) {
+    CMakeFailure failure;
+    failure.error = error;
+    failure.address = address;
+    return Failure(std::move(failure));
 }
 
 class CMaker {
@@ -129,11 +126,14 @@ public:
         std::vector<uint64_t> otherStarts;
         for (const CSignatureFile* other : others) {
             std::optional<uint64_t> otherStart = FindInOther(*other, code, address - start);
-            if (!otherStart)
-                return MakeFailure(MakeError::NotInOtherBuild,
-                                   "the code at " + Hex(start) + " has no counterpart in " +
-                                       (others.size() == 1 ? std::string("the other build")
-                                                           : "one of the other builds"));
+            if (!otherStart) {
+                CMakeFailure failure;
+                failure.error = MakeError::NotInOtherBuild;
+                failure.address = address;
+                failure.start = start;
+                failure.others = others.size();
+                return Failure(std::move(failure));
+            }
             otherStarts.push_back(*otherStart);
         }
         for (size_t k = 0; k < others.size(); ++k)
@@ -145,7 +145,6 @@ public:
             hopeless = hopeless || MatchesMoreThanOnce(*other, code, m_options.budget);
         if (hopeless)
             code.ends.clear();
-        const char* why = hopeless ? ": the bytes from there occur elsewhere too" : "";
         CMatchNarrowing here(m_file, m_options.budget);
         std::vector<CMatchNarrowing> there;
         for (const CSignatureFile* other : others)
@@ -179,13 +178,14 @@ public:
             signature.level = m_options.level;
             return signature;
         }
-        std::string detail = "no pattern of at most " + std::to_string(m_options.maxLength) +
-                             " bytes from " + Hex(start) + " matches only there";
-        if (others.size() == 1)
-            detail += " in both builds";
-        else if (others.size() > 1)
-            detail += " in every build";
-        return MakeFailure(MakeError::NotUnique, detail + why);
+        CMakeFailure failure;
+        failure.error = MakeError::NotUnique;
+        failure.address = address;
+        failure.start = start;
+        failure.maxLength = m_options.maxLength;
+        failure.others = others.size();
+        failure.repeats = hopeless;
+        return Failure(std::move(failure));
     }
 
     // Starts before the address, the nearest first. Decoding from any byte soon falls
@@ -306,15 +306,14 @@ std::optional<CodeArch> ArchOfImage(const CExecutableImage& image) {
 
 CMakeResult MakeSignature(const CSignatureFile& file, uint64_t address, const CMakeOptions& asked) {
     if (address >= file.size)
-        return MakeFailure(MakeError::OutsideFile,
-                           "address " + Hex(address) + " lies outside the file");
+        return MakeFailure(MakeError::OutsideFile, address);
     if (asked.arch && file.image->IsMapped() && !file.image->IsCodeOffset(address)) {
-        const CImageSection* section = file.image->SectionAtOffset(address);
-        return MakeFailure(MakeError::NotCode,
-                           "address " + Hex(address) + " lies in " +
-                               (section ? "section " + PrintableSectionName(section->name)
-                                        : std::string("no section")) +
-                               ", which holds no code");
+        CMakeFailure failure;
+        failure.error = MakeError::NotCode;
+        failure.address = address;
+        if (const CImageSection* section = file.image->SectionAtOffset(address))
+            failure.section = PrintableSectionName(section->name);
+        return Failure(std::move(failure));
     }
     // One budget for every way tried below.
     std::optional<CWorkBudget> own;
@@ -328,9 +327,6 @@ CMakeResult MakeSignature(const CSignatureFile& file, uint64_t address, const CM
     }
     CMakeResult result = MakeWithin(file, address, options);
     if (!result && options.budget->IsSpent())
-        return MakeFailure(MakeError::WorkLimit,
-                           "no pattern found for " + Hex(address) +
-                               " before the work limit: the bytes around it repeat too often "
-                               "in the file to tell places apart");
+        return MakeFailure(MakeError::WorkLimit, address);
     return result;
 }

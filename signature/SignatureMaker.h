@@ -53,9 +53,16 @@ struct CSignature {
     bool keepsMovingBytes = false;
 };
 
+// What went wrong, with the facts a front end renders it from.
 struct CMakeFailure {
     MakeError error = MakeError::NotUnique;
-    std::string detail; // English, for the front end
+    uint64_t address = 0;   // the address asked for
+    uint64_t start = 0;     // NotUnique, NotInOtherBuild: where the patterns started
+    uint64_t maxLength = 0; // NotUnique: the longest pattern tried
+    size_t others = 0;      // NotUnique, NotInOtherBuild: how many other builds
+    bool repeats = false;   // NotUnique: the whole stretch from start occurs elsewhere too
+    // NotCode: the printable name of the section holding the address; none: no section.
+    std::optional<std::string> section;
 };
 
 using CMakeResult = CResult<CSignature, CMakeFailure>;

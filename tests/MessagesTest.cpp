@@ -435,6 +435,70 @@ const Expected EXPECTED[] = {
      "replace it"},
     {MessageId::FileChangedSize, "\"%s\" のサイズが読み込み中に変わりました。",
      "the file \"%s\" changed size while it was read"},
+    // What make says.
+    {MessageId::MakeOutsideFile, "アドレス %s はファイルの外にあります",
+     "address %s lies outside the file"},
+    {MessageId::MakeNotCodeSection, "アドレス %s はコードを持たないセクション %s にあります",
+     "address %s lies in section %s, which holds no code"},
+    {MessageId::MakeNotCodeNoSection, "アドレス %s はどのセクションにもなく、コードではありません",
+     "address %s lies in no section, which holds no code"},
+    {MessageId::MakeNoCounterpart, "%s のコードに対応する場所がもう一方のビルドにありません",
+     "the code at %s has no counterpart in the other build"},
+    {MessageId::MakeNoCounterpartOfMany,
+     "%s のコードに対応する場所がほかのビルドの一つにありません",
+     "the code at %s has no counterpart in one of the other builds"},
+    {MessageId::MakeNotUnique,
+     "最大 %d バイトのパターンで、%s から始まりそこだけに一致するものはありません%s%s",
+     "no pattern of at most %d bytes from %s matches only there%s%s"},
+    {MessageId::MakeInBothBuilds, " (両方のビルドで)", " in both builds"},
+    {MessageId::MakeInEveryBuild, " (すべてのビルドで)", " in every build"},
+    {MessageId::MakeBytesRepeat, ": そこからのバイト列はほかの場所にもあります",
+     ": the bytes from there occur elsewhere too"},
+    {MessageId::MakeWorkLimit,
+     "作業の上限までに %s のパターンが見つかりません: "
+     "周りのバイトがファイル内で繰り返しすぎていて、場所を区別できません",
+     "no pattern found for %s before the work limit: the bytes around it repeat too often in the "
+     "file to tell places apart"},
+    {MessageId::MakeFollowThroughReference,
+     "%s のコードはほかの場所にも一致し、%s の呼び出しからしか見つかりません。--follow "
+     "は使えません",
+     "the code at %s matches elsewhere too and is only found through the call at %s; --follow "
+     "cannot apply"},
+    {MessageId::MakeFollowNeedsCode,
+     "--follow にはコードが必要です: PE でも ELF でもないファイルには --arch を指定してください",
+     "--follow needs code: give --arch for a file that is not PE or ELF"},
+    {MessageId::MakeNoRelativeField, "%s の命令には分岐先も rip 相対のオペランドもありません",
+     "the instruction at %s has no branch target and no rip-relative operand"},
+    {MessageId::MakeRvaNeedsImage, "RVA には PE か ELF のファイルが必要です",
+     "an RVA needs a PE or ELF file"},
+    {MessageId::MakeVaNeedsImage, "VA には PE か ELF のファイルが必要です",
+     "a VA needs a PE or ELF file"},
+    {MessageId::MakeInstructionNotInSection, "%s の命令はどのセクションにもありません",
+     "the instruction at %s lies in no section"},
+    {MessageId::MakeAddressNotInSection, "アドレス %s はどのセクションにもありません",
+     "the address %s lies in no section"},
+    {MessageId::MakeTargetNotInSection, "%s の命令の参照先 rva:%s はどのセクションにもありません",
+     "the target of the instruction at %s, rva:%s, lies in no section"},
+    {MessageId::MakeBigEndianHeaders,
+     "値にはこのビッグエンディアンのファイルのヘッダーが必要ですが、定義ファイルは数値をリトルエン"
+     "ディアンで読むため表せません。--rva や --va なしでファイル上の位置を求めてください",
+     "the value needs the headers of this big-endian file, which a definition cannot read (it "
+     "reads numbers little-endian): ask for the file offset, without --rva or --va"},
+    {MessageId::MakeNotGivenBack,
+     "作ったエントリーをファイルで検索し直すと %s ではなく %s になります。何も出力しません",
+     "the entries made give %s, not %s, when searched back in the file: nothing is printed"},
+    {MessageId::MakeNothingGivenBack,
+     "作ったエントリーをファイルで検索し直すと %s になりません "
+     "(値が求まりません)。何も出力しません",
+     "the entries made give no value, not %s, when searched back in the file: nothing is printed"},
+    {MessageId::MakeNameTooLong,
+     "名前が長すぎます: そこから作るエントリーに %d バイトの名前か VALUE が要りますが、上限は %d "
+     "バイトです。短い --name を指定してください",
+     "the name is too long: the entries made from it need a name or VALUE text of %d bytes, and at "
+     "most %d are read; give a shorter --name"},
+    {MessageId::MakeBuildsTooLarge,
+     "読み込むビルドの合計が %d バイトになり、make が一度に扱える %d バイトを超えます",
+     "the builds to load come to %d bytes, more than the %d bytes make takes at once"},
 };
 
 TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {

@@ -4,10 +4,12 @@
 #include "FixturePrograms.h"
 #include "ProcessRunner.h"
 #include "image/ExecutableImage.h"
+#include "platform/HexText.h"
 #include "scan/Pattern.h"
 #include "signature/CodeTemplate.h"
 #include "signature/EntryText.h"
 #include "signature/InstructionDecoder.h"
+#include "signature/MakeRunText.h"
 #include "signature/PairIndex.h"
 #include "signature/SignatureMaker.h"
 #include "tests/support/ScratchFolder.h"
@@ -23,12 +25,6 @@
 #include <vector>
 
 namespace {
-
-std::string Hex(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%" PRIX64, value);
-    return text;
-}
 
 struct CImageFile {
     std::string bytes;
@@ -61,9 +57,11 @@ std::vector<CFixtureSymbol> Functions(const std::string& path, const CImageFile&
 class SignatureTest : public CScratchFolderTest {
 protected:
     // In English, the language of the messages these tests look for (on Windows the
-    // system's, English under wine).
-    ProcessResult Cli(std::vector<std::string> args) {
+    // system's, English under wine); Japanese: as a Japanese user runs it.
+    ProcessResult Cli(std::vector<std::string> args, bool japanese = false) {
         args.insert(args.begin(), WIB2_CLI_PATH);
+        if (japanese)
+            return RunProcess(args, m_dir.string(), "", {"LANGUAGE=ja_JP"});
         return RunProcess(args, m_dir.string(), "", {"LANGUAGE=", "LC_ALL=C"});
     }
 
@@ -131,11 +129,13 @@ TEST_F(SignatureTest, EveryFunctionIsFoundOnceAtItsAddress) {
             for (size_t k = 0; k < functions.size(); ++k) {
                 const uint64_t offset = file.Offset(functions[k].va);
                 CMakeResult made = MakeSignature(view, offset, options);
-                ASSERT_TRUE(made) << functions[k].name << ": " << made.Error().detail;
+                ASSERT_TRUE(made) << functions[k].name << ": "
+                                  << MakeFailureMessage(made.Error(), Language::English);
                 CEntryRequest request;
                 request.name = "F" + std::to_string(k);
                 CEntryText text = MakeEntries(*made, view, options.arch, request);
-                ASSERT_TRUE(text) << functions[k].name << ": " << text.Error();
+                ASSERT_TRUE(text) << functions[k].name << ": "
+                                  << EntryFailureMessage(text.Error(), Language::English);
                 entries += *text;
                 format += request.name + "=(" + request.name + ":I64X)\r\n";
                 char line[64];
@@ -484,6 +484,20 @@ TEST_F(SignatureTest, BadInputsGiveAMessageAndAStatus) {
     }
     // A raw file is plain bytes unless --arch says otherwise.
     MakeAndCheck(PathOf("bytes.bin"), "0x2", 2);
+#ifndef _WIN32 // the language is the system's there, not the environment's
+    // A Japanese user reads make's failures and warnings in Japanese.
+    ProcessResult repeats = Cli({"make", "--arch", "x64", PathOf("raw.bin"), "0x10"}, true);
+    EXPECT_EQ(repeats.status, 1);
+    EXPECT_NE(repeats.err.find("最大 64 バイトのパターンで、0x10 から始まりそこだけに一致するものは"
+                               "ありません: そこからのバイト列はほかの場所にもあります"),
+              std::string::npos)
+        << repeats.err;
+    ProcessResult fragile = Cli({"make", "--name", "A", PathOf("bytes.bin"), "0x10"}, true);
+    EXPECT_EQ(fragile.status, 0);
+    EXPECT_NE(fragile.err.find("警告: A: パターンの固定バイトが 1 バイトしかなく"),
+              std::string::npos)
+        << fragile.err;
+#endif
 }
 
 // --rva and --va give the place's RVA or VA, read through the file's own section table
@@ -499,6 +513,148 @@ TEST_F(SignatureTest, RvaAndVaComeFromTheFilesHeaders) {
         MakeAndCheck(path, "va:" + Hex(va), va - file.image.ImageBase(), {"--rva"});
         MakeAndCheck(path, "va:" + Hex(va), va, {"--va"});
     }
+}
+
+// The image base of an ELF file is one rule for the image reader and for the entries
+// make writes, whatever the loadable segments' alignments: an alignment of 0 or of no
+// power of two in the first, or a larger one in a later segment.
+TEST_F(SignatureTest, ElfImageBaseIsOneRuleForReaderAndEntries) {
+    const std::string original = FixturePath("sigprog_v1_nopie.elf");
+    if (!Available(original))
+        GTEST_SKIP() << "no non-PIE fixture";
+    const uint64_t va = ReadSymbols(original)["checksum"];
+    // Sets p_align of the index-th PT_LOAD of an ELF64 file.
+    auto withAlign = [](std::string bytes, unsigned index, uint64_t align) {
+        auto word = [&](size_t at, unsigned size) {
+            uint64_t value = 0;
+            for (unsigned k = 0; k < size; ++k)
+                value |= uint64_t{static_cast<unsigned char>(bytes[at + k])} << (8 * k);
+            return value;
+        };
+        const uint64_t phoff = word(0x20, 8), size = word(0x36, 2), count = word(0x38, 2);
+        for (uint64_t i = 0, loads = 0; i < count; ++i) {
+            const size_t at = static_cast<size_t>(phoff + i * size);
+            if (word(at, 4) != 1 || loads++ != index)
+                continue;
+            for (unsigned k = 0; k < 8; ++k)
+                bytes[at + 48 + k] = static_cast<char>(align >> (8 * k));
+        }
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        unsigned load;
+        uint64_t align;
+    } cases[] = {
+        {"first alignment 0", 0, 0},
+        {"first alignment 3", 0, 3},
+        {"first alignment 1", 0, 1},
+        {"later alignment larger", 1, 0x1000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = PathOf("aligned.elf");
+        WriteText(path, withAlign(ReadWholeFile(original), c.load, c.align));
+        const CImageFile file(path);
+        ASSERT_TRUE(file.image.IsMapped());
+        MakeAndCheck(path, "va:" + Hex(va), va - file.image.ImageBase(), {"--rva"});
+        MakeAndCheck(path, "va:" + Hex(va), va, {"--va"});
+    }
+}
+
+// A definition reads numbers little-endian: an RVA or VA that needs the headers of a
+// big-endian ELF file is refused, saying so, and the file offset is still made.
+TEST_F(SignatureTest, BigEndianHeadersAreRefusedForAddresses) {
+    std::string elf(0x200, '\0');
+    auto put = [&](size_t at, unsigned size, uint64_t value) { // most significant first
+        for (unsigned k = 0; k < size; ++k)
+            elf[at + k] = static_cast<char>(value >> (8 * (size - 1 - k)));
+    };
+    elf.replace(0, 7,
+                "\x7f"
+                "ELF\x02\x02\x01");
+    put(16, 2, 2);    // e_type: an executable
+    put(18, 2, 8);    // e_machine: MIPS
+    put(20, 4, 1);    // e_version
+    put(0x20, 8, 64); // e_phoff
+    put(0x34, 2, 64); // e_ehsize
+    put(0x36, 2, 56); // e_phentsize
+    put(0x38, 2, 1);  // e_phnum
+    put(0x3A, 2, 64); // e_shentsize
+    put(64, 4, 1);    // PT_LOAD
+    put(68, 4, 5);    // readable, executable
+    put(64 + 16, 8, 0x10000);
+    put(64 + 32, 8, elf.size());
+    put(64 + 40, 8, elf.size());
+    put(64 + 48, 8, 0x1000);
+    for (size_t k = 0x100; k < elf.size(); ++k)
+        elf[k] = static_cast<char>(k * 37 + k / 7);
+    const std::string path = PathOf("big.elf");
+    WriteText(path, elf);
+    for (const char* option : {"--va", "--rva"}) {
+        SCOPED_TRACE(option);
+        ProcessResult made = Cli({"make", "--data", option, path, "va:0x10120"});
+        EXPECT_EQ(made.status, 1) << made.out;
+        EXPECT_NE(made.err.find("big-endian"), std::string::npos) << made.err;
+        EXPECT_TRUE(made.out.empty()) << made.out;
+    }
+    MakeAndCheck(path, "va:0x10120", 0x120, {"--data"});
+}
+
+// Names and VALUE texts are read up to 255 bytes: a --name from which make would derive
+// a longer one is refused, before anything is printed.
+TEST_F(SignatureTest, LongNamesAreRefusedWhereTheEntriesWouldNotRead) {
+    const std::string elf = FixturePath("sigprog_v1.elf");
+    const std::string address = "va:" + Hex(ReadSymbols(elf)["checksum"]);
+    const struct {
+        size_t length;
+        const char* option;
+        int status;
+    } cases[] = {
+        {255, nullptr, 0},
+        {256, nullptr, 1},
+        {240, "--rva", 1}, // its _CodeAddress and the VALUE that uses it grow past 255
+        {30, "--rva", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + (c.option ? c.option : ""));
+        std::vector<std::string> args = {"make", "--name", std::string(c.length, 'N')};
+        if (c.option)
+            args.push_back(c.option);
+        args.insert(args.end(), {elf, address});
+        ProcessResult made = Cli(args);
+        EXPECT_EQ(made.status, c.status) << made.err;
+        if (c.status == 0) {
+            const std::string definition = PathOf("long.wib");
+            WriteText(definition, made.out + "[FORMAT]\r\nv\r\n.\r\n");
+            EXPECT_EQ(Cli({"--check", definition, elf}).status, 0);
+        } else {
+            EXPECT_NE(made.err.find("too long"), std::string::npos) << made.err;
+            EXPECT_TRUE(made.out.empty()) << made.out;
+        }
+    }
+}
+
+// A build named several times for --also, however it is spelled, is loaded and searched
+// once; its match is still told for every time it is named.
+TEST_F(SignatureTest, AlsoTakesEachFileOnce) {
+    const std::string v1 = FixturePath("sigprog_v1.elf"), v2 = FixturePath("sigprog_v2.elf");
+    const std::string address = "va:" + Hex(ReadSymbols(v1)["checksum"]);
+    ProcessResult once = Cli({"make", "--name", "A", "--also", v2, v1, address});
+    ASSERT_EQ(once.status, 0) << once.err;
+    const size_t at = once.out.find("(match at ") + 10;
+    const std::string match = once.out.substr(at, once.out.find(')', at) - at);
+    std::vector<std::string> args = {"make", "--name", "A"};
+    const size_t slash = v2.find_last_of("/\\");
+    const std::string spelled = v2.substr(0, slash) + "/./" + v2.substr(slash + 1);
+    for (int k = 0; k < 100; ++k)
+        args.insert(args.end(), {"--also", k % 2 ? v2 : spelled});
+    args.insert(args.end(), {v1, address});
+    ProcessResult many = Cli(args);
+    ASSERT_EQ(many.status, 0) << many.err;
+    EXPECT_NE(many.out.find("in each of the 100 other builds (matches at " + match + ", " + match),
+              std::string::npos)
+        << many.out;
 }
 
 // What makes a pattern fragile is said on standard error; the pattern is still made.

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "image/Address.h"
+#include "image/ExecutableImage.h"
+#include "platform/Result.h"
+#include "signature/EntryText.h"
+#include "signature/LoadedBuild.h"
+#include "signature/PatternText.h"
+#include "signature/SignatureMaker.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One whole make, as the make command does it: the target (and the other builds) loaded
+// once, the address resolved through the target's headers, the shortest pattern made,
+// what makes it fragile told, and the definition entries or one-line forms written. The
+// front end renders the warnings and the failure, and prints the text.
+
+// Why a written address cannot be taken: not an address at all, or a number with a
+// leading zero and no 0x (as nm prints them), which reads as decimal and as hexadecimal.
+enum class MakeAddressError { Bad, Ambiguous };
+
+struct CMakeAddressFailure {
+    MakeAddressError error = MakeAddressError::Bad;
+    std::string text;   // as written
+    std::string prefix; // Ambiguous: "rva:", "va:" or nothing
+    std::string digits; // Ambiguous: the number without its leading zeros
+};
+
+// The address a user wrote: 0x1234 (file offset), rva:0x1234 or va:0x140001234.
+CResult<CAddress, CMakeAddressFailure> ReadMakeAddress(std::string_view text);
+
+struct MakeRunRequest {
+    std::string targetPath;
+    std::vector<std::string> alsoPaths; // the other builds the pattern must match once in
+    CAddress address;
+    std::string name;             // the entry's; empty: A_ and the address in hex
+    CMakeOptions make;            // the wildcards and lengths; the run sets the rest
+    CEntryRequest entries;        // follow, rva, va; the run sets the name
+    std::optional<CodeArch> arch; // none: by the target's machine
+    bool data = false;            // the bytes are data: no decoding
+    PatternStyle style = PatternStyle::Wib;
+    bool strict = false;   // a fragile pattern is a failure, not a warning
+    CImageReading reading; // the builds' (and the target's, unless targetReading says)
+    std::optional<CImageReading> targetReading;
+};
+
+// What makes a made pattern fragile.
+enum class MakeWarning {
+    KeepsMovingBytes, // only the exact bytes, moving ones too, are unique
+    FewFixedBytes,    // count: the fixed bytes, fewer than may be trusted
+    StartsBefore,     // count: how far before the address the pattern starts
+};
+
+struct CMakeWarning {
+    MakeWarning warning = MakeWarning::FewFixedBytes;
+    std::string name; // the entry's
+    uint64_t count = 0;
+};
+
+enum class MakeRunError {
+    BuildNotLoaded,   // load: the target or another build cannot be read or parsed
+    AddressNotMapped, // where: the address stands for no place in the target
+    NotX86,           // a memory dump of another machine, without --arch or --data
+    NoPattern,        // make: no pattern could be made
+    NoEntries,        // entries: the pattern was made, its entries cannot be written
+    Fragile,          // warnings: a fragile pattern under strict
+    NameTooLong,      // count: the longest name or VALUE text the entries would need
+    BuildsTooLarge,   // count: the bytes of the target and the other builds together
+    NotGivenBack,     // expected, given: the entries, searched back, give another value
+};
+
+struct CMakeRunFailure {
+    MakeRunError error = MakeRunError::NoPattern;
+    CBuildLoadFailure load;
+    CAddressFailure where; // its section is left out: the image goes with the run
+    std::optional<CImageSection> whereSection; // a copy of the section named there
+    CMakeFailure make;
+    CEntryFailure entries;
+    std::vector<CMakeWarning> warnings;
+    uint64_t count = 0;
+    uint64_t expected = 0;         // NotGivenBack: the value asked for
+    std::optional<uint64_t> given; // NotGivenBack: what the entries gave, if anything
+};
+
+struct CMakeRun {
+    std::string name; // the entry's, as given or made
+    CSignature signature;
+    std::vector<CMakeWarning> warnings; // each a warning (under strict, the run failed)
+    std::string text;                   // the definition entries and the one-line forms asked for
+};
+
+CResult<CMakeRun, CMakeRunFailure> RunMake(const MakeRunRequest& request);
+
+// The fragile sides of a made pattern.
+std::vector<CMakeWarning> Fragilities(const CSignature& signature, const std::string& name);
