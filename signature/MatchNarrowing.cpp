@@ -26,17 +26,21 @@ bool CMatchNarrowing::RarestPair(const std::vector<unsigned char>& bytes,
                                  std::span<const uint32_t>& positions) const {
     if (!m_file.index || !m_file.index->IsBuilt())
         return false;
+    // The rarest by the index's measure; only its positions are taken.
     bool found = false;
+    uint64_t fewest = 0;
     for (size_t k = 0; k + 1 < length; ++k) {
         if (!mask[k] || !mask[k + 1])
             continue;
-        std::span<const uint32_t> here = m_file.index->Positions(bytes[k], bytes[k + 1]);
-        if (!found || here.size() < positions.size()) {
+        const uint64_t here = m_file.index->Commonness(bytes[k], bytes[k + 1]);
+        if (!found || here < fewest) {
             at = k;
-            positions = here;
+            fewest = here;
             found = true;
         }
     }
+    if (found)
+        positions = m_file.index->Positions(bytes[at], bytes[at + 1]);
     return found;
 }
 
