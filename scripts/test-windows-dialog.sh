@@ -204,6 +204,30 @@ other_window "$dialog" && fail "the search on the large target did not run"
 xdotool key alt+F4
 until_ok 10 "the program to end after a close during a search" exited "$app_pid"
 app_pid=""
+# The first resize moves the controls: the result box grows with the window and Save
+# As keeps to its bottom-right corner, so the part of the grown window below the
+# template's height holds more than the background's one colour.
+(cd "$work/out" && exec timeout 300 "$wine" "$work/app/wib2.exe") >>"$work/wine.log" 2>&1 &
+app_pid=$!
+until_ok 60 "the dialog" window_named wib2
+dialog=$found
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+template_height=$HEIGHT
+xdotool windowsize "$dialog" $((WIDTH + 200)) $((HEIGHT + 200))
+sleep 1.5
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+# (Inside the window's frame.)
+import -window root -crop "$((WIDTH - 20))x$((HEIGHT - template_height - 20))+$((X + 10))+$((Y + template_height + 5))" \
+  +repage "$work/grown.png"
+colours=$(convert "$work/grown.png" -format %k info:)
+[ "$colours" -gt 1 ] || fail "the first resize moved no control"
+xdotool mousemove --window "$dialog" 20 150 click 1
+sleep 0.5
+xdotool key Escape
+until_ok 10 "the program to end" exited "$app_pid"
+app_pid=""
+
 # An option it does not know is a usage error, said in a message box (there is no
 # console), not a path: once the box is closed the program ends with status 64.
 (cd "$work/out" && exec timeout 300 "$wine" "$work/app/wib2.exe" --bogus) \
@@ -224,4 +248,5 @@ app_pid=""
 [ "$usage_status" -eq 64 ] || fail "wib2.exe --bogus ended with status $usage_status, not 64"
 echo "PASS: wib2.exe searched, saved $(stat -c %s "$saved") bytes equal to wib2-cli's," \
   "remembered both paths, reported a missing one, showed its about box ($about_title)," \
-  "cancelled a search on Escape and ended during one, refused an unknown option"
+  "cancelled a search on Escape and ended during one, moved its controls on the first" \
+  "resize, refused an unknown option"
