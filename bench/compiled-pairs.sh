@@ -6,6 +6,8 @@
 # build's definition to each other build and judges each entry by its symbols.
 #
 #   bench/compiled-pairs.sh REPAIR_CLI [COUNT]
+# Both pairs belong to the tuning half of the corpus (bench/point-releases.sh); WIB2_BENCH_HALF
+# overrides the label.
 set -euo pipefail
 cli=$(realpath "${1:?wib2-cli to repair with}")
 count=${2:-200}
@@ -35,6 +37,6 @@ build O2-no-inline -O2 -fno-inline
 build O3 -O3
 for other in O2-no-inline O3; do
   echo "== libZydis -O2 -> $other"
-  WIB2_BENCH_LABEL="${WIB2_BENCH_HALF:-H} libZydis:O2->$other" \
+  WIB2_BENCH_LABEL="${WIB2_BENCH_HALF:-T} libZydis:O2->$other" \
     "$repo/bench/repair-report.sh" "$cli" "$work/libZydis-O2.so" "$work/libZydis-$other.so" "$count"
 done

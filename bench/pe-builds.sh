@@ -7,6 +7,8 @@
 #
 # The default old commit is the first that builds for Windows. WIB2_BENCH_BUILDS names a
 # folder that keeps each commit's wib2-cli.exe between runs.
+# The pair belongs to the tuning half of the corpus (bench/point-releases.sh); WIB2_BENCH_HALF
+# overrides the label.
 set -euo pipefail
 cli=$(realpath "${1:?wib2-cli to repair with}")
 old_commit=${2:-7ea5b1c}
@@ -39,5 +41,5 @@ build() { # commit -> the path of its wib2-cli.exe
 old=$(build "$old_commit")
 new=$(build "$new_commit")
 echo "== wib2-cli.exe $old_commit -> $new_commit"
-WIB2_BENCH_LABEL="${WIB2_BENCH_HALF:-H} wib2-cli.exe:$old_commit->$new_commit" \
+WIB2_BENCH_LABEL="${WIB2_BENCH_HALF:-T} wib2-cli.exe:$old_commit->$new_commit" \
   "$repo/bench/repair-report.sh" "$cli" "$old" "$new" "$count"

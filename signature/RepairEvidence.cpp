@@ -128,6 +128,7 @@ CNeighbourOrder MeasureNeighbourOrder(CRepairContext& context, uint64_t candidat
     if (!context.oldIsCode || !context.tokens || !oldFile.image->IsMapped() ||
         !context.newFile.image->IsMapped())
         return order;
+    order.measured = true;
     const uint64_t place = context.oldOffset;
     const std::vector<uint64_t> entries = EntriesAround(context, place);
     const auto from = std::lower_bound(entries.begin(), entries.end(), place);

@@ -45,7 +45,8 @@ namespace {
 // Whether the old pattern's first match is confirmed as the entry's place by its code: as
 // alike as a sure place, of the old place's kind (a function's start for a function's
 // start), not in code that repeats, and no other place named more strongly; a match that
-// is not the only one also by the functions around it (another may be a clone).
+// is not the only one also by the functions around it, which must lie around it (another
+// match may be a clone, as alike), and by its strings.
 bool FirstMatchConfirmed(CRepairContext& context, const CRepairScorer& scorer,
                          const CFirstMatch& first, std::optional<uint64_t> best) {
     const uint64_t at = *first.at;
@@ -56,8 +57,11 @@ bool FirstMatchConfirmed(CRepairContext& context, const CRepairScorer& scorer,
         return false;
     if (best && scorer.NamedStrength(*best) > scorer.NamedStrength(at))
         return false;
-    return first.unique || (!MeasureNeighbourOrder(context, at).Contradicts() &&
-                            !CompareStrings(context, at).Contradicts());
+    if (first.unique)
+        return true;
+    // Bytes that are no image's code have no functions around them to tell.
+    const CNeighbourOrder order = MeasureNeighbourOrder(context, at);
+    return (!order.measured || order.Supports()) && !CompareStrings(context, at).Contradicts();
 }
 
 } // namespace
@@ -110,10 +114,18 @@ CRepairResult BuildRepairResult(CRepairContext& context, const CRepairScorer& sc
                                             : RepairRefusal::NeighboursDisagree;
         return result;
     }
+    // A function with a lookalike beside it in the old build (one template, a family of
+    // destructors) is told from its lookalikes' new places only by where it lies: there
+    // the functions around it must back the place.
+    if (order.measured && !order.Supports() &&
+        scorer.OldLookalikeness() >= CRepairScorer::WHOLE_FUNCTION_ALIKE) {
+        result.refusal = RepairRefusal::UncertainLookalikes;
+        return result;
+    }
     // A function the old pattern still finds alone may have had a message changed, but
     // never the function it calls through an import.
     const CStringEvidence strings = CompareStrings(context, *best);
-    if (alone ? strings.ImportsContradict() : strings.Contradicts()) {
+    if (strings.ImportsContradict() || (!alone && strings.Contradicts())) {
         result.refusal = RepairRefusal::StringsDiffer;
         result.evidenceFor = strings.same;
         result.evidenceAgainst = strings.other;

@@ -14,13 +14,20 @@ struct CNeighbourOrder {
     size_t agree = 0;          // neighbours found again on their old side
     size_t disagree = 0;       // found again on the other side, or at the candidate
     bool holdsAnother = false; // one of them went to the candidate itself
+    bool measured = false;     // code of a PE or ELF image: the neighbours were looked for
     size_t beforeAgree = 0, beforeDisagree = 0, afterAgree = 0, afterDisagree = 0;
 
-    // More neighbours of one side against the candidate than for it, or the candidate
-    // is another old function's new place.
+    // Several neighbours against the candidate and few for it (a function rewritten by an
+    // update moves its neighbours a little on its own), or the candidate is another old
+    // function's new place.
     bool Contradicts() const {
-        return holdsAnother || beforeDisagree > beforeAgree || afterDisagree > afterAgree;
+        return holdsAnother || (disagree >= LEAST_AGAINST && disagree > 2 * agree);
     }
+    static constexpr size_t LEAST_AGAINST = 3;
+    // Several neighbours for the candidate and few against it: what confirms a place
+    // that nothing else tells apart from its lookalikes.
+    bool Supports() const { return !holdsAnother && agree >= LEAST_FOR && 2 * disagree <= agree; }
+    static constexpr size_t LEAST_FOR = 2;
 };
 
 // Looks for up to NEIGHBOURS_EACH_SIDE functions on each side within NEIGHBOUR_REACH
@@ -48,7 +55,8 @@ struct CStringEvidence {
     // changes them as it may change a message.
     size_t importsSame = 0, importsOther = 0;
 
-    bool Contradicts() const { return other > same; }
+    // More strings differ than agree, and more than one (an update may change a message).
+    bool Contradicts() const { return other > 1 && other > same; }
     bool ImportsContradict() const { return importsOther > importsSame; }
 };
 
