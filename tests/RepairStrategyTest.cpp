@@ -11,6 +11,7 @@
 #include "signature/RepairedDefinition.h"
 #include "signature/SignatureMaker.h"
 #include "signature/internal/RepairStrategies.h"
+#include "tests/support/ImageBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -649,6 +650,92 @@ TEST(RepairStrategyTest, AValuePastItsMatchIsMadeAfreshWhereTheBytesBetweenChang
         CResult<CPattern, CPatternFailure> made = CompilePattern(result.pattern);
         ASSERT_TRUE(made);
         EXPECT_EQ(UniqueMatch(newBuild.view, *made, nullptr), 2002u);
+    }
+}
+
+// An ELF file that maps its bytes at their offsets: code up to 0x1800, data after.
+struct CElfBuffer {
+    Bytes bytes;
+    CExecutableImage image;
+    std::unique_ptr<CPairIndex> index;
+    CSignatureFile view;
+
+    explicit CElfBuffer(const Bytes& content) {
+        constexpr uint64_t DATA = 0x1800;
+        const uint64_t rest = content.size() - DATA;
+        std::string elf =
+            BuildElf(true, {{5, 0, 0, DATA, DATA}, {4, DATA, DATA, rest, rest}}, 0x100);
+        bytes.assign(elf.begin(), elf.end());
+        bytes.resize(content.size());
+        std::copy(content.begin() + 0x100, content.end(), bytes.begin() + 0x100);
+        CMemoryByteSource source(bytes.data(), bytes.size());
+        static_cast<void>(image.Parse(source));
+        index = std::make_unique<CPairIndex>(bytes.data(), bytes.size());
+        view = {bytes.data(), bytes.size(), &image, index.get()};
+    }
+};
+
+// Puts at `at`, after a return and padding, a function that loads two strings' addresses
+// (lea rdi, [rip+first]; lea rsi, [rip+second]) and goes on as FUNCTION, and the strings.
+void PutStringUser(Bytes& into, size_t at, size_t strings, const std::string& first,
+                   const std::string& second) {
+    Bytes code = {0xC3, 0xCC, 0xCC, 0xCC, 0x48, 0x8D, 0x3D, 0, 0,
+                  0,    0,    0x48, 0x8D, 0x35, 0,    0,    0, 0};
+    code.insert(code.end(), FUNCTION.begin(), FUNCTION.end());
+    code.insert(code.end(), 16, 0xCC);
+    auto rel = [](size_t from, size_t to) { return static_cast<uint32_t>(to - from); };
+    const uint32_t toFirst = rel(at + 4 + 7, strings);
+    const uint32_t toSecond = rel(at + 11 + 7, strings + first.size() + 1);
+    for (unsigned k = 0; k < 4; ++k) {
+        code[7 + k] = static_cast<unsigned char>(toFirst >> (8 * k));
+        code[14 + k] = static_cast<unsigned char>(toSecond >> (8 * k));
+    }
+    Put(into, at, code);
+    Bytes text(first.begin(), first.end());
+    text.push_back(0);
+    text.insert(text.end(), second.begin(), second.end());
+    text.push_back(0);
+    Put(into, strings, text);
+}
+
+// A function found again by its code alone, as alike as can be, that refers to other
+// strings than the old one is a lookalike (a failed assertion's call, an accessor of
+// another type): it is refused, and the report says that the strings differ. The same
+// function with its own strings is repaired.
+TEST(RepairStrategyTest, APlaceWhoseCodeRefersToOtherStringsIsRefused) {
+    for (bool sameStrings : {true, false}) {
+        SCOPED_TRACE(sameStrings);
+        Bytes oldBytes = Noise(8192, 1), newBytes = Noise(8192, 2);
+        PutStringUser(oldBytes, 0x1000, 0x1800, "alpha one", "beta two");
+        PutStringUser(newBytes, 0x1200, 0x1c00, sameStrings ? "alpha one" : "gamma three",
+                      sameStrings ? "beta two" : "delta four");
+        CElfBuffer oldBuild(oldBytes), newBuild(newBytes);
+        ASSERT_TRUE(oldBuild.image.IsMapped());
+        CRepairOptions options;
+        options.arch = CodeArch::X64;
+        // The old pattern holds the old displacements, which no longer match.
+        std::string pattern;
+        for (size_t k = 0x1004; k < 0x1004 + 16; ++k) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02X ", oldBytes[k]);
+            pattern += hex;
+        }
+        const std::vector<CRepairResult> results = RepairPatterns(
+            oldBuild.view, newBuild.view, {{"F", pattern, 0, true, 0x1004}}, options);
+        ASSERT_EQ(results.size(), 1u);
+        const CRepairResult& result = results[0];
+        EXPECT_EQ(result.candidate, 0x1204u);
+        if (sameStrings) {
+            EXPECT_NE(result.status, RepairStatus::NotRepaired)
+                << RepairRefusalCode(result.refusal);
+            EXPECT_EQ(result.newOffset, 0x1204u);
+        } else {
+            EXPECT_EQ(result.status, RepairStatus::NotRepaired);
+            EXPECT_EQ(result.refusal, RepairRefusal::StringsDiffer);
+            EXPECT_EQ(result.evidenceAgainst, 2u);
+            EXPECT_NE(RepairRefusalMessage(result, Language::English).find("other strings"),
+                      std::string::npos);
+        }
     }
 }
 
