@@ -9,7 +9,8 @@
 # Per pair: entries, right, wrong, refused; the entries an update broke (whose old
 # pattern no longer gives the place: every entry not kept) and how many of those were
 # repaired right. Per half the same summed, and the confidence of every best candidate
-# in bands against the share of them that is right.
+# in bands against the share of them that is right, and of the places repair gave (kept
+# or repaired).
 set -euo pipefail
 entries=${1:?entries file}
 awk -F'\t' '
@@ -27,6 +28,7 @@ awk -F'\t' '
     if ($3 != "not repaired" || $7 == "1" || $5 + 0 > 0) {
       c = $5 + 0; b = c >= 0.995 ? 9 : c >= 0.95 ? 8 : c >= 0.9 ? 7 : c >= 0.85 ? 6 : c >= 0.76 ? 5 : c >= 0.6 ? 4 : c >= 0.4 ? 3 : c > 0 ? 2 : 1
       band[half, b]++; if ($7 == "1") bandok[half, b]++
+      if ($3 != "not repaired") { given[half, b]++; if ($6 == "1") givenok[half, b]++ }
     }
   }
   function pct(a, b) { return b ? sprintf("%.1f %%", 100 * a / b) : "-" }
@@ -44,8 +46,8 @@ awk -F'\t' '
       printf "| %s | %d | %d (%s) | %d | %d | %d | %d (%s) |\n", h == "T" ? "tuning" : "held-out", N[h], OK[h], pct(OK[h], N[h]), BAD[h], REF[h], BROKE[h], FIXED[h], pct(FIXED[h], BROKE[h])
     print ""
     split("0|(0, 0.4)|[0.4, 0.6)|[0.6, 0.76)|[0.76, 0.85)|[0.85, 0.9)|[0.9, 0.95)|[0.95, 0.995)|[0.995, 1]", names, "|")
-    print "| confidence of the best candidate | tuning: candidates | right | held-out: candidates | right |"
-    print "|---|---|---|---|---|"
+    print "| confidence | tuning: best candidates | right | places given | right | held-out: best candidates | right | places given | right |"
+    print "|---|---|---|---|---|---|---|---|---|"
     for (b = 1; b <= 9; b++)
-      printf "| %s | %d | %s | %d | %s |\n", names[b], band["T", b], pct(bandok["T", b], band["T", b]), band["H", b], pct(bandok["H", b], band["H", b])
+      printf "| %s | %d | %s | %d | %s | %d | %s | %d | %s |\n", names[b], band["T", b], pct(bandok["T", b], band["T", b]), given["T", b], pct(givenok["T", b], given["T", b]), band["H", b], pct(bandok["H", b], band["H", b]), given["H", b], pct(givenok["H", b], given["H", b])
   }' "$entries"

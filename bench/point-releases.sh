@@ -73,6 +73,7 @@ libraries=(
   "H libmagickcore-6.q16-6"
   "T libgstreamer-plugins-base1.0-0 usr/lib/x86_64-linux-gnu/libgstvideo-1.0.so.0"
   "H libjavascriptcoregtk-4.1-0"
+  "T libnode108"
 )
 
 unpack() { # package version -> the folder it is unpacked in
