@@ -114,14 +114,6 @@ CRepairResult BuildRepairResult(CRepairContext& context, const CRepairScorer& sc
                                             : RepairRefusal::NeighboursDisagree;
         return result;
     }
-    // A function with a lookalike beside it in the old build (one template, a family of
-    // destructors) is told from its lookalikes' new places only by where it lies: there
-    // the functions around it must back the place.
-    if (order.measured && !order.Supports() &&
-        scorer.OldLookalikeness() >= CRepairScorer::WHOLE_FUNCTION_ALIKE) {
-        result.refusal = RepairRefusal::UncertainLookalikes;
-        return result;
-    }
     // A function the old pattern still finds alone may have had a message changed, but
     // never the function it calls through an import.
     const CStringEvidence strings = CompareStrings(context, *best);

@@ -77,9 +77,6 @@ public:
     // What names a place besides its likeness (as for rivals: 0 nothing, up to 4 calls
     // that agree), whether or not it is a candidate.
     int NamedStrength(uint64_t place) const;
-    // When the old place starts a function: how alike the functions near it in the old
-    // build are to it (0 otherwise).
-    double OldLookalikeness() const { return OldLookalike(); }
 
     // A candidate this good ends the search before the costlier methods.
     static constexpr double SURE = 0.9;
