@@ -43,13 +43,14 @@ ScanAvx2(const unsigned char (*low)[CSharedFilter::RUN][32],
     alignas(32) unsigned char found[GROUPS][32];
     // Thirty-two positions a step; the run at x + 31 reads up to x + 31 + RUN - 1.
     for (; x + 32 <= to && x + 31 + RUN <= end; x += 32) {
-        __m256i buckets[GROUPS], zeros = _mm256_set1_epi8(-1);
+        // bits: the bytes of each position's run or'ed, zero only for a run of zeros.
+        __m256i buckets[GROUPS], bits = zero;
         for (unsigned g = 0; g < GROUPS; ++g)
-            buckets[g] = zeros;
+            buckets[g] = _mm256_set1_epi8(-1);
 #pragma GCC unroll 4
         for (unsigned j = 0; j < RUN; ++j) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(image + x + j));
-            zeros = _mm256_and_si256(zeros, _mm256_cmpeq_epi8(v, zero));
+            bits = _mm256_or_si256(bits, v);
             const __m256i lo = _mm256_and_si256(v, nibble);
             const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
             for (unsigned g = 0; g < GROUPS; ++g)
@@ -63,7 +64,8 @@ ScanAvx2(const unsigned char (*low)[CSharedFilter::RUN][32],
         uint32_t pass = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(any, zero)));
         // Runs of zeros fill much of a binary and pass most filters: they are rejected
         // here unless a pattern's run is zeros itself.
-        pass &= ~static_cast<uint32_t>(_mm256_movemask_epi8(zeros)) | zeroPasses;
+        pass &= ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bits, zero))) |
+                zeroPasses;
         if (pass == 0)
             continue;
         for (unsigned g = 0; g < GROUPS; ++g)
@@ -99,13 +101,13 @@ ScanSsse3(const unsigned char (*low)[CSharedFilter::RUN][32],
     uint64_t x = from;
     alignas(16) unsigned char found[GROUPS][16];
     for (; x + 16 <= to && x + 15 + RUN <= end; x += 16) {
-        __m128i buckets[GROUPS], zeros = _mm_set1_epi8(-1);
+        __m128i buckets[GROUPS], bits = zero;
         for (unsigned g = 0; g < GROUPS; ++g)
-            buckets[g] = zeros;
+            buckets[g] = _mm_set1_epi8(-1);
 #pragma GCC unroll 4
         for (unsigned j = 0; j < RUN; ++j) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(image + x + j));
-            zeros = _mm_and_si128(zeros, _mm_cmpeq_epi8(v, zero));
+            bits = _mm_or_si128(bits, v);
             const __m128i lo = _mm_and_si128(v, nibble);
             const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
             for (unsigned g = 0; g < GROUPS; ++g)
@@ -118,7 +120,7 @@ ScanSsse3(const unsigned char (*low)[CSharedFilter::RUN][32],
             any = _mm_or_si128(any, buckets[1]);
         uint32_t pass =
             ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero))) & 0xFFFF;
-        pass &= ~static_cast<uint32_t>(_mm_movemask_epi8(zeros)) | zeroPasses;
+        pass &= ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bits, zero))) | zeroPasses;
         if (pass == 0)
             continue;
         for (unsigned g = 0; g < GROUPS; ++g)
