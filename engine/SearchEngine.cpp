@@ -29,9 +29,15 @@ std::string CSearchFailure::Text(Language language) const {
             FormatMessage(formatNameUnknown ? MessageId::FormatLineName : MessageId::FormatLine,
                           language, {std::to_string(line), detail});
     }
-    // The second syntax's failures name the entry and what it asked for.
-    if (IsSubjectError(code))
-        return FormatMessage(*id, language, {detail, subject});
+    // The second syntax's failures name what the entry asked for on a line of its own.
+    if (IsSubjectError(code)) {
+        const std::string text = language == Language::Japanese
+                                     ? std::string(MessageText(*id, language)) + detail
+                                     : FormatMessage(*id, language, {detail});
+        const MessageId label = code == SearchError::SectionNotFound ? MessageId::SectionSubject
+                                                                     : MessageId::FunctionSubject;
+        return text + "\r\n" + FormatMessage(label, language, {subject});
+    }
     if (language == Language::Japanese) {
         // The program's own messages, as they have always read.
         std::string text(MessageText(*id, language));

@@ -352,7 +352,8 @@ constexpr CMessageText CATALOG[] = {
      "wib2 takes at most two paths, the definition and the target (%s were given)"},
     // 使い方: wib2 [定義ファイル [検索対象]]
     {MessageId::DialogUsageLine, "dialog-usage-line",
-     "\x8eg\x82\xa2\x95\xfb: wib2 [\x92\xe8\x8b`\x83t\x83@\x83""C\x83\x8b [\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb]]",
+     "\x8eg\x82\xa2\x95\xfb: wib2 [\x92\xe8\x8b`\x83t\x83@\x83"
+     "C\x83\x8b [\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb]]",
      "Usage: wib2 [DEFINITION [TARGET]]"},
     // --base には 0x140000000 のように 0x を付けた16進のアドレスを指定してください。
     {MessageId::BadBase, "bad-base",
@@ -802,35 +803,35 @@ constexpr CMessageText CATALOG[] = {
      "B\x83v\x83\x8d\x83Z\x83X\x82\xaa\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb\x82\xc5\x82\xb7\x81"
      "B",
      "with --pid give the definition alone: the process is the target"},
-    // セクションが見つかりません。\r\n%s\r\nセクション: %s
+    // セクションが見つかりません。\r\n
     {MessageId::SectionNotFound, "section-not-found",
      "\x83Z\x83N\x83V\x83\x87\x83\x93\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82"
      "\xf1\x81"
-     "B\r\n%s\r\n\x83Z\x83N\x83V\x83\x87\x83\x93: %s",
-     "No section of the target has this name.\r\nEntry: %s\r\nSection: %s"},
-    // 関数が不明です。\r\n%s\r\n関数: %s
+     "B\r\n",
+     "No section of the target has this name.\r\nEntry: %s"},
+    // 関数が不明です。\r\n
     {MessageId::UnknownFunction, "unknown-function",
      "\x8a\xd6\x90\x94\x82\xaa\x95s\x96\xbe\x82\xc5\x82\xb7\x81"
-     "B\r\n%s\r\n\x8a\xd6\x90\x94: %s",
-     "No function has this name.\r\nEntry: %s\r\nFunction: %s"},
-    // 関数の引数は一つです。\r\n%s\r\n関数: %s
+     "B\r\n",
+     "No function has this name.\r\nEntry: %s"},
+    // 関数の引数は一つです。\r\n
     {MessageId::FunctionArguments, "function-arguments",
      "\x8a\xd6\x90\x94\x82\xcc\x88\xf8\x90\x94\x82\xcd\x88\xea\x82\xc2\x82\xc5\x82\xb7\x81"
-     "B\r\n%s\r\n\x8a\xd6\x90\x94: %s",
-     "A function takes one argument.\r\nEntry: %s\r\nFunction: %s"},
-    // 関数がファイルの外を読みます。\r\n%s\r\n関数: %s
+     "B\r\n",
+     "A function takes one argument.\r\nEntry: %s"},
+    // 関数がファイルの外を読みます。\r\n
     {MessageId::FunctionOutsideFile, "function-outside-file",
      "\x8a\xd6\x90\x94\x82\xaa\x83t\x83@\x83"
      "C\x83\x8b\x82\xcc\x8aO\x82\xf0\x93\xc7\x82\xdd\x82\xdc\x82\xb7\x81"
-     "B\r\n%s\r\n\x8a\xd6\x90\x94: %s",
-     "A function reads outside the target.\r\nEntry: %s\r\nFunction: %s"},
-    // 関数のアドレスがファイルにありません。\r\n%s\r\n関数: %s
+     "B\r\n",
+     "A function reads outside the target.\r\nEntry: %s"},
+    // 関数のアドレスがファイルにありません。\r\n
     {MessageId::FunctionNoAddress, "function-no-address",
      "\x8a\xd6\x90\x94\x82\xcc\x83"
      "A\x83h\x83\x8c\x83X\x82\xaa\x83t\x83@\x83"
      "C\x83\x8b\x82\xc9\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81"
-     "B\r\n%s\r\n\x8a\xd6\x90\x94: %s",
-     "The target's headers map no such address.\r\nEntry: %s\r\nFunction: %s"},
+     "B\r\n",
+     "The target's headers map no such address.\r\nEntry: %s"},
     // ツール(&L)
     {MessageId::ToolsButton, "tools-button",
      "\x83"
@@ -1354,6 +1355,11 @@ constexpr CMessageText CATALOG[] = {
      "C\x83g\x82\xf0\x92\xb4\x82\xa6\x82\xdc\x82\xb7",
      "the builds to load come to %d bytes, more than the %d bytes make takes "
      "at once"},
+    // セクション: %s
+    {MessageId::SectionSubject, "section-subject", "\x83Z\x83N\x83V\x83\x87\x83\x93: %s",
+     "Section: %s"},
+    // 関数: %s
+    {MessageId::FunctionSubject, "function-subject", "\x8a\xd6\x90\x94: %s", "Function: %s"},
 };
 
 } // namespace

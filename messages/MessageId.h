@@ -246,4 +246,7 @@ enum class MessageId : int {
     MakeNothingGivenBack,
     MakeNameTooLong,
     MakeBuildsTooLarge,
+    // The subject of the second syntax's search failures, on a line of its own.
+    SectionSubject,
+    FunctionSubject,
 };

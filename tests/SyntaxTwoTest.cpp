@@ -3,6 +3,7 @@
 // refuses, the checking run's fallbacks and expectations, and sections of a memory dump.
 #include "engine/FileSearch.h"
 #include "messages/Language.h"
+#include "platform/TextCodec.h"
 #include "tests/support/ImageBuilder.h"
 #include "tests/support/UniqueFolder.h"
 
@@ -310,6 +311,9 @@ TEST_F(SyntaxTwoTest, RawFilesHaveNoSections) {
     SearchOutcome outcome =
         Search(SYNTAX2 + Lines({"[P]", "TYPE=PATTERN", "VALUE=48", "SECTION=.text"}), raw);
     EXPECT_EQ(outcome.Error().failure.code, SearchError::SectionNotFound);
+    // In Japanese the message comes first, the entry and the section on lines of their own.
+    EXPECT_EQ(OutcomeMessage(outcome, Language::Japanese),
+              Utf8ToCp932("セクションが見つかりません。\r\nP\r\nセクション: .text"));
     outcome = Search(SYNTAX2 + Lines({"[A]", "TYPE=VALUE", "VALUE=rva(0)"}), raw);
     EXPECT_EQ(outcome.Error().failure.code, SearchError::FunctionNoAddress);
     outcome = Search(SYNTAX2 + Lines({"[A]", "TYPE=VALUE", "VALUE=rel32(3)"}) + Show({"A"}), raw);
