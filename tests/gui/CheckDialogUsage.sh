@@ -13,8 +13,9 @@ fail() {
 export QT_QPA_PLATFORM=offscreen
 scratch=$(mktemp)
 trap 'rm -f "$scratch"' EXIT
-english() { env LANGUAGE= LC_ALL=C "$@"; }
-japanese() { env LANGUAGE= LC_ALL= LC_MESSAGES= LANG=ja_JP.UTF-8 "$@"; }
+# Bounded: a run that took an option for a path would open the dialog and wait.
+english() { env LANGUAGE= LC_ALL=C timeout 30 "$@"; }
+japanese() { env LANGUAGE= LC_ALL= LC_MESSAGES= LANG=ja_JP.UTF-8 timeout 30 "$@"; }
 
 check_error() { # WHAT EXPECTED_FIRST_LINE ARGS...
     what=$1 first=$2
