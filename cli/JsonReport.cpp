@@ -42,6 +42,43 @@ const char* StatusName(SearchStatus status) {
     return "unknown";
 }
 
+// The section, RVA and VA of an offset, when the headers map it.
+void AppendPlace(std::string& out, const CExecutableImage& headers, uint64_t offset) {
+    std::optional<uint64_t> rva = headers.OffsetToRva(offset);
+    std::optional<uint64_t> va = headers.OffsetToVa(offset);
+    if (!rva || !va)
+        return;
+    const CImageSection* section = headers.SectionAtOffset(offset);
+    out += ",\"section\":";
+    if (section)
+        AppendQuotedString(out, PrintableSectionName(section->name));
+    else
+        out += "null";
+    out += ",\"rva\":" + std::to_string(*rva) + ",\"va\":" + std::to_string(*va);
+}
+
+void AppendNearest(std::string& out, const CExecutableImage& headers,
+                   const CNearestCandidate& nearest) {
+    out += ",\"nearest\":{\"offset\":" + std::to_string(nearest.offset) + ",\"hex\":\"" +
+           Hex(nearest.offset, 16) + "\"";
+    AppendPlace(out, headers, nearest.offset);
+    out += ",\"matched\":" + std::to_string(nearest.matched) +
+           ",\"fixed\":" + std::to_string(nearest.fixed) + ",\"bytes\":\"";
+    for (size_t k = 0; k < nearest.bytes.size(); ++k)
+        out += (k == 0 ? "" : " ") + HexDigits(nearest.bytes[k], 2);
+    out += "\",\"differs\":[";
+    bool first = true;
+    for (size_t k = 0; k < nearest.differs.size(); ++k) {
+        if (!nearest.differs[k])
+            continue;
+        if (!first)
+            out.push_back(',');
+        first = false;
+        out += std::to_string(k);
+    }
+    out += "]}";
+}
+
 } // namespace
 
 std::string JsonReport(const std::string& targetPath, const SearchOutcome& outcome,
@@ -89,19 +126,8 @@ std::string JsonReport(const std::string& targetPath, const SearchOutcome& outco
             } else {
                 out += "null";
             }
-            if (entry.GetType() == EntryType::PATTERN && entry.IsResolved()) {
-                std::optional<uint64_t> rva = headers.OffsetToRva(entry.GetValue());
-                std::optional<uint64_t> va = headers.OffsetToVa(entry.GetValue());
-                if (rva && va) {
-                    const CImageSection* section = headers.SectionAtOffset(entry.GetValue());
-                    out += ",\"section\":";
-                    if (section)
-                        AppendQuotedString(out, PrintableSectionName(section->name));
-                    else
-                        out += "null";
-                    out += ",\"rva\":" + std::to_string(*rva) + ",\"va\":" + std::to_string(*va);
-                }
-            }
+            if (entry.GetType() == EntryType::PATTERN && entry.IsResolved())
+                AppendPlace(out, headers, entry.GetValue());
             // Which pattern found it, in the second syntax: "VALUE" or "FALLBACK k".
             if (details.syntax >= 2 && entry.GetType() == EntryType::PATTERN &&
                 entry.IsResolved()) {
@@ -126,6 +152,9 @@ std::string JsonReport(const std::string& targetPath, const SearchOutcome& outco
             out += "null";
         else
             AppendQuotedString(out, code);
+        // Where the pattern not found comes nearest, and which of its bytes differ there.
+        if (outcome.Error().failure.nearest)
+            AppendNearest(out, headers, *outcome.Error().failure.nearest);
     }
     out += "}\n";
     return out;

@@ -2,6 +2,7 @@
 
 #include "cli/TargetHeaders.h"
 #include "image/SectionName.h"
+#include "messages/MessageCatalog.h"
 #include "platform/HexText.h"
 #include "platform/TextCodec.h"
 
@@ -23,6 +24,23 @@ std::string OneLine(std::string text) {
 
 } // namespace
 
+std::string NearestText(const CNearestCandidate& nearest, Language language) {
+    return Cp932ToUtf8(FormatMessage(
+        MessageId::CheckNearest, language,
+        {Hex(nearest.offset, 8), std::to_string(nearest.matched), std::to_string(nearest.fixed)}));
+}
+
+std::string MarkedBytes(const CNearestCandidate& nearest) {
+    std::string text;
+    for (size_t k = 0; k < nearest.bytes.size(); ++k) {
+        if (!text.empty())
+            text.push_back(' ');
+        const std::string hex = HexDigits(nearest.bytes[k], 2);
+        text += nearest.differs[k] ? "[" + hex + "]" : hex;
+    }
+    return text;
+}
+
 CPatternCheck CheckReport(const SearchOutcome& outcome,
                           const CResult<CExecutableImage, CImageFailure>& headers,
                           Language language) {
@@ -34,6 +52,7 @@ CPatternCheck CheckReport(const SearchOutcome& outcome,
     const CExecutableImage unmapped;
     const CExecutableImage& image = headers ? *headers : unmapped;
     bool anyFound = false;
+    bool anyNearest = false;
     const CSearchDetails& details = DetailsOf(outcome);
     for (const CPatternFinding& finding : details.findings) {
         const CValueEntry& entry = details.entries[static_cast<size_t>(finding.entry)];
@@ -52,6 +71,12 @@ CPatternCheck CheckReport(const SearchOutcome& outcome,
             break;
         case PatternState::NotFound:
             line += "-\tnot found";
+            if (finding.nearest) {
+                line += "\t" + NearestText(*finding.nearest, language) +
+                        CheckAddressColumn(image, finding.nearest->offset) + "\t" +
+                        MarkedBytes(*finding.nearest);
+                anyNearest = true;
+            }
             check.allFound = false;
             break;
         case PatternState::NoSection:
@@ -75,8 +100,11 @@ CPatternCheck CheckReport(const SearchOutcome& outcome,
         }
         check.report += line + "\n";
     }
+    // What to do about a pattern that an update broke.
+    if (anyNearest)
+        check.report += Cp932ToUtf8(FormatMessage(MessageId::CheckRepairHint, language)) + "\n";
     // Why the lines above have no address column, where they would have had one.
-    if (!headers && anyFound)
+    if (!headers && (anyFound || anyNearest))
         check.report += "addresses not shown: " + headers.Error().Message() + "\n";
     for (const CExpectationFinding& expectation : details.expectations) {
         const CValueEntry& entry = details.entries[static_cast<size_t>(expectation.entry)];
@@ -96,8 +124,10 @@ CPatternCheck CheckReport(const SearchOutcome& outcome,
             } else {
                 CSearchFailure failure{expectation.error, entry.GetName()};
                 failure.subject = expectation.subject;
-                if (expectation.error == SearchError::NameNotFound)
-                    failure.detail = expectation.subject;
+                if (expectation.error == SearchError::NameNotFound) {
+                    failure.detail = expectation.subject; // the unknown name
+                    failure.subject = entry.GetName();    // the entry that names it
+                }
                 line += OneLine(Cp932ToUtf8(failure.Text(language)));
             }
             check.allExpected = false;

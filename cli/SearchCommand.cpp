@@ -276,6 +276,7 @@ int RunJson(const CCliSearch& run) {
         CTargetReport report;
         SearchRequest request;
         request.keepDetails = true;
+        request.nearestWanted = true;
         CExecutableImage headers;
         request.onTargetOpened = [&](CFile& file) {
             if (CResult<CExecutableImage, CImageFailure> loaded =

@@ -61,6 +61,7 @@ SearchOutcome RunFileSearch(const SearchRequest& request) {
     engine.SetDigestWanted(request.keepDetails);
     engine.SetControl(request.control);
     engine.SetKeepGoing(request.keepGoing);
+    engine.SetNearestWanted(request.nearestWanted);
     engine.SetWithheld(request.withheld);
     engine.SetSyntax(definition.GetSyntax());
     engine.SetImageReading(request.reading);

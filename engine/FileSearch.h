@@ -50,8 +50,11 @@ struct SearchRequest {
     CImageReading reading;
     // Check the patterns too (see CSearchEngine::Run): the outcome keeps the findings,
     // the entries and their lines.
-    bool checkPatterns =
-        false; // The ranges of a process's module that could not be read, when the target is one
+    bool checkPatterns = false;
+    // A run that fails on a pattern not found places it too: the failure carries its
+    // nearest candidate (CSearchEngine::SetNearestWanted).
+    bool nearestWanted = false;
+    // The ranges of a process's module that could not be read, when the target is one
     // read into a file (see CSearchEngine::SetUnreadable).
     std::vector<CByteRange> unreadable;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/SearchError.h"
+#include "scan/NearestCandidate.h"
 
 // What a checking run found for one entry: a PATTERN entry's matches, or that the entry's
 // name repeats an earlier one's, so that a search uses the earlier entry instead.
@@ -23,6 +24,8 @@ struct CPatternFinding {
     uint64_t offset = 0;          // for Found: the first match
     std::optional<uint64_t> next; // for Found: the match after it in its direction
     int foundBy = 0; // for Found: 0 when VALUE found it, k for the entry's k-th FALLBACK
+    // For NotFound: where the VALUE's pattern comes nearest, if anywhere.
+    std::optional<CNearestCandidate> nearest;
 };
 
 // What a checking run of the second syntax found of one entry's EXPECT.

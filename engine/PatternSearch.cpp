@@ -68,6 +68,28 @@ CPhaseResult KeepFoundPatterns(CSearchRun& run, const std::vector<CEntryPatterns
     return {};
 }
 
+// Where the VALUE patterns of the entries (indices into owners) come nearest, in one pass.
+std::vector<std::optional<CNearestCandidate>>
+PlaceMissing(const CSearchRun& run, const std::vector<CEntryPatterns>& owners,
+             const std::vector<size_t>& missing) {
+    std::vector<CNearestQuery> queries;
+    for (const size_t k : missing) {
+        const CEntryPatterns& owner = owners[k];
+        const CValueEntry& entry = run.entries[owner.entry];
+        CNearestQuery query{&owner.patterns.front(), entry.GetStart(), entry.IsForward()};
+        if (!owner.whole) {
+            query.lo = owner.lo;
+            query.size = owner.size;
+        }
+        queries.push_back(query);
+    }
+    const CTargetReader& target = run.target;
+    return FindNearestCandidates(queries, target.Size(),
+                                 [&target](uint64_t offset, unsigned char* buffer, size_t size) {
+                                     target.Read(offset, buffer, size);
+                                 });
+}
+
 // A checking run: what each PATTERN entry's search found, and which entries repeat an
 // earlier entry's name, in entry order.
 void ReportFindings(CSearchRun& run, const std::vector<CEntryPatterns>& owners,
@@ -99,6 +121,23 @@ void ReportFindings(CSearchRun& run, const std::vector<CEntryPatterns>& owners,
         if (refused)
             ++b;
         run.findings->push_back(std::move(finding));
+    }
+    // Where each pattern not found comes nearest, all in one pass.
+    std::vector<size_t> missing;
+    for (size_t j = 0; j < owners.size(); ++j) {
+        if (!answers[j].found)
+            missing.push_back(j);
+    }
+    if (missing.empty())
+        return;
+    std::vector<std::optional<CNearestCandidate>> nearest = PlaceMissing(run, owners, missing);
+    size_t m = 0;
+    for (CPatternFinding& finding : *run.findings) {
+        if (m < missing.size() && finding.entry == owners[missing[m]].entry) {
+            if (finding.state == PatternState::NotFound)
+                finding.nearest = std::move(nearest[m]);
+            ++m;
+        }
     }
 }
 
@@ -368,8 +407,12 @@ CPhaseResult FindPatterns(CSearchRun& run) {
         return KeepFoundPatterns(run, owners, answers, bad);
     for (size_t k = 0; k < owners.size(); ++k) {
         CValueEntry& entry = run.entries[owners[k].entry];
-        if (!answers[k].found)
-            return SearchFailure(SearchError::PatternNotFound, entry.GetName());
+        if (!answers[k].found) {
+            CSearchFailure failure{SearchError::PatternNotFound, entry.GetName()};
+            if (run.nearestWanted)
+                failure.nearest = std::move(PlaceMissing(run, owners, {k}).front());
+            return Failure(std::move(failure));
+        }
         entry.SetValue(answers[k].offset, answers[k].foundBy);
     }
     if (!bad.empty())

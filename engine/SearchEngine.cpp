@@ -62,6 +62,7 @@ CSearchRun StartRun(const CSearchEngine& engine, std::span<CValueEntry> entries)
     run.workFilePath = engine.GetWorkFilePath();
     run.digestWanted = engine.IsDigestWanted();
     run.keepGoing = engine.IsKeepingGoing();
+    run.nearestWanted = engine.IsNearestWanted();
     run.syntax = engine.GetSyntax();
     run.reading = engine.GetImageReading();
     if (run.keepGoing) {

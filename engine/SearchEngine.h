@@ -9,6 +9,7 @@
 #include "platform/File.h"
 #include "platform/ProcessMemory.h"
 #include "platform/Result.h"
+#include "scan/NearestCandidate.h"
 
 #include <cstdint>
 #include <span>
@@ -35,6 +36,9 @@ struct CSearchFailure {
     // For BadFormat: the template line as the definition file counts its lines (the
     // English message gives it, as bad-line messages do); 0 when not known.
     int formatFileLine = 0;
+    // For PatternNotFound, when the engine was asked (SetNearestWanted): where the
+    // pattern comes nearest, if anywhere.
+    std::optional<CNearestCandidate> nearest = {};
     // For ValueNotComputable: why the expression has no value.
     ExprError expression = ExprError::Malformed;
     // For SectionNotFound the section's name; for the function failures the function's;
@@ -95,6 +99,10 @@ public:
     // disjoint; none by default): no pattern matches across them, and a REFERENCE entry
     // whose bytes lie in one fails with UnreadableMemory.
     void SetUnreadable(std::vector<CByteRange> ranges) { m_unreadable = std::move(ranges); }
+    // Whether a run that fails because a pattern is not found places it too: the failure
+    // then carries the pattern's nearest candidate (FindNearestCandidates), at the cost of
+    // one more pass over the target. A checking run places every pattern not found.
+    void SetNearestWanted(bool wanted) { m_nearestWanted = wanted; }
 
     // The definition's syntax (CDefinition::GetSyntax): 2 for the second syntax's
     // patterns, sections, fallbacks and functions in expressions; 1 by default.
@@ -111,6 +119,7 @@ public:
     bool IsKeepingGoing() const { return m_keepGoing; }
     const std::vector<std::string>& GetWithheld() const { return m_withheld; }
     const std::vector<CByteRange>& GetUnreadable() const { return m_unreadable; }
+    bool IsNearestWanted() const { return m_nearestWanted; }
 
     // Builds the reference graph, finds the patterns, computes the values and formats
     // the result text, reading the target piece by piece. The entries are borrowed: the
@@ -136,6 +145,7 @@ private:
     std::string m_workFilePath = DEFAULT_WORK_FILE;
     bool m_digestWanted = false;
     bool m_keepGoing = false;
+    bool m_nearestWanted = false;
     std::vector<std::string> m_withheld;
     int m_syntax = 1;
     CImageReading m_reading;

@@ -44,7 +44,7 @@ constexpr CMessageText CATALOG[] = {
     {MessageId::NameNotFound, "name-not-found",
      "\x92l\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1"
      "\x82\xc5\x82\xb5\x82\xbd\x81\x42\r\n",
-     "No entry has the name %s, which the VALUE of entry %s uses."},
+     "No entry has the name %s, which entry %s uses."},
     // [FORMAT]%d行目
     {MessageId::FormatLine, "format-line", "[FORMAT]%d\x8ds\x96\xda",
      "line %d of the definition file"},
@@ -1360,6 +1360,27 @@ constexpr CMessageText CATALOG[] = {
      "Section: %s"},
     // 関数: %s
     {MessageId::FunctionSubject, "function-subject", "\x8a\xd6\x90\x94: %s", "Function: %s"},
+    // 最も近い候補 %s: 固定バイトのうち %s 個が一致 (全 %s 個)
+    {MessageId::CheckNearest, "check-nearest",
+     "\x8d\xc5\x82\xe0\x8b\xdf\x82\xa2\x8c\xf3\x95\xe2 %s: "
+     "\x8c\xc5\x92\xe8\x83o\x83\x43\x83g\x82\xcc\x82\xa4\x82\xbf %s \x8c\xc2\x82\xaa\x88\xea\x92v "
+     "(\x91S %s \x8c\xc2)",
+     "nearest %s: %s of %s fixed bytes match"},
+    // ヒント:
+    // 見つからないパターンは、新しいビルドで場所が変わったのかもしれません。パターンが働く古いビルドがあれば、wib2-cli
+    // repair 定義ファイル 古いビルド 新しいビルド で探し直せます。
+    {MessageId::CheckRepairHint, "check-repair-hint",
+     "\x83q\x83\x93\x83g: "
+     "\x8c\xa9\x82\xc2\x82\xa9\x82\xe7\x82\xc8\x82\xa2\x83p\x83^\x81["
+     "\x83\x93\x82\xcd\x81\x41\x90V\x82\xb5\x82\xa2\x83r\x83\x8b\x83h\x82\xc5\x8f\xea\x8f\x8a\x82"
+     "\xaa\x95\xcf\x82\xed\x82\xc1\x82\xbd\x82\xcc\x82\xa9\x82\xe0\x82\xb5\x82\xea\x82\xdc\x82\xb9"
+     "\x82\xf1\x81\x42\x83p\x83^\x81["
+     "\x83\x93\x82\xaa\x93\xad\x82\xad\x8c\xc3\x82\xa2\x83r\x83\x8b\x83h\x82\xaa\x82\xa0\x82\xea"
+     "\x82\xce\x81\x41wib2-cli repair \x92\xe8\x8b`\x83t\x83@\x83\x43\x83\x8b "
+     "\x8c\xc3\x82\xa2\x83r\x83\x8b\x83h \x90V\x82\xb5\x82\xa2\x83r\x83\x8b\x83h "
+     "\x82\xc5\x92T\x82\xb5\x92\xbc\x82\xb9\x82\xdc\x82\xb7\x81\x42",
+     "hint: a pattern not found may have moved in a new build; with an old build where it works, "
+     "wib2-cli repair DEFINITION OLD-BUILD NEW-BUILD finds it again."},
 };
 
 } // namespace

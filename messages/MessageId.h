@@ -249,4 +249,7 @@ enum class MessageId : int {
     // The subject of the second syntax's search failures, on a line of its own.
     SectionSubject,
     FunctionSubject,
+    // --check on a pattern not found.
+    CheckNearest,
+    CheckRepairHint,
 };

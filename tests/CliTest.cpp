@@ -125,7 +125,7 @@ TEST_F(CliTest, ReportsEachFailureWithItsMessageAndStatus) {
          "nothing\n"},
         {"unknown name", "[A]\r\nTYPE=VALUE\r\nVALUE=Missing+1\r\n", true, 1,
          "値が見つかりませんでした。\nMissing\n",
-         "No entry has the name Missing, which the VALUE of entry A uses.\n"},
+         "No entry has the name Missing, which entry A uses.\n"},
         {"division by zero", "[A]\r\nTYPE=VALUE\r\nVALUE=1/0\r\n", true, 1,
          "値が計算できません。\nA\n",
          "The value of entry A cannot be computed: its expression divides by zero.\n"},
@@ -596,7 +596,7 @@ TEST_F(CliTest, CheckFlagsAmbiguousAndMissingPatterns) {
         std::string line;
     };
     const Case cases[] = {
-        {"41 42 03", 0, "P\t-\tnot found\n"},
+        {"41 42 03", 0, "P\t-\tnot found\t"}, // and its nearest candidate, below
         {"41 42 43", 0, "P\t0x00000008\tok\n"},
         {"41 42", 1, "P\t0x00000000\tambiguous: also at 0x00000008\n"},
         {"4", 1, "P\t-\tbad pattern\n"},
@@ -607,6 +607,29 @@ TEST_F(CliTest, CheckFlagsAmbiguousAndMissingPatterns) {
         EXPECT_EQ(r.out.substr(0, c.line.size()), c.line) << c.pattern;
         EXPECT_EQ(r.status, c.line.find("\tok") != std::string::npos ? 0 : 1) << c.pattern;
     }
+
+    // A pattern not found shows where it comes nearest, the bytes that differ there
+    // marked, and a hint to repair it; --json gives the same candidate.
+    const std::string broken = Write("broken.wib", "[P]\r\nTYPE=PATTERN\r\nVALUE=41 42 03\r\n");
+    auto english = CliIn("C", {"--check", broken, t});
+    auto japanese = CliIn("ja_JP.UTF-8", {"--check", broken, t});
+#ifndef _WIN32
+    EXPECT_EQ(english.out,
+              "P\t-\tnot found\tnearest 0x00000000: 2 of 3 fixed bytes match\t41 42 [01]\n"
+              "hint: a pattern not found may have moved in a new build; with an old build where "
+              "it works, wib2-cli repair DEFINITION OLD-BUILD NEW-BUILD finds it again.\n");
+    EXPECT_EQ(japanese.out.substr(0, japanese.out.find('\n') + 1),
+              "P\t-\tnot found\t最も近い候補 0x00000000: 固定バイトのうち 2 個が一致 (全 3 個)\t"
+              "41 42 [01]\n");
+#endif
+    EXPECT_NE(english.out.find("\t41 42 [01]\n"), std::string::npos) << english.out;
+    auto json = Cli({"--json", broken, t});
+    EXPECT_NE(
+        json.out.find("\"code\":\"pattern-not-found\",\"nearest\":{\"offset\":0,\"hex\":"
+                      "\"0x0000000000000000\",\"matched\":2,\"fixed\":3,\"bytes\":\"41 42 01\","
+                      "\"differs\":[2]}}"),
+        std::string::npos)
+        << json.out;
 }
 
 // A definition of the second syntax: --check says so, warns of an entry that only a

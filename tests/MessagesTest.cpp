@@ -34,7 +34,7 @@ const Expected EXPECTED[] = {
     {MessageId::WorkFileNotCreated, "作業用ファイルを作成できませんでした。\r\n",
      "The work file could not be created.\r\nFile: %s"},
     {MessageId::NameNotFound, "値が見つかりませんでした。\r\n",
-     "No entry has the name %s, which the VALUE of entry %s uses."},
+     "No entry has the name %s, which entry %s uses."},
     {MessageId::FormatLine, "[FORMAT]%d行目", "line %d of the definition file"},
     {MessageId::FormatLineName, "[FORMAT]%d行目:%s",
      "line %d of the definition file: no entry is named %s"},
@@ -500,6 +500,14 @@ const Expected EXPECTED[] = {
      "the builds to load come to %d bytes, more than the %d bytes make takes at once"},
     {MessageId::SectionSubject, "セクション: %s", "Section: %s"},
     {MessageId::FunctionSubject, "関数: %s", "Function: %s"},
+    {MessageId::CheckNearest, "最も近い候補 %s: 固定バイトのうち %s 個が一致 (全 %s 個)",
+     "nearest %s: %s of %s fixed bytes match"},
+    {MessageId::CheckRepairHint,
+     "ヒント: "
+     "見つからないパターンは、新しいビルドで場所が変わったのかもしれません。パターンが働く古いビル"
+     "ドがあれば、wib2-cli repair 定義ファイル 古いビルド 新しいビルド で探し直せます。",
+     "hint: a pattern not found may have moved in a new build; with an old build where it works, "
+     "wib2-cli repair DEFINITION OLD-BUILD NEW-BUILD finds it again."},
 };
 
 TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {

@@ -6,6 +6,7 @@
 #include "platform/File.h"
 #include "platform/LargeBuffer.h"
 #include "scan/MultiPatternSearch.h"
+#include "scan/NearestCandidate.h"
 #include "scan/Pattern.h"
 #include "scan/StreamPatternSearch.h"
 #include "scan/TargetWindows.h"
@@ -27,6 +28,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -630,6 +632,99 @@ TEST(CompilePatternTest, FailuresNameTheCodeAndThePlace) {
         }
         EXPECT_EQ(compiled.Error().code, *c.code) << c.text;
         EXPECT_EQ(compiled.Error().position, c.position) << c.text;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The target as FindNearestCandidates reads it.
+NearestReadFunction ReaderOf(const std::vector<unsigned char>& target) {
+    return [&target](uint64_t offset, unsigned char* buffer, size_t count) {
+        ASSERT_LE(offset + count, target.size());
+        std::copy_n(target.begin() + static_cast<ptrdiff_t>(offset), count, buffer);
+    };
+}
+
+std::optional<CNearestCandidate> NearestOf(const std::vector<unsigned char>& target,
+                                           const std::string& text, uint64_t start = 0,
+                                           bool forward = true, uint64_t lo = 0,
+                                           uint64_t size = 0) {
+    const CPattern pattern = CompilePattern(text).Value();
+    const CNearestQuery query{&pattern, start, forward, lo, size};
+    return FindNearestCandidates(std::span(&query, 1), target.size(), ReaderOf(target)).front();
+}
+
+// The place where most fixed bytes match, the differing ones marked, within the range a
+// search of the pattern covers; none where no pair of fixed adjacent bytes occurs.
+TEST(NearestCandidateTest, FindsThePlaceWhereMostFixedBytesMatch) {
+    std::vector<unsigned char> target(4096, 0x11);
+    const unsigned char near[] = {0x48, 0x8B, 0x05, 0x10, 0x20, 0x30, 0x40, 0xC3};
+    const unsigned char nearer[] = {0x48, 0x8B, 0x05, 0x10, 0x20, 0x31, 0x40, 0xC3};
+    std::copy(std::begin(near), std::end(near), target.begin() + 100);
+    std::copy(std::begin(nearer), std::end(nearer), target.begin() + 3000);
+    const std::string pattern = "48 8B 05 ?? ?? 31 40 C2";
+
+    const auto best = NearestOf(target, pattern);
+    ASSERT_TRUE(best);
+    EXPECT_EQ(best->offset, 3000u);
+    EXPECT_EQ(best->fixed, 6u);
+    EXPECT_EQ(best->matched, 5u);
+    EXPECT_EQ(best->bytes, std::vector<unsigned char>(std::begin(nearer), std::end(nearer)));
+    EXPECT_EQ(best->differs,
+              std::vector<bool>({false, false, false, false, false, false, false, true}));
+
+    // Searched backward from before the nearer place, or in a range without it.
+    const auto backward = NearestOf(target, pattern, 2000, false);
+    ASSERT_TRUE(backward);
+    EXPECT_EQ(backward->offset, 100u);
+    EXPECT_EQ(backward->matched, 4u);
+    EXPECT_EQ(NearestOf(target, pattern, 0, true, 0, 2000)->offset, 100u);
+    EXPECT_EQ(NearestOf(target, pattern, 0, true, 2000)->offset, 3000u);
+    EXPECT_EQ(NearestOf(target, pattern, 200, true, 0, 2000), std::nullopt);
+
+    // Among equals the first in the search direction.
+    std::copy(std::begin(nearer), std::end(nearer), target.begin() + 3500);
+    EXPECT_EQ(NearestOf(target, pattern)->offset, 3000u);
+    EXPECT_EQ(NearestOf(target, pattern, ~uint64_t{0}, false)->offset, 3500u);
+
+    // No pair of fixed adjacent bytes, a pair that occurs nowhere, a pattern too long.
+    EXPECT_EQ(NearestOf(target, "48 ?? 8B ?? 05"), std::nullopt);
+    EXPECT_EQ(NearestOf(target, "EE EE"), std::nullopt);
+    EXPECT_EQ(NearestOf(std::vector<unsigned char>(3, 0x48), "48 48 48 48"), std::nullopt);
+}
+
+// A pattern cut from random bytes with a few of them changed is placed where it was cut,
+// or where as many bytes match, wherever the place falls among the pieces read.
+TEST(NearestCandidateTest, PlacesAPatternWithChangedBytes) {
+    std::mt19937_64 random(7);
+    std::vector<unsigned char> target((4u << 20) + 4096);
+    for (unsigned char& b : target)
+        b = static_cast<unsigned char>(random());
+    const uint64_t places[] = {0, 12345, (4u << 20) - 7, (4u << 20) - 1, target.size() - 16};
+    for (const uint64_t place : places) {
+        for (int changed = 0; changed <= 5; ++changed) {
+            std::string text;
+            std::vector<size_t> at;
+            for (size_t k = 0; k < 16; ++k) {
+                char hex[4];
+                unsigned char b = target[place + k];
+                if (k % 3 == 1 && static_cast<int>(at.size()) < changed) {
+                    b ^= 0x5A;
+                    at.push_back(k);
+                }
+                std::snprintf(hex, sizeof hex, "%02X ", b);
+                text += k == 9 ? "?? " : hex;
+            }
+            const auto best = NearestOf(target, text);
+            ASSERT_TRUE(best) << place << " " << changed;
+            EXPECT_EQ(best->fixed, 15u);
+            EXPECT_GE(best->matched, 15u - at.size()) << place << " " << changed;
+            if (best->matched == 15u - at.size()) {
+                EXPECT_EQ(best->offset, place) << changed;
+            }
+        }
     }
 }
 

@@ -27,6 +27,7 @@ struct CSearchRun {
     // Going on past failed entries (CSearchEngine::SetKeepGoing), and the names of the
     // entries whose values are withheld.
     bool keepGoing = false;
+    bool nearestWanted = false; // see CSearchEngine::SetNearestWanted
     std::span<const std::string> withheld;
     // A checking run's findings (see CSearchEngine::Run); borrowed, null in a plain run.
     std::vector<CPatternFinding>* findings = nullptr;
