@@ -4,6 +4,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/LoadedBuild.h"
 #include "cli/ProcessTarget.h"
+#include "cli/ProgressLine.h"
 #include "cli/TargetHeaders.h"
 #include "cli/TerminalText.h"
 
@@ -29,6 +30,7 @@ namespace {
 
 const char MAKE_USAGE_ENGLISH[] =
     "Usage: wib2-cli make [OPTIONS] TARGET ADDRESS\n"
+    "       wib2-cli make [OPTIONS] TARGET --addresses-from FILE\n"
     "\n"
     "Prints definition entries with the shortest pattern that finds ADDRESS in TARGET\n"
     "and nowhere else. ADDRESS is a file offset (0x1234), an RVA (rva:0x1234) or a VA\n"
@@ -49,6 +51,8 @@ const char MAKE_USAGE_ENGLISH[] =
     "                       (branch or rip-relative operand), as a file offset\n"
     "  --rva, --va          the value is the RVA or VA (with --follow, the target's),\n"
     "                       read through the file's headers\n"
+    "  --addresses-from FILE  an entry for each address of FILE, one a line: ADDRESS,\n"
+    "                       ADDRESS NAME, or a line nm prints (its code symbols)\n"
     "  --syntax 1|2         the definition language written: 1 (default), or 2 with\n"
     "                       SECTION= and rel32(), rva(), va() (needs SYNTAX=2)\n"
     "  --mapped             TARGET and the builds of --also are memory dumps, their\n"
@@ -73,6 +77,7 @@ const char MAKE_USAGE_ENGLISH[] =
 
 const char MAKE_USAGE_JAPANESE[] =
     "使い方: wib2-cli make [オプション] 検索対象 アドレス\n"
+    "       wib2-cli make [オプション] 検索対象 --addresses-from ファイル\n"
     "\n"
     "検索対象の中でアドレスを見つけ、ほかの場所では一致しない最短のパターンで\n"
     "定義ファイルのエントリーを出力します。アドレスはファイル上の位置 (0x1234)、\n"
@@ -92,6 +97,8 @@ const char MAKE_USAGE_JAPANESE[] =
     "                       行き先のファイル上の位置\n"
     "  --rva, --va          値は RVA または VA (--follow では行き先の)。ファイルの\n"
     "                       ヘッダーで求める\n"
+    "  --addresses-from ファイル  ファイルの各アドレスのエントリーを作る (1行に1つ:\n"
+    "                       アドレス、アドレス 名前、または nm の出力の行 (コードの記号))\n"
     "  --syntax 1|2         書く定義の文法: 1 (既定)、または SECTION= と rel32()、\n"
     "                       rva()、va() を使う 2 (SYNTAX=2 が必要)\n"
     "  --mapped             検索対象と --also のビルドはメモリダンプで、セクションが\n"
@@ -122,6 +129,7 @@ struct CMakeCommandOptions {
     std::string target;
     std::string addressText;
     std::vector<std::string> others;
+    std::string addressList; // --addresses-from: many addresses at once
     std::string name;
     CMakeOptions make;
     CEntryRequest entries;
@@ -156,6 +164,7 @@ enum MakeOption {
     OPTION_MAPPED,
     OPTION_BASE,
     OPTION_SYNTAX,
+    OPTION_ADDRESSES_FROM,
     OPTION_PID,
     OPTION_MODULE,
 };
@@ -176,6 +185,7 @@ const COptionSpec MAKE_OPTIONS[] = {
     {OPTION_MAPPED, 0, "mapped", nullptr},
     {OPTION_BASE, 0, "base", "a value"},
     {OPTION_SYNTAX, 0, "syntax", "a value"},
+    {OPTION_ADDRESSES_FROM, 0, "addresses-from", "a value"},
     {OPTION_PID, 0, "pid", "a process id"},
     {OPTION_MODULE, 0, "module", "a module name"},
 };
@@ -259,6 +269,9 @@ CResult<CMakeCommandOptions, CUsageError> ReadMakeOptions(const CParsedArguments
             else
                 return Failure(CUsageError{MessageId::MakeBadArch});
             break;
+        case OPTION_ADDRESSES_FROM:
+            options.addressList = given.value;
+            break;
         case OPTION_SYNTAX:
             if (text != "1" && text != "2")
                 return Failure(CUsageError{MessageId::MakeBadSyntax});
@@ -280,10 +293,12 @@ CResult<CMakeCommandOptions, CUsageError> ReadMakeOptions(const CParsedArguments
     const std::vector<std::string>& positional = arguments.positional;
     if (CResult<void, CUsageError> process = CheckProcessOptions(options.process); !process)
         return Failure(process.Error());
-    if (positional.size() != (options.process.pid ? 1u : 2u))
-        return Failure(CUsageError{options.process.pid && positional.size() == 2
+    const bool list = !options.addressList.empty();
+    if (positional.size() != (options.process.pid ? 0u : 1u) + (list ? 0u : 1u))
+        return Failure(CUsageError{options.process.pid && positional.size() == (list ? 1u : 2u)
                                        ? MessageId::PidTakesNoTarget
-                                       : MessageId::MakeNeedsArguments});
+                                   : list ? MessageId::MakeNeedsList
+                                          : MessageId::MakeNeedsArguments});
     if (options.data && options.arch)
         return Failure(CUsageError{MessageId::OptionsExclude, {"--data", "--arch"}});
     if (options.make.minLength > options.make.maxLength)
@@ -291,16 +306,108 @@ CResult<CMakeCommandOptions, CUsageError> ReadMakeOptions(const CParsedArguments
     if (options.entries.rva && options.entries.va)
         return Failure(CUsageError{MessageId::OptionsExclude, {"--rva", "--va"}});
     options.target = options.process.pid ? std::string() : positional[0];
-    options.addressText = positional.back();
+    if (!list)
+        options.addressText = positional.back();
     return options;
+}
+
+// What went wrong with one address, without the file's name; the exit status in status.
+std::string FailureText(const CMakeRunFailure& failure, const CAddress& address,
+                        const CTerminal& terminal, int& status) {
+    const Language language = terminal.MessageLanguage();
+    status = EXIT_FAILED;
+    switch (failure.error) {
+    case MakeRunError::BuildNotLoaded: {
+        const CLoadFailure load = LoadFailureFor(failure.load);
+        status = load.status;
+        return load.Text(terminal);
+    }
+    case MakeRunError::AddressNotMapped: {
+        CAddressFailure where = failure.where;
+        if (failure.whereSection)
+            where.section = &*failure.whereSection;
+        return AddressErrorMessage(where, address);
+    }
+    case MakeRunError::Fragile: {
+        std::string text;
+        for (const CMakeWarning& warning : failure.warnings)
+            text +=
+                (text.empty() ? "" : "\n") + ToTerminalText(MakeWarningMessage(warning, language));
+        return text;
+    }
+    default:
+        return ToTerminalText(MakeRunFailureMessage(failure, language));
+    }
+}
+
+// make --addresses-from: every address of the list, the builds loaded once.
+int RunList(const CMakeCommandOptions& options, const MakeRunRequest& request,
+            const std::string& shown, const CTerminal& terminal) {
+    const Language language = terminal.MessageLanguage();
+    const std::string listShown = PrintableText(options.addressList, PrintableForm::Utf8Text);
+    CFile file;
+    if (!PathFileExists(options.addressList) ||
+        !file.Open(options.addressList, CFile::modeRead | CFile::shareDenyNone)) {
+        terminal.Error(PathFileExists(options.addressList) ? MessageId::TargetNotOpenedNamed
+                                                           : MessageId::TargetNotFoundNamed,
+                       {listShown});
+        return EXIT_NO_FILE;
+    }
+    std::string text(
+        static_cast<size_t>(std::min<uint64_t>(file.GetLength(), MAKE_MAX_ADDRESS_LIST_BYTES + 1)),
+        '\0');
+    text.resize(static_cast<size_t>(file.Read(text.data(), text.size())));
+    CResult<std::vector<CMakeAddressLine>, CAddressListFailure> lines = ReadAddressList(text);
+    if (!lines) {
+        terminal.Error(listShown + ": " +
+                       ToTerminalText(AddressListMessage(lines.Error(), language)));
+        return EXIT_FAILED;
+    }
+    CProgressLine progress(terminal, terminal.Phrase(MessageId::MakeProgress),
+                           terminal.Phrase(MessageId::UnitAddresses));
+    CResult<CMakeBatch, CMakeRunFailure> batch = RunMakeBatch(
+        request, *lines, [&progress](size_t done, size_t total) { progress.Update(done, total); });
+    if (!batch) {
+        int status = EXIT_FAILED;
+        const std::string message = FailureText(batch.Error(), {}, terminal, status);
+        terminal.Error(
+            batch.Error().error == MakeRunError::BuildNotLoaded ? message : shown + ": " + message);
+        return status;
+    }
+    bool failed = false;
+    for (size_t k = 0; k < batch->made.size(); ++k) {
+        const CMakeBatchEntry& made = batch->made[k];
+        const CMakeAddressLine& line = (*lines)[k];
+        if (!made.failure) {
+            for (const CMakeWarning& warning : made.run.warnings)
+                terminal.Error(ToTerminalText(MakeWarningLine(warning, language)));
+            continue;
+        }
+        failed = true;
+        int status = EXIT_FAILED;
+        const std::string why = FailureText(*made.failure, line.address, terminal, status);
+        terminal.Error(
+            shown + ": " +
+            terminal.Phrase(MessageId::MakeListEntryFailed,
+                            {std::to_string(line.line), FormatAddress(line.address), why}));
+    }
+    if (!terminal.OutputBytes(batch->text)) {
+        terminal.Error(MessageId::OutputNotWritten);
+        return EXIT_FAILED;
+    }
+    return failed ? EXIT_FAILED : EXIT_OK;
 }
 
 int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
     const Language language = terminal.MessageLanguage();
-    CResult<CAddress, CMakeAddressFailure> address = ReadMakeAddress(options.addressText);
-    if (!address) {
-        terminal.Error(ToTerminalText(MakeAddressMessage(address.Error(), language)));
-        return EXIT_USAGE;
+    CAddress address;
+    if (options.addressList.empty()) {
+        CResult<CAddress, CMakeAddressFailure> read = ReadMakeAddress(options.addressText);
+        if (!read) {
+            terminal.Error(ToTerminalText(MakeAddressMessage(read.Error(), language)));
+            return EXIT_USAGE;
+        }
+        address = *read;
     }
     MakeRunRequest request;
     request.targetPath = options.target;
@@ -316,7 +423,7 @@ int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
         request.targetReading = process->Reading();
     }
     request.alsoPaths = options.others;
-    request.address = *address;
+    request.address = address;
     request.name = options.name;
     request.make = options.make;
     request.entries = options.entries;
@@ -325,25 +432,19 @@ int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
     request.style = options.style;
     request.strict = options.strict;
     request.reading = options.reading;
-    CResult<CMakeRun, CMakeRunFailure> run = RunMake(request);
     // The target as a person may read it, its control characters escaped.
     const std::string shown =
         PrintableText(process ? process->Module().path : options.target, PrintableForm::Utf8Text);
+    if (!options.addressList.empty())
+        return RunList(options, request, shown, terminal);
+    CResult<CMakeRun, CMakeRunFailure> run = RunMake(request);
     if (!run) {
         const CMakeRunFailure& failure = run.Error();
+        int status = EXIT_FAILED;
         switch (failure.error) {
-        case MakeRunError::BuildNotLoaded: {
-            const CLoadFailure load = LoadFailureFor(failure.load);
-            terminal.Error(load.Text(terminal));
-            return load.status;
-        }
-        case MakeRunError::AddressNotMapped: {
-            CAddressFailure where = failure.where;
-            if (failure.whereSection)
-                where.section = &*failure.whereSection;
-            terminal.Error(shown + ": " + AddressErrorMessage(where, *address));
-            return EXIT_FAILED;
-        }
+        case MakeRunError::BuildNotLoaded:
+            terminal.Error(FailureText(failure, address, terminal, status));
+            return status;
         case MakeRunError::NotX86:
             terminal.Error(MessageId::MakeNotX86, {shown});
             return EXIT_FAILED;
@@ -355,14 +456,11 @@ int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
             for (const CMakeWarning& warning : failure.warnings)
                 terminal.Error(ToTerminalText(MakeWarningLine(warning, language)));
             break;
-        case MakeRunError::NoPattern:
-        case MakeRunError::NameTooLong:
-        case MakeRunError::BuildsTooLarge:
-        case MakeRunError::NotGivenBack:
+        default:
             break;
         }
-        terminal.Error(shown + ": " + ToTerminalText(MakeRunFailureMessage(failure, language)));
-        return EXIT_FAILED;
+        terminal.Error(shown + ": " + FailureText(failure, address, terminal, status));
+        return status;
     }
     for (const CMakeWarning& warning : run->warnings)
         terminal.Error(ToTerminalText(MakeWarningLine(warning, language)));

@@ -25,10 +25,10 @@ _wib2_cli()
             valued='-o|--output|--targets-from|--base|--emit|--namespace|--pid|--module'
             ;;
         make)
-            options='--name --wildcards --max-length --min-length --strict --also --follow
+            options='--name --wildcards --max-length --min-length --strict --also --addresses-from --follow
                 --rva --va --syntax --mapped --base --pid --module --arch --data --format --utf8 -q --quiet -h --help
                 --version --'
-            valued='--name|--wildcards|--max-length|--min-length|--also|--base|--arch|--format|--syntax|--pid|--module'
+            valued='--name|--wildcards|--max-length|--min-length|--also|--addresses-from|--base|--arch|--format|--syntax|--pid|--module'
             ;;
         modules)
             options='--pid --utf8 -h --help --'
@@ -46,7 +46,7 @@ _wib2_cli()
     esac
 
     case $prev in
-        -o | --output | --targets-from | --also)
+        -o | --output | --targets-from | --also | --addresses-from)
             _filedir
             return
             ;;

@@ -1355,6 +1355,57 @@ constexpr CMessageText CATALOG[] = {
      "C\x83g\x82\xf0\x92\xb4\x82\xa6\x82\xdc\x82\xb7",
      "the builds to load come to %d bytes, more than the %d bytes make takes "
      "at once"},
+    // 名前 %s は前のアドレスのエントリーがすでに使っています
+    {MessageId::MakeNameTaken, "make-name-taken",
+     "\x96\xbc\x91O %s \x82\xcd\x91O\x82\xcc\x83"
+     "A\x83h\x83\x8c\x83X\x82\xcc\x83G\x83\x93\x83g\x83\x8a\x81[\x82\xaa\x82\xb7"
+     "\x82\xc5\x82\xc9\x8eg\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb7",
+     "the name %s is taken by the entry of an earlier address"},
+    // アドレスの一覧が %d バイトあり、上限の %d バイトを超えます
+    {MessageId::MakeListTooLarge, "make-list-too-large",
+     "\x83"
+     "A\x83h\x83\x8c\x83X\x82\xcc\x88\xea\x97\x97\x82\xaa %d \x83o\x83"
+     "C\x83g\x82\xa0\x82\xe8\x81"
+     "A\x8f\xe3\x8c\xc0\x82\xcc %d \x83o\x83"
+     "C\x83g\x82\xf0\x92\xb4\x82\xa6\x82\xdc\x82\xb7",
+     "the address list holds %d bytes, more than the %d it may"},
+    // アドレスの一覧には %d 個までのアドレスしか書けません
+    {MessageId::MakeListTooMany, "make-list-too-many",
+     "\x83"
+     "A\x83h\x83\x8c\x83X\x82\xcc\x88\xea\x97\x97\x82\xc9\x82\xcd %d \x8c\xc2"
+     "\x82\xdc\x82\xc5\x82\xcc\x83"
+     "A\x83h\x83\x8c\x83X\x82\xb5\x82\xa9\x8f\x91\x82\xaf\x82\xdc\x82\xb9\x82"
+     "\xf1",
+     "the address list may give at most %d addresses"},
+    // %d 行目: 名前には英字、数字、'_'、'.' を使ってください (先頭に数字は使えません): %s
+    {MessageId::MakeListBadName, "make-list-bad-name",
+     "%d \x8ds\x96\xda: \x96\xbc\x91O\x82\xc9\x82\xcd\x89p\x8e\x9a\x81"
+     "A\x90\x94\x8e\x9a\x81"
+     "A'_'\x81"
+     "A'.' \x82\xf0\x8eg\x82\xc1\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2 (\x90"
+     "\xe6\x93\xaa\x82\xc9\x90\x94\x8e\x9a\x82\xcd\x8eg\x82\xa6\x82\xdc\x82\xb9"
+     "\x82\xf1): %s",
+     "line %d: a name takes letters, digits, '_' and '.', not first a digit: "
+     "%s"},
+    // %d 行目: %s
+    {MessageId::MakeListBadLine, "make-list-bad-line", "%d \x8ds\x96\xda: %s", "line %d: %s"},
+    // %d 行目 (%s): %s
+    {MessageId::MakeListEntryFailed, "make-list-entry-failed", "%d \x8ds\x96\xda (%s): %s",
+     "line %d (%s): %s"},
+    // パターンを作成中
+    {MessageId::MakeProgress, "make-progress",
+     "\x83p\x83^\x81[\x83\x93\x82\xf0\x8d\xec\x90\xac\x92\x86", "making patterns"},
+    // 個のアドレス
+    {MessageId::UnitAddresses, "unit-addresses",
+     "\x8c\xc2\x82\xcc\x83"
+     "A\x83h\x83\x8c\x83X",
+     "addresses"},
+    // --addresses-from とともに make には検索対象だけを指定してください
+    {MessageId::MakeNeedsList, "make-needs-list",
+     "--addresses-from \x82\xc6\x82\xc6\x82\xe0\x82\xc9 make \x82\xc9\x82\xcd"
+     "\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb\x82\xbe\x82\xaf\x82\xf0\x8ew\x92\xe8\x82"
+     "\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2",
+     "with --addresses-from, make takes the target file alone"},
     // セクション: %s
     {MessageId::SectionSubject, "section-subject", "\x83Z\x83N\x83V\x83\x87\x83\x93: %s",
      "Section: %s"},

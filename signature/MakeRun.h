@@ -9,6 +9,7 @@
 #include "signature/SignatureMaker.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,7 @@ enum class MakeRunError {
     NameTooLong,      // count: the longest name or VALUE text the entries would need
     BuildsTooLarge,   // count: the bytes of the target and the other builds together
     NotGivenBack,     // expected, given: the entries, searched back, give another value
+    NameTaken,        // a batch: an earlier address has the entry's name
 };
 
 struct CMakeRunFailure {
@@ -84,16 +86,64 @@ struct CMakeRunFailure {
     uint64_t count = 0;
     uint64_t expected = 0;         // NotGivenBack: the value asked for
     std::optional<uint64_t> given; // NotGivenBack: what the entries gave, if anything
+    std::string name;              // NameTaken: the entry's name
 };
 
 struct CMakeRun {
     std::string name; // the entry's, as given or made
     CSignature signature;
     std::vector<CMakeWarning> warnings; // each a warning (under strict, the run failed)
-    std::string text;                   // the definition entries and the one-line forms asked for
+    std::string entries;                // the definition entries, when asked for
+    std::string text;                   // the entries and the one-line forms asked for
 };
 
 CResult<CMakeRun, CMakeRunFailure> RunMake(const MakeRunRequest& request);
 
 // The fragile sides of a made pattern.
 std::vector<CMakeWarning> Fragilities(const CSignature& signature, const std::string& name);
+
+// Many addresses of one target at once: one address a line, as make takes it, with an
+// optional name after it ("0x1234 Name"), or a line as nm prints it ("0000000000401130
+// T main": the value a VA in hexadecimal; only code symbols, T t W w, are taken, other
+// nm lines are passed over). Empty lines and lines starting with '#' are passed over.
+struct CMakeAddressLine {
+    CAddress address;
+    std::string name; // empty: A_ and the address in hex
+    size_t line = 0;  // from 1
+};
+
+enum class AddressListError {
+    TooLarge, // count: the list's bytes, more than MAKE_MAX_ADDRESS_LIST_BYTES
+    TooMany,  // count: more addresses than MAKE_MAX_ADDRESSES
+    BadLine,  // line, text, address: a line that names no address (or no usable name)
+};
+
+struct CAddressListFailure {
+    AddressListError error = AddressListError::BadLine;
+    uint64_t count = 0;
+    size_t line = 0;
+    std::string text;            // BadLine: the line as written
+    CMakeAddressFailure address; // BadLine: why its address is not one
+    bool badName = false;        // BadLine: the address is good, the name not
+};
+
+CResult<std::vector<CMakeAddressLine>, CAddressListFailure> ReadAddressList(std::string_view text);
+
+struct CMakeBatchEntry {
+    CMakeRun run;                           // when made
+    std::optional<CMakeRunFailure> failure; // why not
+};
+
+struct CMakeBatch {
+    std::vector<CMakeBatchEntry> made; // one for each address, in the list's order
+    std::string text;                  // the entries of every address made, in that order
+};
+
+// Every address of the list in one run: the builds loaded once, the patterns made on
+// every usable processor, all the entries searched back in one search of the target.
+// The run fails only where nothing can be made (a build that does not load); each
+// address that fails has its failure. progress (from any thread, one call at a time)
+// counts the addresses done.
+CResult<CMakeBatch, CMakeRunFailure>
+RunMakeBatch(const MakeRunRequest& request, const std::vector<CMakeAddressLine>& addresses,
+             const std::function<void(size_t done, size_t total)>& progress = {});

@@ -93,6 +93,8 @@ std::string MakeRunFailureMessage(const CMakeRunFailure& failure, Language langu
             return FormatMessage(MessageId::MakeNotGivenBack, language,
                                  {Hex(*failure.given), Hex(failure.expected)});
         return FormatMessage(MessageId::MakeNothingGivenBack, language, {Hex(failure.expected)});
+    case MakeRunError::NameTaken:
+        return FormatMessage(MessageId::MakeNameTaken, language, {failure.name});
     case MakeRunError::NotX86:
     case MakeRunError::BuildNotLoaded:
     case MakeRunError::AddressNotMapped:
@@ -120,4 +122,24 @@ std::string MakeWarningMessage(const CMakeWarning& warning, Language language) {
 
 std::string MakeWarningLine(const CMakeWarning& warning, Language language) {
     return FormatMessage(MessageId::WarningLine, language, {MakeWarningMessage(warning, language)});
+}
+
+std::string AddressListMessage(const CAddressListFailure& failure, Language language) {
+    switch (failure.error) {
+    case AddressListError::TooLarge:
+        return FormatMessage(
+            MessageId::MakeListTooLarge, language,
+            {std::to_string(failure.count), std::to_string(MAKE_MAX_ADDRESS_LIST_BYTES)});
+    case AddressListError::TooMany:
+        return FormatMessage(MessageId::MakeListTooMany, language,
+                             {std::to_string(MAKE_MAX_ADDRESSES)});
+    case AddressListError::BadLine:
+        if (failure.badName)
+            return FormatMessage(MessageId::MakeListBadName, language,
+                                 {std::to_string(failure.line), failure.text});
+        return FormatMessage(
+            MessageId::MakeListBadLine, language,
+            {std::to_string(failure.line), MakeAddressMessage(failure.address, language)});
+    }
+    return {};
 }

@@ -16,3 +16,5 @@ std::string EntryFailureMessage(const CEntryFailure& failure, Language language)
 // The warning itself; MakeWarningLine adds "warning: " before it.
 std::string MakeWarningMessage(const CMakeWarning& warning, Language language);
 std::string MakeWarningLine(const CMakeWarning& warning, Language language);
+// Why an address list cannot be read.
+std::string AddressListMessage(const CAddressListFailure& failure, Language language);

@@ -657,6 +657,62 @@ TEST_F(SignatureTest, AlsoTakesEachFileOnce) {
         << many.out;
 }
 
+// make --addresses-from: one definition with an entry for each address of the list,
+// nm's lines among them, each entry giving its address; an address that fails is told
+// with its line and leaves the others made.
+TEST_F(SignatureTest, AddressesFromAListMakeOneDefinition) {
+    const std::string elf = FixturePath("sigprog_v1.elf");
+    std::map<std::string, uint64_t> symbols = ReadSymbols(elf);
+    const CImageFile file(elf);
+    const std::vector<std::string> functions = {"checksum", "classify", "describe", "mix"};
+    std::string list = "# functions of the fixture\n\n";
+    for (const std::string& name : functions) // as nm prints them
+        list += HexDigits(symbols[name], 16) + " T " + name + "\n";
+    list += "                 U puts\n";
+    list += "va:" + Hex(symbols["main"]) + " Main\r\n"; // an address and a name, CR LF
+    list += "va:" + Hex(symbols["wib2_marker"]) + "\n"; // data: no pattern
+    list += HexDigits(symbols["wib2_marker"], 16) + " D wib2_marker\n"; // data: passed over
+    list += "va:" + Hex(symbols["mix"]) + " mix\n";                     // a name taken before
+    WriteText(PathOf("list.txt"), list);
+    for (const char* option : {"file offsets", "--rva"}) {
+        SCOPED_TRACE(option);
+        std::vector<std::string> args = {"make", elf, "--addresses-from", PathOf("list.txt")};
+        if (std::string(option) == "--rva")
+            args.insert(args.begin() + 1, option);
+        ProcessResult made = Cli(args);
+        EXPECT_EQ(made.status, 1) << made.err;
+        EXPECT_NE(made.err.find("line 9 (va:" + Hex(symbols["wib2_marker"]) + "): "),
+                  std::string::npos)
+            << made.err;
+        EXPECT_NE(made.err.find("line 11 (va:" + Hex(symbols["mix"]) + "): the name mix is taken"),
+                  std::string::npos)
+            << made.err;
+        std::string format = "[FORMAT]\r\n";
+        std::string expected;
+        std::vector<std::string> names = functions;
+        names.push_back("Main");
+        for (const std::string& name : names) {
+            const uint64_t va = symbols[name == "Main" ? "main" : name];
+            const uint64_t value =
+                std::string(option) == "--rva" ? va - file.image.ImageBase() : file.Offset(va);
+            format += name + "=(" + name + ":I64X)\r\n";
+            expected += name + "=" + HexDigits(value) + "\r\n";
+        }
+        const std::string definition = PathOf("list.wib");
+        WriteText(definition, made.out + format + ".\r\n");
+        ProcessResult search = Cli({definition, elf});
+        EXPECT_EQ(search.status, 0) << search.err;
+        EXPECT_EQ(search.out, expected);
+    }
+    // A line that names no address is refused, with its number, before anything is made.
+    WriteText(PathOf("bad.txt"), "0x10\nnot-an-address\n");
+    ProcessResult bad = Cli({"make", elf, "--addresses-from", PathOf("bad.txt")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("line 2: bad address not-an-address"), std::string::npos) << bad.err;
+    EXPECT_TRUE(bad.out.empty());
+    EXPECT_EQ(Cli({"make", elf, "0x10", "--addresses-from", PathOf("bad.txt")}).status, 64);
+}
+
 // What makes a pattern fragile is said on standard error; the pattern is still made.
 TEST_F(SignatureTest, FragilePatternsWarnAndMinLengthLengthensThem) {
     WriteText(PathOf("bytes.bin"), "ABCDEFGHIJ0123456789ABCDEFGHIJ");

@@ -35,7 +35,7 @@ check() {
 all_options='-- --base --check --emit --help --json --mapped --module --namespace --output --pid --quiet --targets-from --utf8 --version -0 -h -o -q'
 definitions='-x.wib B.WIB a.wib sub'
 first_word='-x.wib B.WIB a.wib dump make modules repair sub'
-make_options='-- --also --arch --base --data --follow --format --help --mapped --max-length --min-length --module --name --pid --quiet --rva --strict --syntax --utf8 --va --version --wildcards -h -q'
+make_options='-- --addresses-from --also --arch --base --data --follow --format --help --mapped --max-length --min-length --module --name --pid --quiet --rva --strict --syntax --utf8 --va --version --wildcards -h -q'
 repair_options='-- --base --help --json --mapped --min-confidence --module --output --pid --quiet --utf8 --version -h -o -q'
 any_file='-x.wib B.WIB a.wib app.exe notes.txt sub'
 
@@ -71,6 +71,7 @@ check 'wib2-cli make --name A ' "$any_file"
 check 'wib2-cli make --data app.exe ' ''
 check 'wib2-cli make --wildcards ' 'balanced loose tight'
 check 'wib2-cli make --arch=x' 'x64 x86'
+check 'wib2-cli make --addresses-from ' "$any_file"
 check 'wib2-cli make --syntax ' '1 2'
 check 'wib2-cli make --format ' 'all array c hex single wib'
 check 'wib2-cli make --also a' 'a.wib app.exe'
