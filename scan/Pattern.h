@@ -13,7 +13,7 @@ struct CPattern {
     // Per byte, the bits that must equal where only one nibble is fixed ("4?", "?F"),
     // 0 elsewhere; empty when the pattern has no such byte, as every pattern of the
     // first syntax.
-    std::vector<unsigned char> nibbles;
+    std::vector<unsigned char> nibbles = {};
 
     size_t Length() const { return bytes.size(); }
     // The bits of byte k that must equal: 0xFF, 0xF0, 0x0F or 0.

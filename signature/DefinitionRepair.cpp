@@ -6,6 +6,7 @@
 #include "signature/internal/RepairScorer.h"
 #include "signature/internal/RepairStrategies.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -62,8 +63,25 @@ CRepairResult CheckValueOffset(CRepairContext& context, const CRepairRequest& re
     return result;
 }
 
+// The request as the ways of repair read it: a SECTION entry's START counts from its
+// section's start in the new build, they from the file's.
+CRepairRequest InFileTerms(const CRepairContext& context, const CRepairRequest& request) {
+    CRepairRequest local = request;
+    if (request.section.empty() || !context.newFile.image)
+        return local;
+    for (const CImageSection& section : context.newFile.image->Sections()) {
+        if (section.name != request.section || section.peHeaders)
+            continue;
+        const uint64_t into = std::min(request.start, section.fileSize);
+        local.start = section.fileOffset + (into == section.fileSize && into ? into - 1 : into);
+        break;
+    }
+    return local;
+}
+
 // One entry: the ways of finding its place, cheapest first, until one is sure.
-CRepairResult RepairOne(CRepairContext& context, const CRepairRequest& request) {
+CRepairResult RepairOne(CRepairContext& context, const CRepairRequest& given) {
+    const CRepairRequest request = InFileTerms(context, given);
     CResult<CPattern, CPatternFailure> compiled = CompilePattern(request.patternText);
     // The second syntax's nibbles are wildcards to the ways of repair (its mask is 0 there).
     if (CPattern extended;

@@ -19,11 +19,12 @@ struct CRepairRequest {
     uint64_t oldOffset = 0; // its value on the old build
     // A definition of the second syntax: its pattern forms, and the entry's MASK.
     bool extended = false;
-    std::string mask;
+    std::string mask = {};
+    std::string section = {}; // its SECTION: START counts from that section's start
     // An entry computed as this one's match and a constant (NAME_Match+k): its name and
     // its value on the old build, the place the pattern stands for.
-    std::string valueName;
-    std::optional<uint64_t> valueOffset;
+    std::string valueName = {};
+    std::optional<uint64_t> valueOffset = {};
 };
 
 enum class RepairStatus { Kept, Repaired, NotRepaired };

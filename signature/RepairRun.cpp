@@ -108,7 +108,8 @@ std::vector<CRepairRequest> PatternRequests(const std::vector<CValueEntry>& entr
             first = first && !EqualsIgnoreCase(earlier.name, entry.GetName());
         if (first)
             requests.push_back({entry.GetName(), entry.GetText(), entry.GetStart(),
-                                entry.IsForward(), entry.GetValue(), syntax >= 2, entry.GetMask()});
+                                entry.IsForward(), entry.GetValue(), syntax >= 2, entry.GetMask(),
+                                entry.GetSection()});
     }
     // A pattern that starts before its place, as make writes it: NAME_Match, and NAME its
     // match and a constant, the place the entry stands for.

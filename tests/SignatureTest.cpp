@@ -265,8 +265,9 @@ TEST_F(SignatureTest, FollowGivesTheTargetOfTheInstruction) {
                     MakeAndCheck(path, Hex(*at), rva ? targetVa - base : target->offset, options);
                 if (syntax[0] == '2') {
                     EXPECT_NE(entries.find("\r\nSECTION=.text\r\n"), std::string::npos) << entries;
-                    if (target)
+                    if (target) {
                         EXPECT_NE(entries.find("rel32("), std::string::npos) << entries;
+                    }
                 } else {
                     EXPECT_EQ(entries.find("SECTION="), std::string::npos) << entries;
                 }
