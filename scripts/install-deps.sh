@@ -11,7 +11,7 @@ packages=(
   dpkg-dev file
   libzydis-dev libzycore-dev gcc-mingw-w64-x86-64
   g++-mingw-w64-x86-64-posix wine64 wixl python3 python3-yaml
-  xvfb xdotool imagemagick fonts-wine
+  xvfb xdotool xclip imagemagick fonts-wine
   yara time
 )
 # What bench/compare.sh compares with: Hyperscan, which Debian builds for amd64 alone.

@@ -58,7 +58,7 @@ void CToolDialog::CreateControls(const CToolLayout& layout) {
             for (const std::string& text : spec.choices)
                 choice->addItem(FromUtf8(text));
             control = choice;
-            form->addRow(UiText(spec.label), choice);
+            form->addRow(new QLabel(UiText(spec.label), this), choice);
         } else {
             auto* box = new QLineEdit(this);
             control = box;
@@ -70,11 +70,14 @@ void CToolDialog::CreateControls(const CToolLayout& layout) {
                         [this, field = spec.field] { m_presenter->OnBrowse(field); });
                 row->addWidget(browse);
                 m_offWhileWorking.push_back(browse);
-                form->addRow(UiText(spec.label), row);
+                form->addRow(new QLabel(UiText(spec.label), this), row);
             } else {
-                form->addRow(UiText(spec.label), box);
+                form->addRow(new QLabel(UiText(spec.label), this), box);
             }
         }
+        // The label's mnemonic moves the focus to its control.
+        qobject_cast<QLabel*>(form->itemAt(form->rowCount() - 1, QFormLayout::LabelRole)->widget())
+            ->setBuddy(control);
         m_fields[spec.field] = control;
         m_offWhileWorking.push_back(control);
     }
