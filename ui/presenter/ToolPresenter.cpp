@@ -23,15 +23,11 @@ bool CToolPresenter::Guarded(const std::function<void()>& command) {
                       m_language);
 }
 
-void CToolPresenter::ShowWorking(bool working) {
-    m_view.ShowWorkRunning(working);
-}
-
 void CToolPresenter::StartWork(CBackgroundTask::Work work, std::function<void()> finish) {
     if (IsWorking())
         return;
     m_finish = std::move(finish);
-    ShowWorking(true);
+    m_view.ShowWorkRunning(true);
     m_task.Start(
         std::move(work), [this](int done) { m_view.PostWorkProgress(done); },
         [this] { m_view.PostWorkEnded(); });
@@ -42,7 +38,7 @@ void CToolPresenter::OnWorkEnded() {
         return; // abandoned: the window is closing
     const bool cancelled = m_task.IsCancelled();
     const std::exception_ptr failure = m_task.Join();
-    ShowWorking(false);
+    m_view.ShowWorkRunning(false);
     std::function<void()> finish = std::move(m_finish);
     Guarded([&] {
         if (failure)
@@ -63,7 +59,7 @@ void CToolPresenter::OnClose() {
     if (!IsWorking())
         return;
     m_task.Abandon();
-    ShowWorking(false);
+    m_view.ShowWorkRunning(false);
 }
 
 void CToolPresenter::OnCommand(ToolCommand command) {

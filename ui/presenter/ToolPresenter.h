@@ -66,8 +66,6 @@ protected:
     CToolTable m_table;
 
 private:
-    void ShowWorking(bool working);
-
     std::string m_detail;
     std::function<void()> m_finish;
     CBackgroundTask m_task;

@@ -285,10 +285,11 @@ INT_PTR CToolWindow::OnNotify(const NMHDR& header) {
         const size_t key = size_t(change.lParam);
         if ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) {
             const bool ticked = ((change.uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2;
-            // Redrawing from a notification of the same control is put off a turn.
-            m_filling = true;
+            // The box shows the tick already: the table is not drawn again from within
+            // the notification of its own change.
+            m_inTick = true;
             m_presenter->OnRowTicked(key, ticked);
-            m_filling = false;
+            m_inTick = false;
         }
         if ((change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED))
             m_presenter->OnRowSelected(key);
@@ -344,7 +345,7 @@ void CToolWindow::SetField(ToolField field, const std::string& text) {
 }
 
 void CToolWindow::SetTable(const CToolTable& table) {
-    if (m_table == nullptr)
+    if (m_table == nullptr || m_inTick)
         return;
     const bool wasFilling = m_filling;
     m_filling = true;

@@ -57,6 +57,7 @@ private:
     HWND m_window = nullptr;
     HFONT m_fixedFont = nullptr;
     bool m_filling = false;
+    bool m_inTick = false;
 
     struct CFieldControls {
         CToolFieldSpec spec;
