@@ -76,8 +76,8 @@ SearchRequest CSearchPresenter::BeginSearch() {
     request.definitionPath = m_view.GetDefinitionText();
     request.targetPath = m_view.GetTargetText();
     // The current folder of a program started from a menu is often one the user may not
-    // write (its own folder under Program Files): the output is staged in a private
-    // temporary folder instead.
+    // write (its own folder under Program Files): the output is staged in a work file that
+    // no folder lists instead, gone once the search ends, however it ends.
     request.workFilePath.clear();
     // The values, size and digest too, for Save As in a language of code.
     request.keepDetails = true;
