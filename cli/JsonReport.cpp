@@ -10,22 +10,6 @@
 
 namespace {
 
-const char* TypeName(EntryType type) {
-    switch (type) {
-    case EntryType::PATTERN:
-        return "PATTERN";
-    case EntryType::OFFSET:
-        return "OFFSET";
-    case EntryType::REFERENCE:
-        return "REFERENCE";
-    case EntryType::VALUE:
-        return "VALUE";
-    case EntryType::NONE:
-        break;
-    }
-    return nullptr;
-}
-
 const char* StatusName(SearchStatus status) {
     switch (status) {
     case SearchStatus::Ok:
@@ -114,7 +98,7 @@ std::string JsonReport(const std::string& targetPath, const SearchOutcome& outco
             out += "{\"name\":";
             AppendQuotedString(out, Cp932ToUtf8(entry.GetName()));
             out += ",\"type\":";
-            const char* type = TypeName(entry.GetType());
+            const char* type = EntryTypeName(entry.GetType());
             if (type)
                 AppendQuotedString(out, type);
             else

@@ -72,6 +72,22 @@ void CValueEntry::CopyDefinitionFields(const CValueEntry& other) {
     m_expect = other.m_expect;
 }
 
+const char* EntryTypeName(EntryType type) {
+    switch (type) {
+    case EntryType::PATTERN:
+        return "PATTERN";
+    case EntryType::OFFSET:
+        return "OFFSET";
+    case EntryType::REFERENCE:
+        return "REFERENCE";
+    case EntryType::VALUE:
+        return "VALUE";
+    case EntryType::NONE:
+        break;
+    }
+    return nullptr;
+}
+
 bool CValueEntry::SetProperty(EntryProperty id, std::string_view text) {
     switch (id) {
     case EntryProperty::TYPE:

@@ -14,6 +14,9 @@ enum class EntryType : int32_t {
     VALUE = 3,
 };
 
+// The TYPE line's word for a type ("PATTERN"); nullptr for NONE.
+const char* EntryTypeName(EntryType type);
+
 // Property ids: 0 to 4 are the definition file's keys, NAME is the section name, and
 // the ids from 512 on are the keys of the second syntax (SYNTAX=2), which SetProperty
 // takes and GetProperty does not give.

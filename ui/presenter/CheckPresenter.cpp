@@ -20,20 +20,10 @@ std::string Hex(uint64_t value, const char* prefix = "", const char* format = "%
     return text;
 }
 
-const char* TypeName(EntryType type) {
-    switch (type) {
-    case EntryType::PATTERN:
-        return "PATTERN";
-    case EntryType::OFFSET:
-        return "OFFSET";
-    case EntryType::REFERENCE:
-        return "REFERENCE";
-    case EntryType::VALUE:
-        return "VALUE";
-    case EntryType::NONE:
-        break;
-    }
-    return "-";
+// The entry's type as its TYPE line writes it.
+std::string TypeOf(const CValueEntry& entry) {
+    const char* name = EntryTypeName(entry.GetType());
+    return name ? name : "-";
 }
 
 } // namespace
@@ -102,7 +92,7 @@ void CCheckPresenter::ShowCheck() {
         const size_t index = size_t(finding.entry);
         const CValueEntry& entry = outcome.entries[index];
         reported[index] = true;
-        CLine line{{Cp932ToUtf8(entry.GetName()), TypeName(entry.GetType())}, true, index};
+        CLine line{{Cp932ToUtf8(entry.GetName()), TypeOf(entry)}, true, index};
         switch (finding.state) {
         case PatternState::Found:
             line.failed = finding.next.has_value();
@@ -131,8 +121,7 @@ void CCheckPresenter::ShowCheck() {
         if (reported[index])
             continue;
         const CValueEntry& entry = outcome.entries[index];
-        CLine line{
-            {Cp932ToUtf8(entry.GetName()), TypeName(entry.GetType())}, !entry.IsResolved(), index};
+        CLine line{{Cp932ToUtf8(entry.GetName()), TypeOf(entry)}, !entry.IsResolved(), index};
         if (!entry.IsResolved()) {
             line.cells.push_back(Text(MessageId::StatusNotComputed));
         } else if (entry.GetType() == EntryType::OFFSET) {
@@ -169,11 +158,10 @@ std::string CCheckPresenter::RowDetail(const CToolTableRow& row) const {
     const size_t index = m_rowEntries[row.key];
     const CSearchDetails& details = DetailsOf(m_checked->outcome);
     const CValueEntry& entry = details.entries[index];
-    std::string text =
-        Cp932ToUtf8(entry.GetName()) + "  (" +
-        Cp932ToUtf8(FormatMessage(MessageId::EntryLineLabel, m_language,
-                                  {std::to_string(details.entryLines[index])})) +
-        ")\n";
+    std::string text = Cp932ToUtf8(entry.GetName()) + "  (" +
+                       Cp932ToUtf8(FormatMessage(MessageId::EntryLineLabel, m_language,
+                                                 {std::to_string(details.entryLines[index])})) +
+                       ")\n";
     if (entry.GetType() == EntryType::PATTERN)
         text += Text(MessageId::PatternLabel) + " " + Cp932ToUtf8(entry.GetText()) + "\n";
     return text;

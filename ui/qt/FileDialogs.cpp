@@ -102,3 +102,15 @@ std::optional<QString> CQtFileDialogs::GetSaveFileName(QWidget* parent,
                                                        const CFileDialogRequest& request) {
     return RunDialog(parent, request, QFileDialog::AcceptSave);
 }
+
+std::optional<std::string> CFileDialogs::AskPath(QWidget* parent, const CFileRequest& request,
+                                                 bool save) {
+    const CFileDialogRequest qt{QString::fromStdString(request.defaultExtension),
+                                QString::fromStdString(request.initialFileName),
+                                QString::fromStdString(request.filter)};
+    const std::optional<QString> path =
+        save ? GetSaveFileName(parent, qt) : GetOpenFileName(parent, qt);
+    if (!path)
+        return std::nullopt;
+    return path->toStdString();
+}

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ui/presenter/SearchView.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -23,6 +26,9 @@ public:
                                                    const CFileDialogRequest& request) = 0;
     virtual std::optional<QString> GetSaveFileName(QWidget* parent,
                                                    const CFileDialogRequest& request) = 0;
+
+    // The same for a presenter's request, the path UTF-8.
+    std::optional<std::string> AskPath(QWidget* parent, const CFileRequest& request, bool save);
 };
 
 // Qt's own dialogs (never the desktop's native ones, so they can be driven in tests).

@@ -256,28 +256,12 @@ bool CToolDialog::AskYesNo(const std::string& cp932Text) {
     return ::AskYesNo(this, cp932Text);
 }
 
-namespace {
-
-CFileDialogRequest ToQt(const CFileRequest& request) {
-    return {QString::fromStdString(request.defaultExtension),
-            QString::fromStdString(request.initialFileName),
-            QString::fromStdString(request.filter)};
-}
-
-std::optional<std::string> ToUtf8(const std::optional<QString>& path) {
-    if (!path)
-        return std::nullopt;
-    return path->toStdString();
-}
-
-} // namespace
-
 std::optional<std::string> CToolDialog::AskOpenPath(const CFileRequest& request) {
-    return ToUtf8(m_fileDialogs->GetOpenFileName(this, ToQt(request)));
+    return m_fileDialogs->AskPath(this, request, false);
 }
 
 std::optional<std::string> CToolDialog::AskSavePath(const CFileRequest& request) {
-    return ToUtf8(m_fileDialogs->GetSaveFileName(this, ToQt(request)));
+    return m_fileDialogs->AskPath(this, request, true);
 }
 
 void CToolDialog::CopyToClipboard(const std::string& text) {
