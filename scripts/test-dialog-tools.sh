@@ -15,57 +15,12 @@ cli=$(realpath "$3")
 fixtures=$(realpath "$4")
 shots=${5:+$(realpath -m "$5")}
 
-wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/wib2-tools-test.XXXXXX")
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -d "$work/prefix" ] && WINEPREFIX="$work/prefix" timeout 30 "$wineserver" -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL ($view): $*" >&2
-  if [ -n "${WIB2_DIALOG_TEST_FAILSHOT:-}" ] && [ -n "${DISPLAY:-}" ]; then
-    timeout 20 import -window root "$WIB2_DIALOG_TEST_FAILSHOT" || true
-  fi
-  exit 1
-}
-
-# until_ok SECONDS WHAT COMMAND...: runs COMMAND every half second until it succeeds.
-until_ok() {
-  local seconds=$1 what=$2
-  shift 2
-  local end=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -lt "$end" ] || fail "timed out after ${seconds}s waiting for $what"
-    sleep 0.5
-  done
-}
-windows() { xdotool search --onlyvisible --name '.' 2>/dev/null || true; }
-window_named() { found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) && [ -n "$found" ]; }
-# Sets $found to a visible window that is none of those given (a box opened over them).
-other_window() {
-  found=""
-  local w known
-  for w in $(windows); do
-    known=0
-    for k in "$@"; do [ "$w" = "$k" ] && known=1; done
-    [ "$known" = 0 ] && [ "$(xdotool getwindowname "$w" 2>/dev/null)" != "Default IME" ] && found=$w
-  done
-  [ -n "$found" ]
-}
-gone() { ! windows | grep -qx "$1"; }
-exists() { [ -s "$1" ]; }
+test_name=$view
+. "$(cd "$(dirname "$0")" && pwd)/dialog-test-support.sh"
 clipboard_has() { xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | grep -qF "$1"; }
 # The path as the program takes it: a Windows path through wine's drive Z:.
 program_path() {
-  if [ "$view" = win32 ]; then printf 'Z:%s' "${1//\//\\}"; else printf '%s' "$1"; fi
+  if [ "$view" = win32 ]; then windows_path "$1"; else printf '%s' "$1"; fi
 }
 shoot() {
   [ -n "$shots" ] || return 0
@@ -79,25 +34,12 @@ focus() {
   sleep 0.5
 }
 
-Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-until_ok 20 "Xvfb" exists "$work/display"
-export DISPLAY=":$(head -1 "$work/display")"
+start_display 1280x960
 unset LANGUAGE
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_CONFIG_HOME="$work/config"
 [ -z "$shots" ] || mkdir -p "$shots"
 
-if [ "$view" = win32 ]; then
-  export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  timeout 300 "$wine" wineboot -i >"$work/wine.log" 2>&1 || fail "wineboot did not finish"
-  timeout 60 "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' \
-    /d IPAPGothic /f >>"$work/wine.log" 2>&1
-  timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f \
-    >>"$work/wine.log" 2>&1
-  for font in /usr/share/wine/fonts/marlett.ttf; do
-    [ -f "$font" ] && cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
-  done
-fi
+if [ "$view" = win32 ]; then start_wine; fi
 
 # The files: a definition made by wib2-cli for functions of the old build, some of
 # which the new build changed, and the new build as the target.
@@ -215,7 +157,7 @@ tr -d '\r' <"$definition" | grep -A2 '^\[Weigh\]' | diff - <(head -3 "$work/made
 xdotool key Escape
 until_ok 20 "the make window to close" gone "$make"
 xdotool key Escape
-until_ok 20 "the program to end" eval '! kill -0 "$app_pid" 2>/dev/null'
+until_ok 20 "the program to end" exited "$app_pid"
 app_pid=""
-echo "PASS ($view): Check listed the broken entry first, Repair saved wib2-cli repair's" \
-  "bytes, Make appended the entry wib2-cli makes"
+echo "PASS ($view): Check listed the entries the new build broke first, Repair saved" \
+  "wib2-cli repair's bytes, Make appended the entry wib2-cli makes"

@@ -14,84 +14,16 @@ cli=$(realpath "$2")
 screenshot=${3:+$(realpath -m "$3")}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
-wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+. "$source_dir/scripts/dialog-test-support.sh"
+start_display 1024x768
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/wib2-dialog-test.XXXXXX")
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -d "$work/prefix" ] && WINEPREFIX="$work/prefix" timeout 30 "$wineserver" -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# On failure, what the display showed goes to $WIB2_DIALOG_TEST_FAILSHOT, when set.
-fail() {
-  echo "FAIL: $*" >&2
-  if [ -n "${WIB2_DIALOG_TEST_FAILSHOT:-}" ] && [ -n "${DISPLAY:-}" ]; then
-    timeout 20 import -window root "$WIB2_DIALOG_TEST_FAILSHOT" || true
-  fi
-  exit 1
-}
-
-# until SECONDS WHAT COMMAND...: runs COMMAND every half second until it succeeds.
-until_ok() {
-  local seconds=$1 what=$2
-  shift 2
-  local end=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -lt "$end" ] || fail "timed out after ${seconds}s waiting for $what"
-    sleep 0.5
-  done
-}
-
-# The visible top-level windows of the display, one id a line.
-windows() { xdotool search --onlyvisible --name '.' 2>/dev/null || true; }
-# Sets $found to the first visible window named exactly $1.
-window_named() { found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) && [ -n "$found" ]; }
-# Sets $found to a visible window other than $1 (a dialog opened over it).
-other_window() {
-  found=""
-  local w
-  for w in $(windows); do
-    [ "$w" != "$1" ] && [ "$(xdotool getwindowname "$w" 2>/dev/null)" != "Default IME" ] && found=$w
-  done
-  [ -n "$found" ]
-}
-gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1 || ! windows | grep -qx "$1"; }
-exists() { [ -s "$1" ]; }
-exited() { ! kill -0 "$1" 2>/dev/null; }
-# A Windows path for wine, through its drive Z:, which is the root of the file system.
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-
-# The display: Xvfb picks a free number and writes it to the descriptor given.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-until_ok 20 "Xvfb" exists "$work/display"
-export DISPLAY=":$(head -1 "$work/display")"
-
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # UTF-8 file names, whatever the caller's locale. Wine takes its user interface
 # language from the C locale: English, so the program speaks English (the about box's
 # caption shows it).
 unset LANGUAGE
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 about_title="About wib2"
-started=$SECONDS
-timeout 300 "$wine" wineboot -i >"$work/wine.log" 2>&1 || fail "wineboot did not finish"
-# Wine has no MS UI Gothic: the Japanese Gothic of the system stands in for it. Wine
-# draws the window frames itself, as there is no window manager.
-timeout 60 "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' \
-  /d IPAPGothic /f >>"$work/wine.log" 2>&1
-timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >>"$work/wine.log" 2>&1
-# The caption buttons' symbols, from Debian's fonts-wine, where this wine does not look.
-for font in /usr/share/wine/fonts/marlett.ttf; do
-  [ -f "$font" ] && cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
-done
-echo "wine prefix ready in $((SECONDS - started))s"
+start_wine
 
 # A portable copy in a folder of its own, and files in a folder of a Japanese name.
 mkdir -p "$work/app" "$work/日本語" "$work/out"
