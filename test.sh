@@ -10,6 +10,12 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DWIB2_BUILD_GUI=ON
 cmake --build build
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j2
 
+# The dialog's tools in the Qt view, driven with real key presses on a virtual display
+# (Xvfb, xdotool): Check, Repair from the old fixture build and Make, each compared with
+# wib2-cli. WIB2_TOOLS_SCREENSHOTS=DIR also takes a picture of each window.
+timeout 600 scripts/test-dialog-tools.sh qt build/ui/qt/wib2 build/cli/wib2-cli \
+  build/tests/fixtures ${WIB2_TOOLS_SCREENSHOTS:+"$WIB2_TOOLS_SCREENSHOTS/qt"}
+
 # The Windows build: wib2-cli.exe (with make and repair, on Zydis built from Debian's
 # source package), the core, CLI and signature tests, the MSI and the portable zip,
 # cross-built with mingw-w64 and run under wine, with no display and a wine prefix of its
@@ -36,6 +42,9 @@ echo "The Windows steps took $((SECONDS - windows_start)) s"
 # bytes. WIB2_WINDOWS_SCREENSHOT=FILE also renews the screenshot (docs/screenshot-windows.png).
 timeout 900 scripts/test-windows-dialog.sh build-windows/ui/win32/wib2.exe build/cli/wib2-cli \
   ${WIB2_WINDOWS_SCREENSHOT:+"$WIB2_WINDOWS_SCREENSHOT"}
+# The same tools in wib2.exe under wine.
+timeout 900 scripts/test-dialog-tools.sh win32 build-windows/ui/win32/wib2.exe build/cli/wib2-cli \
+  build/tests/fixtures ${WIB2_TOOLS_SCREENSHOTS:+"$WIB2_TOOLS_SCREENSHOTS/windows"}
 # --- end of the Windows dialog ---
 
 # A short run of every fuzz harness, built with clang's libFuzzer; the longer run is

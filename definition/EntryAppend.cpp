@@ -2,6 +2,7 @@
 
 #include "definition/Definition.h"
 #include "definition/TextRules.h"
+#include "messages/MessageCatalog.h"
 
 #include <algorithm>
 #include <optional>
@@ -59,6 +60,20 @@ std::optional<size_t> LastFormatHeader(std::string_view text) {
 }
 
 } // namespace
+
+std::string CEntryAppendFailure::Message(Language language) const {
+    switch (error) {
+    case EntryAppendError::Unreadable:
+        return FormatMessage(MessageId::AppendUnreadable, language);
+    case EntryAppendError::BadEntries:
+        return FormatMessage(MessageId::AppendBadEntries, language);
+    case EntryAppendError::NameTaken:
+        return FormatMessage(MessageId::AppendNameTaken, language, {name});
+    case EntryAppendError::WouldChangeRest:
+        break;
+    }
+    return FormatMessage(MessageId::AppendWouldChangeRest, language);
+}
 
 CResult<std::string, CEntryAppendFailure> AppendEntries(std::string_view text,
                                                         std::string_view entries) {

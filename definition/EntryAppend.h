@@ -1,5 +1,6 @@
 #pragma once
 
+#include "messages/Language.h"
 #include "platform/Result.h"
 
 #include <string>
@@ -16,6 +17,9 @@ enum class EntryAppendError {
 struct CEntryAppendFailure {
     EntryAppendError error = EntryAppendError::Unreadable;
     std::string name;
+
+    // The message that reports it, CP932.
+    std::string Message(Language language) const;
 };
 
 // The definition text with entry sections added, every old byte kept: at the end, or,

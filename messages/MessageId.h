@@ -261,4 +261,8 @@ enum class MessageId : int {
     // --check on a pattern not found.
     CheckNearest,
     CheckRepairHint,
+    AppendUnreadable,
+    AppendBadEntries,
+    AppendNameTaken,
+    AppendWouldChangeRest,
 };

@@ -149,10 +149,11 @@ xdotool key alt+y
 until_ok 30 "the question to close" gone "$question"
 sleep 1
 grep -q '^\[Weigh\]' "$definition" || fail "the entry was not appended"
-"$cli" make --name Weigh "$new" "va:0x$va" 2>/dev/null | tr -d '\r' >"$work/made.txt"
-tr -d '\r' <"$definition" | grep -A2 '^\[Weigh\]' | diff - <(head -3 "$work/made.txt") >/dev/null ||
+# The definition ends with what wib2-cli make prints for the same address and name.
+"$cli" make --name Weigh "$new" "va:0x$va" >"$work/made.wib" 2>/dev/null
+tail -c "$(stat -c %s "$work/made.wib")" "$definition" | cmp - "$work/made.wib" ||
   fail "the appended entry is not the one wib2-cli makes"
-"$cli" --check "$definition" "$new" 2>/dev/null | grep -q $'^Weigh\t' ||
+{ "$cli" --check "$definition" "$new" 2>/dev/null || true; } | grep -q $'^Weigh\t0x[0-9A-F]*\tok' ||
   fail "wib2-cli --check does not find the appended entry"
 xdotool key Escape
 until_ok 20 "the make window to close" gone "$make"

@@ -2,6 +2,7 @@
 
 #include "messages/MessageCatalog.h"
 #include "platform/PathExists.h"
+#include "signature/BuildLoadText.h"
 
 std::string RepairRunFailureMessage(const CRepairRunFailure& failure, Language language) {
     switch (failure.error) {

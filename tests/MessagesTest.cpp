@@ -523,6 +523,10 @@ const Expected EXPECTED[] = {
      "ドがあれば、wib2-cli repair 定義ファイル 古いビルド 新しいビルド で探し直せます。",
      "hint: a pattern not found may have moved in a new build; with an old build where it works, "
      "wib2-cli repair DEFINITION OLD-BUILD NEW-BUILD finds it again."},
+    {MessageId::AppendUnreadable, "定義ファイルが読めないため、エントリを追加できません。", "The definition file does not read, so no entry is added to it."},
+    {MessageId::AppendBadEntries, "追加するエントリが読めません。", "The entry to add does not read as an entry."},
+    {MessageId::AppendNameTaken, "定義ファイルには既に %s という名前のエントリがあります。", "The definition file already has an entry named %s."},
+    {MessageId::AppendWouldChangeRest, "ほかのエントリやフォーマットを変えずにエントリを追加できません。", "The entry cannot be added without changing the definition's other entries or its template."},
 };
 
 TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {

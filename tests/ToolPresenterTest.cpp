@@ -2,6 +2,7 @@
 #include "ui/presenter/ToolPresenter.h"
 #include "FixtureDefinitions.h"
 #include "definition/Definition.h"
+#include "platform/HexText.h"
 #include "scan/Pattern.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/presenter/BackgroundTask.h"
@@ -368,4 +369,56 @@ TEST_F(ToolPresenterTest, RepairTicksWhatItRepairedAndSavesOnlyTheTickedEntries)
             << entry.GetName();
         EXPECT_EQ(at, file.Offset(symbols.at(entry.GetName()))) << entry.GetName();
     }
+}
+
+TEST_F(ToolPresenterTest, MakeShowsTheEntryAndAppendsItOnlyWhenAskedAndOnlyOnce) {
+    const std::string build = FixturePath("sigprog_v2.elf");
+    const std::string definition = PathOf("offsets.wib");
+    const std::string original = "[Header]\r\nTYPE=PATTERN\r\nVALUE=7F 45 4C 46\r\n"
+                                 "[FORMAT]\r\n(Header:X)\r\n.\r\n";
+    WriteText(definition, original);
+    std::unique_ptr<CToolPresenter> make = Open(ToolKind::Make, definition, build);
+    EXPECT_EQ(m_view.fields[ToolField::Level], "1");
+    EXPECT_FALSE(m_view.enabled[ToolCommand::Append]);
+
+    // An address that is none is refused before any work.
+    m_view.fields[ToolField::Address] = "somewhere";
+    make->OnCommand(ToolCommand::Run);
+    ASSERT_EQ(m_view.messages.size(), 1u);
+    EXPECT_FALSE(m_view.running);
+
+    CFixtureImage file(build);
+    const uint64_t offset = file.Offset(ReadSymbols(build).at("weigh"));
+    m_view.fields[ToolField::Address] = Hex(offset);
+    m_view.fields[ToolField::Name] = "Weigh";
+    make->OnCommand(ToolCommand::Run);
+    m_view.FinishWork(*make);
+    ASSERT_NE(m_view.detail.find("\n[Weigh]\n"), std::string::npos) << m_view.detail;
+    EXPECT_TRUE(m_view.enabled[ToolCommand::Append]);
+    make->OnCommand(ToolCommand::Copy);
+    EXPECT_EQ(m_view.clipboard, m_view.detail);
+
+    // No to the question leaves the file; Yes appends the entry, found where it was
+    // made; a second time its name is taken.
+    m_view.messages.clear();
+    m_view.answers = {false, true, true};
+    make->OnCommand(ToolCommand::Append);
+    EXPECT_EQ(ReadText(definition), original);
+    make->OnCommand(ToolCommand::Append);
+    const std::string appended = ReadText(definition);
+    ASSERT_EQ(appended.rfind(original, 0), 0u);
+    CDefinition after;
+    ASSERT_TRUE(after.Parse(appended));
+    ASSERT_EQ(after.GetEntryCount(), 2);
+    EXPECT_EQ(after.GetEntry(1).GetName(), "Weigh");
+    const CResult<CPattern, CPatternFailure> pattern = CompilePattern(after.GetEntry(1).GetText());
+    ASSERT_TRUE(pattern);
+    uint64_t at = 0;
+    ASSERT_TRUE(FindPattern(reinterpret_cast<const unsigned char*>(file.bytes.data()),
+                            file.bytes.size(), *pattern, 0, true, at));
+    EXPECT_EQ(at, offset);
+    EXPECT_EQ(m_view.messages, std::vector<std::string>{});
+    make->OnCommand(ToolCommand::Append);
+    EXPECT_EQ(m_view.messages.size(), 1u);
+    EXPECT_EQ(ReadText(definition), appended);
 }

@@ -591,7 +591,7 @@ private slots:
                 menu << action->text();
         QCOMPARE(menu, QStringList({"&Restore", "Mi&nimize", "Ma&ximize", "&Close\tAlt+F4",
                                     "&Check patterns...", "&Repair from an older build...",
-                                    "&About wib2..."}));
+                                    "&Make an entry...", "&About wib2..."}));
         QCOMPARE(Button(IDC_TOOLS)->text(), QStringLiteral("Too&ls"));
         const QString missing = Prepare(QStringLiteral("missing"));
         Search(missing, Prepare(QStringLiteral("target")));

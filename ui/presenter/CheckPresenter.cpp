@@ -1,24 +1,15 @@
 #include "ui/presenter/CheckPresenter.h"
 
-#include "image/Address.h"
 #include "image/SectionName.h"
 #include "image/TargetHeaders.h"
 #include "messages/MessageCatalog.h"
+#include "platform/HexText.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
 #include <memory>
 
 namespace {
-
-// Places as --check prints them.
-std::string Hex(uint64_t value, const char* prefix = "", const char* format = "%s0x%08" PRIX64) {
-    char text[40];
-    std::snprintf(text, sizeof text, format, prefix, value);
-    return text;
-}
 
 // The entry's type as its TYPE line writes it.
 std::string TypeOf(const CValueEntry& entry) {
@@ -80,11 +71,11 @@ void CCheckPresenter::ShowCheck() {
     std::vector<CLine> lines;
     std::vector<bool> reported(outcome.entries.size(), false);
     auto placeCells = [&](std::vector<std::string>& cells, uint64_t offset) {
-        cells.push_back(Hex(offset));
+        cells.push_back(Hex(offset, 8));
         const std::optional<uint64_t> rva = image.OffsetToRva(offset);
         const std::optional<uint64_t> va = image.OffsetToVa(offset);
-        cells.push_back(rva ? Hex(*rva, "rva:") : std::string());
-        cells.push_back(va ? Hex(*va, "va:", "%s0x%" PRIX64) : std::string());
+        cells.push_back(rva ? "rva:" + Hex(*rva, 8) : std::string());
+        cells.push_back(va ? "va:" + Hex(*va) : std::string());
         const CImageSection* section = image.SectionAtOffset(offset);
         cells.push_back(rva && section ? PrintableSectionName(section->name) : std::string());
     };
@@ -96,10 +87,10 @@ void CCheckPresenter::ShowCheck() {
         switch (finding.state) {
         case PatternState::Found:
             line.failed = finding.next.has_value();
-            line.cells.push_back(finding.next
-                                     ? Cp932ToUtf8(FormatMessage(MessageId::StatusAmbiguous,
-                                                                 m_language, {Hex(*finding.next)}))
-                                     : Text(MessageId::StatusFound));
+            line.cells.push_back(
+                finding.next ? Cp932ToUtf8(FormatMessage(MessageId::StatusAmbiguous, m_language,
+                                                         {Hex(*finding.next, 8)}))
+                             : Text(MessageId::StatusFound));
             placeCells(line.cells, finding.offset);
             break;
         case PatternState::NotFound:
@@ -129,7 +120,7 @@ void CCheckPresenter::ShowCheck() {
             placeCells(line.cells, entry.GetValue());
         } else {
             line.cells.push_back(Cp932ToUtf8(
-                FormatMessage(MessageId::StatusValue, m_language, {Hex(entry.GetValue())})));
+                FormatMessage(MessageId::StatusValue, m_language, {Hex(entry.GetValue(), 8)})));
         }
         lines.push_back(std::move(line));
     }

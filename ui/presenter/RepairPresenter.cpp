@@ -1,9 +1,9 @@
 #include "ui/presenter/RepairPresenter.h"
 
 #include "definition/ValueLineRewrite.h"
-#include "image/Address.h"
 #include "messages/MessageCatalog.h"
 #include "platform/File.h"
+#include "platform/HexText.h"
 #include "platform/PathExists.h"
 #include "platform/PrintableText.h"
 #include "platform/ReplaceFileContents.h"
@@ -48,7 +48,7 @@ uint64_t OverallProgress(RepairPhase phase, uint64_t done, uint64_t total) {
 }
 
 std::string Offset(uint64_t offset) {
-    return FormatAddress({AddressKind::FileOffset, offset});
+    return Hex(offset, 8);
 }
 
 std::string Confidence(double confidence) {

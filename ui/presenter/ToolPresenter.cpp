@@ -5,6 +5,7 @@
 #include "ui/common/Texts.h"
 #include "ui/presenter/CheckPresenter.h"
 #include "ui/presenter/CommandGuard.h"
+#include "ui/presenter/MakePresenter.h"
 #include "ui/presenter/RepairPresenter.h"
 
 CToolPresenter::CToolPresenter(IToolView& view, CToolFiles files, Language language)
@@ -125,6 +126,7 @@ std::unique_ptr<CToolPresenter> MakeToolPresenter(ToolKind kind, IToolView& view
     case ToolKind::Check:
         return std::make_unique<CCheckPresenter>(view, std::move(files), language);
     case ToolKind::Make:
+        return std::make_unique<CMakePresenter>(view, std::move(files), language);
     case ToolKind::Repair:
         break;
     }

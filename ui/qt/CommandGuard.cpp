@@ -1,7 +1,7 @@
 #include "ui/qt/CommandGuard.h"
 
-#include "ui/qt/MessageBoxes.h"
 #include "ui/presenter/CommandGuard.h"
+#include "ui/qt/MessageBoxes.h"
 
 #include <string>
 

@@ -94,7 +94,8 @@ void CSearchDialog::CreateControls() {
     m_tools->setAutoDefault(false);
     auto* toolsMenu = new QMenu(m_tools);
     for (const auto& [text, kind] : {std::pair{MessageId::ToolCheckItem, ToolKind::Check},
-                                     {MessageId::ToolRepairItem, ToolKind::Repair}})
+                                     {MessageId::ToolRepairItem, ToolKind::Repair},
+                                     {MessageId::ToolMakeItem, ToolKind::Make}})
         connect(toolsMenu->addAction(UiText(text)), &QAction::triggered, this,
                 [this, kind = kind] { m_presenter.OnTool(kind); });
     m_tools->setMenu(toolsMenu);
@@ -165,7 +166,8 @@ void CSearchDialog::OnInitDialog() {
     }
     m_windowMenu->addSeparator();
     for (const auto& [text, command] : {std::pair{MessageId::ToolCheckItem, IDM_TOOL_CHECK},
-                                        {MessageId::ToolRepairItem, IDM_TOOL_REPAIR}})
+                                        {MessageId::ToolRepairItem, IDM_TOOL_REPAIR},
+                                        {MessageId::ToolMakeItem, IDM_TOOL_MAKE}})
         m_windowMenu->addAction(UiText(text))->setData(command);
     const QString aboutText = UiText(MessageId::AboutMenuItem);
     if (!aboutText.isEmpty()) {
@@ -263,6 +265,9 @@ void CSearchDialog::OnSysCommand(int id) {
         break;
     case IDM_TOOL_REPAIR:
         m_presenter.OnTool(ToolKind::Repair);
+        break;
+    case IDM_TOOL_MAKE:
+        m_presenter.OnTool(ToolKind::Make);
         break;
     case SC_MINIMIZE:
         showMinimized();

@@ -54,7 +54,8 @@ struct CToolItem {
     ToolKind kind;
 };
 constexpr CToolItem TOOL_ITEMS[] = {{IDM_TOOL_CHECK, MessageId::ToolCheckItem, ToolKind::Check},
-                                    {IDM_TOOL_REPAIR, MessageId::ToolRepairItem, ToolKind::Repair}};
+                                    {IDM_TOOL_REPAIR, MessageId::ToolRepairItem, ToolKind::Repair},
+                                    {IDM_TOOL_MAKE, MessageId::ToolMakeItem, ToolKind::Make}};
 
 } // namespace
 
