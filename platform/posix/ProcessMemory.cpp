@@ -161,6 +161,25 @@ CResult<std::vector<CProcessModule>, CProcessFailure> ListProcessModules(uint32_
     if (!mappings)
         return Failure(mappings.Error());
     std::vector<CProcessModule> modules = ModulesOf(*mappings);
+    // Programs and libraries, not the data files a process maps (locale archives, caches):
+    // those that start with an ELF header.
+    std::vector<CProcessModule> programs;
+    for (CProcessModule& module : modules) {
+        unsigned char magic[4];
+        int error = 0;
+        if (ReadRemote(static_cast<pid_t>(pid), module.base, magic, sizeof magic, error)) {
+            if (std::memcmp(magic,
+                            "\x7F"
+                            "ELF",
+                            sizeof magic) == 0)
+                programs.push_back(std::move(module));
+        } else if (error == ESRCH) {
+            return Failure(CProcessFailure{ProcessError::Ended, {}});
+        } else if (error == EPERM || error == EACCES) {
+            return Failure(Refusal(pid, error));
+        }
+    }
+    modules = std::move(programs);
     // The program itself first.
     const std::string program = ProgramPath(pid);
     const auto self = std::find_if(modules.begin(), modules.end(),
