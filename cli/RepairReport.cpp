@@ -64,6 +64,11 @@ std::string RepairReportText(const CRepairReportInput& input) {
                 out += "\tbest candidate " + Place(*input.newImage, *result.candidate);
             if (result.refusal != RepairRefusal::None)
                 out += "\t" + Cp932ToUtf8(RepairRefusalMessage(result, input.language));
+            for (const std::string& more : {RepairOtherCandidatesText(result, input.language),
+                                            RepairDifferingBytesText(result, input.language)}) {
+                if (!more.empty())
+                    out += "\t" + Cp932ToUtf8(more);
+            }
         }
         out += "\n";
     }
@@ -109,6 +114,15 @@ std::string RepairReportJson(const CRepairReportInput& input) {
                 AppendJsonString(out, Cp932ToUtf8(RepairRefusalMessage(*result, input.language)));
                 out += ",\"refusal\":";
                 AppendJsonString(out, RepairRefusalCode(result->refusal));
+                out += ",\"other_candidates\":[";
+                for (size_t k = 0; k < result->otherCandidates.size(); ++k)
+                    out += (k ? ",{\"offset\":" : "{\"offset\":") +
+                           std::to_string(result->otherCandidates[k].first) +
+                           ",\"score\":" + Confidence(result->otherCandidates[k].second) + "}";
+                out += "],\"differing_bytes\":[";
+                for (size_t k = 0; k < result->differingBytes.size(); ++k)
+                    out += (k ? "," : "") + std::to_string(result->differingBytes[k]);
+                out += "]";
             }
         } else {
             out += ",\"pattern\":null";

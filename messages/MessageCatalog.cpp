@@ -1069,6 +1069,14 @@ constexpr CMessageText CATALOG[] = {
      "A\x93\xaf\x82\xb6\x95\xb6\x8e\x9a\x97\xf1 %d \x8c\xc2)",
      "the best candidate, %s, refers to other strings than the old code: %d differ, %d are the "
      "same"},
+    // ほかの候補: %s
+    {MessageId::RepairOtherCandidates, "repair-other-candidates",
+     "\x82\xd9\x82\xa9\x82\xcc\x8c\xf3\x95\xe2: %s", "other candidates: %s"},
+    // 古いパターンと異なるバイト: %s
+    {MessageId::RepairDifferingBytes, "repair-differing-bytes",
+     "\x8c\xc3\x82\xa2\x83p\x83^\x81[\x83\x93\x82\xc6\x88\xd9\x82\xc8\x82\xe9\x83o\x83"
+     "C\x83g: %s",
+     "bytes that differ from the old pattern: %s"},
     // %s はオプション以外の引数を取りません: %s
     {MessageId::CommandTakesNoArguments, "command-takes-no-arguments",
      "%s "

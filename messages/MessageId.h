@@ -205,6 +205,8 @@ enum class MessageId : int {
     RepairNeighboursDisagree,
     RepairAnotherFunctionThere,
     RepairStringsDiffer,
+    RepairOtherCandidates,
+    RepairDifferingBytes,
     CommandTakesNoArguments,
     MakeBadSyntax,
     // Why an expression has no value, and a definition that is not code page 932.

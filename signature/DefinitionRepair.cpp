@@ -79,6 +79,31 @@ CRepairRequest InFileTerms(const CRepairContext& context, const CRepairRequest& 
     return local;
 }
 
+// For an entry not repaired, what the report shows besides the reason: the next candidates
+// and where the old pattern differs from the bytes at the best one.
+CRepairResult Explain(const CRepairContext& context, const CRepairScorer& scorer,
+                      const CPattern& pattern, CRepairResult result) {
+    if (result.status != RepairStatus::NotRepaired || !result.candidate)
+        return result;
+    constexpr size_t OTHERS = 3;
+    for (const auto& [offset, score] : scorer.Ranked(OTHERS + 1)) {
+        if (offset != *result.candidate && result.otherCandidates.size() < OTHERS)
+            result.otherCandidates.emplace_back(offset, score);
+    }
+    constexpr size_t MOST_DIFFERING = 16;
+    const CSignatureFile& file = context.newFile;
+    const uint64_t at = *result.candidate;
+    for (size_t k = 0; k < pattern.Length() && result.differingBytes.size() < MOST_DIFFERING; ++k) {
+        const unsigned char care = pattern.Care(k);
+        if (care == 0)
+            continue;
+        if (at >= file.size || k >= file.size - at ||
+            ((file.data[at + k] ^ pattern.bytes[k]) & care) != 0)
+            result.differingBytes.push_back(static_cast<uint32_t>(k));
+    }
+    return result;
+}
+
 // One entry: the ways of finding its place, cheapest first, until one is sure.
 CRepairResult RepairOne(CRepairContext& context, const CRepairRequest& given) {
     const CRepairRequest request = InFileTerms(context, given);
@@ -109,7 +134,11 @@ CRepairResult RepairOne(CRepairContext& context, const CRepairRequest& given) {
         TryShortened(context, scorer, pattern);
     if (!scorer.Sure())
         FindByCode(context, scorer);
-    return CheckValueOffset(context, request, BuildRepairResult(context, scorer, request, first));
+    CRepairResult result =
+        CheckValueOffset(context, request, BuildRepairResult(context, scorer, request, first));
+    if (request.valueOffset && result.status == RepairStatus::NotRepaired)
+        context.SetOldPlace(request.oldOffset); // the scores are of the match's places
+    return Explain(context, scorer, pattern, std::move(result));
 }
 
 // An entry of a definition repaired against another program: any place there, even its

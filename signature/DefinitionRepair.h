@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A PATTERN entry of a definition that works on the old build.
@@ -89,6 +90,11 @@ struct CRepairResult {
     CRepairShares shares;                        // on AnotherProgram
     // The functions around the old place found again around the place, and elsewhere.
     size_t evidenceFor = 0, evidenceAgainst = 0;
+    // For an entry not repaired: the next candidates with their scores, and where the
+    // old pattern's fixed bytes differ from the bytes at the best candidate (offsets into
+    // the pattern, the first few).
+    std::vector<std::pair<uint64_t, double>> otherCandidates;
+    std::vector<uint32_t> differingBytes;
 };
 
 struct CRepairOptions {

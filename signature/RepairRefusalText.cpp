@@ -23,6 +23,28 @@ std::string ShareText(size_t found, size_t sampled, Language language) {
 
 } // namespace
 
+std::string RepairOtherCandidatesText(const CRepairResult& result, Language language) {
+    if (result.otherCandidates.empty())
+        return {};
+    std::string list;
+    for (const auto& [offset, score] : result.otherCandidates) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%s0x%" PRIX64 " (%.2f)", list.empty() ? "" : ", ", offset,
+                      score);
+        list += text;
+    }
+    return FormatMessage(MessageId::RepairOtherCandidates, language, {list});
+}
+
+std::string RepairDifferingBytesText(const CRepairResult& result, Language language) {
+    if (result.differingBytes.empty())
+        return {};
+    std::string list;
+    for (uint32_t k : result.differingBytes)
+        list += (list.empty() ? "+" : " +") + std::to_string(k);
+    return FormatMessage(MessageId::RepairDifferingBytes, language, {list});
+}
+
 std::string RepairRefusalMessage(const CRepairResult& result, Language language) {
     const std::string candidate = result.candidate ? Hex(*result.candidate) : std::string();
     switch (result.refusal) {

@@ -247,6 +247,17 @@ void CRepairScorer::SetNeighbours(const std::vector<CSeed>& neighbours) {
     }
 }
 
+std::vector<std::pair<uint64_t, double>> CRepairScorer::Ranked(size_t count) const {
+    std::vector<std::pair<uint64_t, double>> ranked;
+    for (const auto& [offset, scored] : m_candidates)
+        ranked.emplace_back(offset, Score(offset, scored));
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    if (ranked.size() > count)
+        ranked.resize(count);
+    return ranked;
+}
+
 int CRepairScorer::NamedStrength(uint64_t place) const {
     const auto found = m_candidates.find(place);
     return Anchoring(place, found == m_candidates.end() ? CScored{} : found->second);

@@ -395,6 +395,9 @@ const Expected EXPECTED[] = {
      "%d 個)",
      "the best candidate, %s, refers to other strings than the old code: %d differ, %d are the "
      "same"},
+    {MessageId::RepairOtherCandidates, "ほかの候補: %s", "other candidates: %s"},
+    {MessageId::RepairDifferingBytes, "古いパターンと異なるバイト: %s",
+     "bytes that differ from the old pattern: %s"},
     {MessageId::CommandTakesNoArguments, "%s はオプション以外の引数を取りません: %s",
      "%s takes no arguments besides its options: %s"},
     {MessageId::MakeBadSyntax, "--syntax には 1 か 2 を指定してください。",

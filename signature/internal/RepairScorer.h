@@ -77,6 +77,8 @@ public:
     // What names a place besides its likeness (as for rivals: 0 nothing, up to 4 calls
     // that agree), whether or not it is a candidate.
     int NamedStrength(uint64_t place) const;
+    // Up to count candidates with their scores, the highest first.
+    std::vector<std::pair<uint64_t, double>> Ranked(size_t count) const;
 
     // A candidate this good ends the search before the costlier methods.
     static constexpr double SURE = 0.9;
