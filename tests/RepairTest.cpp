@@ -362,6 +362,12 @@ TEST_F(RepairTest, UncertainEntriesKeepTheirLines) {
     ASSERT_EQ(report["scale"].Field("status"), "not repaired") << run.out;
     EXPECT_EQ(report["scale"].Field("new_offset"), "null");
     EXPECT_NE(report["scale"].Field("candidate"), "null");
+    // Why, and what differs: scale's constant changed, so its old pattern's bytes differ
+    // at the best candidate.
+    EXPECT_EQ(report["scale"].Field("refusal"), "uncertain") << report["scale"].text;
+    EXPECT_NE(report["scale"].text.find("\"differing_bytes\":["), std::string::npos);
+    EXPECT_EQ(report["scale"].text.find("\"differing_bytes\":[]"), std::string::npos)
+        << report["scale"].text;
     EXPECT_EQ(ReadText(repaired), original);
     int found = 0;
     for (const std::string& name : names) {
