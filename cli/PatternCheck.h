@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FileSearch.h"
+#include "engine/NearestCandidateText.h"
 #include "image/ExecutableImage.h"
 #include "messages/Language.h"
 
@@ -19,13 +20,6 @@ struct CPatternCheck {
     bool allExpected = true; // every EXPECT of the second syntax holds
     std::string report;      // UTF-8 lines
 };
-
-// Where a pattern not found comes nearest, in the user's language (UTF-8): the place and
-// how many of the pattern's fixed bytes match there.
-std::string NearestText(const CNearestCandidate& nearest, Language language);
-// The target's bytes at that place, those that differ from the pattern in brackets:
-// "31 ED [4A] 89".
-std::string MarkedBytes(const CNearestCandidate& nearest);
 
 // headers: the target's, for the section, RVA and VA of each match; their failure is
 // reported once, below the lines.

@@ -267,4 +267,6 @@ enum class MessageId : int {
     AppendBadEntries,
     AppendNameTaken,
     AppendWouldChangeRest,
+    TargetBytesLabel,
+    RepairHint,
 };

@@ -530,6 +530,8 @@ const Expected EXPECTED[] = {
     {MessageId::AppendBadEntries, "追加するエントリが読めません。", "The entry to add does not read as an entry."},
     {MessageId::AppendNameTaken, "定義ファイルには既に %s という名前のエントリがあります。", "The definition file already has an entry named %s."},
     {MessageId::AppendWouldChangeRest, "ほかのエントリやフォーマットを変えずにエントリを追加できません。", "The entry cannot be added without changing the definition's other entries or its template."},
+    {MessageId::TargetBytesLabel, "対象:", "Target:"},
+    {MessageId::RepairHint, "旧ビルドから修復すると、新しい場所とパターンを探せます(修復ボタン)。", "Repair from the build the definition was written for finds its new place and pattern (Repair)."},
 };
 
 TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {

@@ -211,7 +211,7 @@ const std::string CHECK_TARGET = std::string(16, '\xCC') +
                                  "\xAB\xCD";
 const std::string CHECK_DEFINITION = "[Magic]\r\nTYPE=PATTERN\r\nVALUE=7F 45 4C 46\r\n"
                                      "[Twice]\r\nTYPE=PATTERN\r\nVALUE=AB CD\r\n"
-                                     "[Missing]\r\nTYPE=PATTERN\r\nVALUE=11 22 33 44\r\n"
+                                     "[Missing]\r\nTYPE=PATTERN\r\nVALUE=7F 45 4C 47 02\r\n"
                                      "[Bad]\r\nTYPE=PATTERN\r\nVALUE=ZZ\r\n"
                                      "[Machine]\r\nTYPE=OFFSET\r\nVALUE=Magic+5\r\n"
                                      "[magic]\r\nTYPE=PATTERN\r\nVALUE=45 4C\r\n"
@@ -243,9 +243,15 @@ TEST_F(ToolPresenterTest, CheckListsEveryEntryFailedFirstAndMarked) {
         marked.push_back(row.marked);
     EXPECT_EQ(marked, (std::vector<bool>{true, true, true, true, false, false}));
 
-    // A row's detail names its line and pattern; Copy takes the table as text.
+    // A row's detail names its line and pattern, and for one not found where it comes
+    // nearest, the bytes that differ marked; Copy takes the table as text.
     check->OnRowSelected(m_view.table.Rows()[1].key);
-    EXPECT_EQ(m_view.detail, "Missing  (line 7 of the definition file)\nPattern: 11 22 33 44\n");
+    EXPECT_EQ(m_view.detail, "Missing  (line 7 of the definition file)\n"
+                             "Pattern: 7F 45 4C 47 02\n"
+                             "nearest 0x00000010: 4 of 5 fixed bytes match\n"
+                             "Target: 7F 45 4C [46] 02\n"
+                             "Repair from the build the definition was written for finds its new "
+                             "place and pattern (Repair).\n");
     check->OnCommand(ToolCommand::Copy);
     EXPECT_EQ(m_view.clipboard.substr(0, m_view.clipboard.find('\n')),
               "Name\tType\tStatus\tOffset\tRVA\tVA\tSection");

@@ -1,5 +1,6 @@
 #include "ui/presenter/CheckPresenter.h"
 
+#include "engine/NearestCandidateText.h"
 #include "image/SectionName.h"
 #include "image/TargetHeaders.h"
 #include "messages/MessageCatalog.h"
@@ -155,5 +156,14 @@ std::string CCheckPresenter::RowDetail(const CToolTableRow& row) const {
                        ")\n";
     if (entry.GetType() == EntryType::PATTERN)
         text += Text(MessageId::PatternLabel) + " " + Cp932ToUtf8(entry.GetText()) + "\n";
+    // A pattern not found: where it comes nearest, the bytes there that differ marked.
+    for (const CPatternFinding& finding : details.findings) {
+        if (size_t(finding.entry) != index || finding.state != PatternState::NotFound)
+            continue;
+        if (finding.nearest)
+            text += NearestText(*finding.nearest, m_language) + "\n" +
+                    Text(MessageId::TargetBytesLabel) + " " + MarkedBytes(*finding.nearest) + "\n";
+        text += Text(MessageId::RepairHint) + "\n";
+    }
     return text;
 }
