@@ -138,19 +138,24 @@ for other in "$@"; do
   end=$(date +%s.%N)
   echo "against $other:"
   awk '
-    FNR == NR {name[$1] = $2; next}
-    {
-      match($0, /"name":"[^"]*"/); e = substr($0, RSTART + 8, RLENGTH - 9)
-      if (!(e in name)) next
-      match($0, /"status":"[^"]*"/); s = substr($0, RSTART + 10, RLENGTH - 11)
-      match($0, /"method":"[^"]*"/); m = substr($0, RSTART + 10, RLENGTH - 11)
-      match($0, /"confidence":[0-9.]*/); c = substr($0, RSTART + 13, RLENGTH - 13)
-      total++
-      if (s == "not repaired") next
-      found++
-      printf "  %s %s %s %s\n", s, m, c, name[e]
+    FNR == NR {name[$1] = $2; order[++n] = $1; next}
+    {match($0, /"name":"[^"]*"/); line[substr($0, RSTART + 8, RLENGTH - 9)] = $0}
+    END {
+      for (k = 1; k <= n; k++) {
+        e = order[k]
+        # An entry whose pattern starts before its value: its pattern says.
+        p = (e "_Match") in line ? e "_Match" : e
+        $0 = line[p]
+        match($0, /"status":"[^"]*"/); s = substr($0, RSTART + 10, RLENGTH - 11)
+        match($0, /"method":"[^"]*"/); m = substr($0, RSTART + 10, RLENGTH - 11)
+        match($0, /"confidence":[0-9.]*/); c = substr($0, RSTART + 13, RLENGTH - 13)
+        total++
+        if (s == "not repaired") continue
+        found++
+        printf "  %s %s %s %s\n", s, m, c, name[e]
+      }
+      printf "  entries: %d, kept or repaired: %d\n", total, found
     }
-    END { printf "  entries: %d, kept or repaired: %d\n", total, found }
   ' "$work/entries" "$work/other.json"
   echo "  repair exit status: $status, time: $(echo "$end - $start" | bc) s"
 done
