@@ -9,7 +9,7 @@ build="${1:?build folder}"
 seconds="${2:?seconds per harness}"
 shift 2
 harnesses=("$@")
-[ ${#harnesses[@]} -gt 0 ] || harnesses=(definition expression pattern printf output search image repair)
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(definition expression pattern printf output search image repair make)
 
 # The harnesses write their files into TMPDIR; memory is quicker than a disk for that.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
