@@ -201,13 +201,10 @@ CResult<CMakeCommandOptions, CUsageError> ReadMakeOptions(const CParsedArguments
     for (const CGivenOption& given : arguments.options) {
         const std::string_view text = given.value;
         switch (given.spec->id) {
-        case OPTION_PID: {
-            CResult<uint32_t, CUsageError> pid = ReadPid(given.value);
-            if (!pid)
-                return Failure(pid.Error());
-            options.process.pid = *pid;
+        case OPTION_PID:
+            if (CResult<void, CUsageError> taken = TakePid(options.process, given.value); !taken)
+                return Failure(taken.Error());
             break;
-        }
         case OPTION_MODULE:
             options.process.module = given.value;
             break;

@@ -70,13 +70,10 @@ ReadProcessArguments(const char* command, const CParsedArguments& arguments, std
     CProcessOptions options;
     for (const CGivenOption& given : arguments.options) {
         switch (given.spec->id) {
-        case OPTION_PID: {
-            CResult<uint32_t, CUsageError> pid = ReadPid(given.value);
-            if (!pid)
-                return Failure(pid.Error());
-            options.pid = *pid;
+        case OPTION_PID:
+            if (CResult<void, CUsageError> taken = TakePid(options, given.value); !taken)
+                return Failure(taken.Error());
             break;
-        }
         case OPTION_MODULE:
             options.module = given.value;
             break;

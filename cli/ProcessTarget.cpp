@@ -15,6 +15,14 @@ CResult<uint32_t, CUsageError> ReadPid(const std::string& text) {
     return pid;
 }
 
+CResult<void, CUsageError> TakePid(CProcessOptions& options, const std::string& text) {
+    CResult<uint32_t, CUsageError> pid = ReadPid(text);
+    if (!pid)
+        return Failure(pid.Error());
+    options.pid = *pid;
+    return {};
+}
+
 CResult<void, CUsageError> CheckProcessOptions(const CProcessOptions& options) {
     if (!options.module.empty() && !options.pid)
         return Failure(CUsageError{MessageId::OptionNeedsOption, {"--module", "--pid"}});

@@ -20,6 +20,8 @@ struct CProcessOptions {
 
 // The process id of --pid: a positive decimal number.
 CResult<uint32_t, CUsageError> ReadPid(const std::string& text);
+// Takes the value of --pid into the options.
+CResult<void, CUsageError> TakePid(CProcessOptions& options, const std::string& text);
 
 // Refuses --module without --pid.
 CResult<void, CUsageError> CheckProcessOptions(const CProcessOptions& options);

@@ -143,13 +143,10 @@ CResult<CRepairCommandOptions, CUsageError> ReadRepairOptions(const CParsedArgum
         case OPTION_OUTPUT:
             options.output = given.value;
             break;
-        case OPTION_PID: {
-            CResult<uint32_t, CUsageError> pid = ReadPid(given.value);
-            if (!pid)
-                return Failure(pid.Error());
-            options.process.pid = *pid;
+        case OPTION_PID:
+            if (CResult<void, CUsageError> taken = TakePid(options.process, given.value); !taken)
+                return Failure(taken.Error());
             break;
-        }
         case OPTION_MODULE:
             options.process.module = given.value;
             break;
