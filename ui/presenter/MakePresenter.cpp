@@ -63,6 +63,7 @@ std::string MakeFailureText(const CMakeRunFailure& failure, const CAddress& addr
     case MakeRunError::NameTooLong:
     case MakeRunError::BuildsTooLarge:
     case MakeRunError::NotGivenBack:
+    case MakeRunError::NameTaken:
         break;
     }
     std::string text;
