@@ -54,8 +54,14 @@ protected:
     ProcessResult Shell(const std::string& command) {
         return RunProcess({"/bin/sh", "-c", command}, m_dir.string());
     }
+    // Whether the reader is there: its program, and for Python the module it reads with.
     bool Has(const std::string& program) {
-        return Shell("command -v " + program + " >/dev/null").status == 0;
+        const size_t space = program.find(' ');
+        if (space == std::string::npos)
+            return Shell("command -v " + program + " >/dev/null").status == 0;
+        return Shell(program.substr(0, space) + " -c 'import " + program.substr(space + 1) +
+                     "' 2>/dev/null")
+                   .status == 0;
     }
 
     fs::path m_dir;
@@ -65,7 +71,7 @@ protected:
 // that reads values.<format> and prints the three values.
 struct CReader {
     const char* format;
-    const char* program;
+    const char* program; // for Python, with the module that reads the format
     const char* command;
 };
 
@@ -78,15 +84,15 @@ const CReader READERS[] = {
     {"py", "python3",
      "python3 -c 'import runpy; c = runpy.run_path(\"values.py\")[\"values\"]; "
      "print(c.Health_Offset, c.Word, c.Big)'"},
-    {"json", "python3",
+    {"json", "python3 json",
      "python3 -c 'import json; d = json.load(open(\"values.json\")); v = d[\"values\"]; "
      "assert d[\"namespace\"] == \"values\" and d[\"size\"] == 12 and len(d[\"md5\"]) == 32; "
      "print(v[\"Health-Offset\"], v[\"Word\"], v[\"Big\"])'"},
-    {"toml", "python3",
+    {"toml", "python3 tomllib",
      "python3 -c 'import tomllib; d = tomllib.load(open(\"values.toml\", \"rb\")); "
      "v = d[\"values\"]; assert d[\"size\"] == 12; "
      "print(v[\"Health-Offset\"], v[\"Word\"], v[\"Big\"])'"},
-    {"yaml", "python3",
+    {"yaml", "python3 yaml",
      "python3 -c 'import yaml; d = yaml.safe_load(open(\"values.yaml\")); v = d[\"values\"]; "
      "assert d[\"size\"] == 12; print(v[\"Health-Offset\"], v[\"Word\"], v[\"Big\"])'"},
     {"rs", "rustc",

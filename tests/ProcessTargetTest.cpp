@@ -18,6 +18,7 @@
 #else
 #include <csignal>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -386,6 +387,9 @@ TEST_F(ProcessTargetTest, AnotherUsersProcessIsRefusedSayingSo) {
     fs::permissions(definition, fs::perms::all, fs::perm_options::add);
     const bool root = geteuid() == 0;
     const std::string pid = root ? fixture.Pid() : "1";
+    struct stat owner;
+    if (!root && (stat("/proc/1", &owner) != 0 || owner.st_uid == geteuid()))
+        GTEST_SKIP() << "no process of another user to read here";
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     const pid_t child = fork();
