@@ -101,18 +101,8 @@ CPatternCheck CheckReport(const SearchOutcome& outcome,
             check.allExpected = false;
             break;
         case ExpectationState::Unchecked:
-            line += "FAILED: not evaluated: ";
-            if (expectation.error == SearchError::NoError) {
-                line += Cp932ToUtf8(expectation.subject) + " has no value";
-            } else {
-                CSearchFailure failure{expectation.error, entry.GetName()};
-                failure.subject = expectation.subject;
-                if (expectation.error == SearchError::NameNotFound) {
-                    failure.detail = expectation.subject; // the unknown name
-                    failure.subject = entry.GetName();    // the entry that names it
-                }
-                line += OneLine(Cp932ToUtf8(failure.Text(language)));
-            }
+            line += "FAILED: not evaluated: " +
+                    OneLine(Cp932ToUtf8(UncheckedExpectationText(expectation, entry, language)));
             check.allExpected = false;
             break;
         }

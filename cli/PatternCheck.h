@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/FileSearch.h"
-#include "engine/NearestCandidateText.h"
+#include "engine/CheckFindingText.h"
 #include "image/ExecutableImage.h"
 #include "messages/Language.h"
 

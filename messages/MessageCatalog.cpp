@@ -1458,6 +1458,21 @@ constexpr CMessageText CATALOG[] = {
     // 旧ビルドから修復すると、新しい場所とパターンを探せます(修復ボタン)。
     {MessageId::RepairHint, "repair-hint", "\x8b\x8c\x83r\x83\x8b\x83h\x82\xa9\x82\xe7\x8f" "C\x95\x9c\x82\xb7\x82\xe9\x82\xc6\x81" "A\x90V\x82\xb5\x82\xa2\x8f\xea\x8f\x8a\x82\xc6\x83p\x83^\x81[\x83\x93\x82\xf0\x92T\x82\xb9\x82\xdc\x82\xb7(\x8f" "C\x95\x9c\x83{\x83^\x83\x93)\x81" "B",
      "Repair from the build the definition was written for finds its new place and pattern (Repair)."},
+    // セクション %s がありません
+    {MessageId::StatusNoSection, "status-no-section", "\x83Z\x83N\x83V\x83\x87\x83\x93 %s \x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1",
+     "no section named %s"},
+    // FALLBACK %d で発見(VALUE は見つからない)
+    {MessageId::StatusFoundByFallback, "status-found-by-fallback", "FALLBACK %d \x82\xc5\x94\xad\x8c\xa9(VALUE \x82\xcd\x8c\xa9\x82\xc2\x82\xa9\x82\xe7\x82\xc8\x82\xa2)",
+     "found by FALLBACK %d (VALUE not found)"},
+    // EXPECT は成立 (%s)
+    {MessageId::StatusExpectHolds, "status-expect-holds", "EXPECT \x82\xcd\x90\xac\x97\xa7 (%s)",
+     "EXPECT holds (%s)"},
+    // EXPECT が 0 です
+    {MessageId::StatusExpectFails, "status-expect-fails", "EXPECT \x82\xaa 0 \x82\xc5\x82\xb7",
+     "EXPECT is 0"},
+    // EXPECT を評価できません: %s
+    {MessageId::StatusExpectUnchecked, "status-expect-unchecked", "EXPECT \x82\xf0\x95]\x89\xbf\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1: %s",
+     "EXPECT not evaluated: %s"},
 };
 
 } // namespace

@@ -269,4 +269,9 @@ enum class MessageId : int {
     AppendWouldChangeRest,
     TargetBytesLabel,
     RepairHint,
+    StatusNoSection,
+    StatusFoundByFallback,
+    StatusExpectHolds,
+    StatusExpectFails,
+    StatusExpectUnchecked,
 };

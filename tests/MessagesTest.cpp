@@ -532,6 +532,11 @@ const Expected EXPECTED[] = {
     {MessageId::AppendWouldChangeRest, "ほかのエントリやフォーマットを変えずにエントリを追加できません。", "The entry cannot be added without changing the definition's other entries or its template."},
     {MessageId::TargetBytesLabel, "対象:", "Target:"},
     {MessageId::RepairHint, "旧ビルドから修復すると、新しい場所とパターンを探せます(修復ボタン)。", "Repair from the build the definition was written for finds its new place and pattern (Repair)."},
+    {MessageId::StatusNoSection, "セクション %s がありません", "no section named %s"},
+    {MessageId::StatusFoundByFallback, "FALLBACK %d で発見(VALUE は見つからない)", "found by FALLBACK %d (VALUE not found)"},
+    {MessageId::StatusExpectHolds, "EXPECT は成立 (%s)", "EXPECT holds (%s)"},
+    {MessageId::StatusExpectFails, "EXPECT が 0 です", "EXPECT is 0"},
+    {MessageId::StatusExpectUnchecked, "EXPECT を評価できません: %s", "EXPECT not evaluated: %s"},
 };
 
 TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {

@@ -428,3 +428,26 @@ TEST_F(ToolPresenterTest, MakeShowsTheEntryAndAppendsItOnlyWhenAskedAndOnlyOnce)
     EXPECT_EQ(m_view.messages.size(), 1u);
     EXPECT_EQ(ReadText(definition), appended);
 }
+
+TEST_F(ToolPresenterTest, CheckOfTheSecondSyntaxTellsFallbacksMissingSectionsAndExpectations) {
+    const std::string definition = PathOf("syntax2.wib");
+    const std::string target = PathOf("target.bin");
+    WriteText(definition, "[SETTING]\r\nSYNTAX=2\r\n"
+                          "[Magic]\r\nTYPE=PATTERN\r\nVALUE=99 98 97\r\nFALLBACK=7F 45 4C 46\r\n"
+                          "EXPECT=Magic\r\n"
+                          "[Zero]\r\nTYPE=VALUE\r\nVALUE=0\r\nEXPECT=Zero\r\n"
+                          "[Text]\r\nTYPE=PATTERN\r\nVALUE=7F 45\r\nSECTION=.text\r\n");
+    WriteText(target, CHECK_TARGET);
+    std::unique_ptr<CToolPresenter> check = Open(ToolKind::Check, definition, target);
+    m_view.FinishWork(*check);
+    std::map<std::string, std::pair<std::string, bool>> status; // name and type: status, marked
+    for (const CToolTableRow& row : m_view.table.Rows())
+        status[row.cells[0] + " " + row.cells[1]] = {row.cells[2], row.marked};
+    EXPECT_EQ(status["Magic PATTERN"],
+              (std::pair<std::string, bool>{"found by FALLBACK 1 (VALUE not found)", true}));
+    EXPECT_EQ(status["Magic EXPECT"],
+              (std::pair<std::string, bool>{"EXPECT holds (0x00000010)", false}));
+    EXPECT_EQ(status["Zero EXPECT"], (std::pair<std::string, bool>{"EXPECT is 0", true}));
+    EXPECT_EQ(status["Text PATTERN"],
+              (std::pair<std::string, bool>{"no section named .text", true}));
+}

@@ -1,6 +1,6 @@
 #include "ui/presenter/CheckPresenter.h"
 
-#include "engine/NearestCandidateText.h"
+#include "engine/CheckFindingText.h"
 #include "image/SectionName.h"
 #include "image/TargetHeaders.h"
 #include "messages/MessageCatalog.h"
@@ -87,11 +87,15 @@ void CCheckPresenter::ShowCheck() {
         CLine line{{Cp932ToUtf8(entry.GetName()), TypeOf(entry)}, true, index};
         switch (finding.state) {
         case PatternState::Found:
-            line.failed = finding.next.has_value();
+            // Doubtful, as marked as a failure: a second place, or only a fallback found it.
+            line.failed = finding.next.has_value() || finding.foundBy > 0;
             line.cells.push_back(
                 finding.next ? Cp932ToUtf8(FormatMessage(MessageId::StatusAmbiguous, m_language,
                                                          {Hex(*finding.next, 8)}))
-                             : Text(MessageId::StatusFound));
+                : finding.foundBy
+                    ? Cp932ToUtf8(FormatMessage(MessageId::StatusFoundByFallback, m_language,
+                                                {std::to_string(finding.foundBy)}))
+                    : Text(MessageId::StatusFound));
             placeCells(line.cells, finding.offset);
             break;
         case PatternState::NotFound:
@@ -104,6 +108,11 @@ void CCheckPresenter::ShowCheck() {
             line.cells.push_back(Cp932ToUtf8(
                 FormatMessage(MessageId::StatusShadowed, m_language,
                               {std::to_string(outcome.entryLines[size_t(finding.shadowedBy)])})));
+            break;
+        case PatternState::NoSection:
+            line.cells.push_back(
+                Cp932ToUtf8(FormatMessage(MessageId::StatusNoSection, m_language,
+                                          {PrintableSectionName(entry.GetSection())})));
             break;
         }
         lines.push_back(std::move(line));
@@ -122,6 +131,28 @@ void CCheckPresenter::ShowCheck() {
         } else {
             line.cells.push_back(Cp932ToUtf8(
                 FormatMessage(MessageId::StatusValue, m_language, {Hex(entry.GetValue(), 8)})));
+        }
+        lines.push_back(std::move(line));
+    }
+    // Each EXPECT of the second syntax, a row of its own after its entry's.
+    for (const CExpectationFinding& expectation : outcome.expectations) {
+        const size_t index = size_t(expectation.entry);
+        const CValueEntry& entry = outcome.entries[index];
+        CLine line{{Cp932ToUtf8(entry.GetName()), "EXPECT"}, true, index};
+        switch (expectation.state) {
+        case ExpectationState::Holds:
+            line.failed = false;
+            line.cells.push_back(Cp932ToUtf8(FormatMessage(MessageId::StatusExpectHolds, m_language,
+                                                           {Hex(expectation.value, 8)})));
+            break;
+        case ExpectationState::Fails:
+            line.cells.push_back(Text(MessageId::StatusExpectFails));
+            break;
+        case ExpectationState::Unchecked:
+            line.cells.push_back(Cp932ToUtf8(
+                FormatMessage(MessageId::StatusExpectUnchecked, m_language,
+                              {UncheckedExpectationText(expectation, entry, m_language)})));
+            break;
         }
         lines.push_back(std::move(line));
     }

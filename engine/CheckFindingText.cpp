@@ -1,5 +1,6 @@
-#include "engine/NearestCandidateText.h"
+#include "engine/CheckFindingText.h"
 
+#include "engine/SearchEngine.h"
 #include "messages/MessageCatalog.h"
 #include "platform/HexText.h"
 #include "platform/TextCodec.h"
@@ -19,4 +20,17 @@ std::string MarkedBytes(const CNearestCandidate& nearest) {
         text += nearest.differs[k] ? "[" + hex + "]" : hex;
     }
     return text;
+}
+
+std::string UncheckedExpectationText(const CExpectationFinding& expectation,
+                                     const CValueEntry& entry, Language language) {
+    if (expectation.error == SearchError::NoError)
+        return expectation.subject + " has no value";
+    CSearchFailure failure{expectation.error, entry.GetName()};
+    failure.subject = expectation.subject;
+    if (expectation.error == SearchError::NameNotFound) {
+        failure.detail = expectation.subject; // the unknown name
+        failure.subject = entry.GetName();    // the entry that names it
+    }
+    return failure.Text(language);
 }
