@@ -257,6 +257,8 @@ enum class MessageId : int {
     MakeProgress,
     UnitAddresses,
     MakeNeedsList,
+    MakeOtherFunction,
+    MakeMappingUnknown,
     // The subject of the second syntax's search failures, on a line of its own.
     SectionSubject,
     FunctionSubject,

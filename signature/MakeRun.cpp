@@ -6,6 +6,7 @@
 #include "platform/InputLimits.h"
 #include "platform/ProcessorCount.h"
 #include "platform/SameFile.h"
+#include "signature/DefinitionRepair.h"
 
 #include <algorithm>
 #include <atomic>
@@ -243,6 +244,22 @@ public:
         if (!m_arch && !request.data && m_target.image.IsMapped())
             return RunFailure(MakeRunError::NotX86);
         CMakeResult made = MakeSignature(m_target.view, resolved->offset, m_make);
+        // The match in each other build must be the target's place as repair maps the
+        // target to that build; where it is not, longer patterns are tried.
+        SameFunction same = made ? SamePlaces(*made) : SameFunction::Holds;
+        for (uint64_t length = made ? made->pattern.Length() * 2 : 0;
+             same == SameFunction::Differs && length <= m_make.maxLength; length *= 2) {
+            CMakeOptions longer = m_make;
+            longer.minLength = length;
+            CMakeResult remade = MakeSignature(m_target.view, resolved->offset, longer);
+            if (!remade)
+                break;
+            const SameFunction now = SamePlaces(*remade);
+            if (now != SameFunction::Differs) {
+                made = std::move(remade);
+                same = now;
+            }
+        }
         if (!made) {
             CMakeRunFailure failure;
             failure.error = MakeRunError::NoPattern;
@@ -259,6 +276,10 @@ public:
         CMakeRun run;
         run.name = name.empty() ? "A_" + HexDigits(address.value) : name;
         run.warnings = Fragilities(*made, run.name);
+        if (same != SameFunction::Holds)
+            run.warnings.push_back({same == SameFunction::Differs ? MakeWarning::OtherFunction
+                                                                  : MakeWarning::MappingUnknown,
+                                    run.name, 0});
         if (request.strict && !run.warnings.empty()) {
             CMakeRunFailure failure;
             failure.error = MakeRunError::Fragile;
@@ -331,6 +352,29 @@ public:
     }
 
 private:
+    enum class SameFunction { Holds, Differs, Unknown };
+
+    // Whether repair's mapping of the target to each other build (the library's own,
+    // evidence and all) puts the pattern's place where the pattern matches there.
+    SameFunction SamePlaces(const CSignature& signature) const {
+        SameFunction same = SameFunction::Holds;
+        for (size_t k = 0; k < m_make.also.size() && same != SameFunction::Differs; ++k) {
+            CRepairRequest place;
+            place.name = "A";
+            place.patternText = PatternLine(signature.pattern, PatternStyle::Wib);
+            place.oldOffset = signature.start;
+            CRepairOptions options;
+            options.arch = m_arch;
+            const std::vector<CRepairResult> mapped =
+                RepairPatterns(m_target.view, *m_make.also[k], {place}, options);
+            if (mapped.empty() || !mapped[0].newOffset)
+                same = SameFunction::Unknown;
+            else if (*mapped[0].newOffset != signature.otherStarts[k])
+                same = SameFunction::Differs;
+        }
+        return same;
+    }
+
     const MakeRunRequest* m_request = nullptr;
     CLoadedBuild m_target;
     std::deque<CLoadedBuild> m_others; // stays in place: the views point into each

@@ -54,6 +54,8 @@ enum class MakeWarning {
     KeepsMovingBytes, // only the exact bytes, moving ones too, are unique
     FewFixedBytes,    // count: the fixed bytes, fewer than may be trusted
     StartsBefore,     // count: how far before the address the pattern starts
+    OtherFunction,    // in another build the pattern matches where repair maps no place of it
+    MappingUnknown,   // repair's mapping cannot tell where the place is in another build
 };
 
 struct CMakeWarning {

@@ -112,6 +112,10 @@ std::string MakeWarningMessage(const CMakeWarning& warning, Language language) {
         return FormatMessage(warning.count == 1 ? MessageId::MakeOneFixedByte
                                                 : MessageId::MakeFewFixedBytes,
                              language, {warning.name, std::to_string(warning.count)});
+    case MakeWarning::OtherFunction:
+        return FormatMessage(MessageId::MakeOtherFunction, language, {warning.name});
+    case MakeWarning::MappingUnknown:
+        return FormatMessage(MessageId::MakeMappingUnknown, language, {warning.name});
     case MakeWarning::StartsBefore:
         return FormatMessage(
             MessageId::MakeStartsBefore, language,

@@ -516,6 +516,17 @@ const Expected EXPECTED[] = {
     {MessageId::UnitAddresses, "個のアドレス", "addresses"},
     {MessageId::MakeNeedsList, "--addresses-from とともに make には検索対象だけを指定してください",
      "with --addresses-from, make takes the target file alone"},
+    {MessageId::MakeOtherFunction,
+     "%s: 別のビルドでは、パターンが一致する場所は repair がこの場所を対応させる場所ではありません "
+     "(別の関数のおそれがあります)",
+     "%s: in another build the pattern matches elsewhere than repair maps this place to (perhaps "
+     "another function)"},
+    {MessageId::MakeMappingUnknown,
+     "%s: repair "
+     "の対応付けでは、別のビルドでこの場所がどこにあるか分かりません。パターンの一致が同じ関数かど"
+     "うか確かめられません",
+     "%s: repair's mapping cannot tell where this place is in another build, so the match there "
+     "may be another function"},
     {MessageId::SectionSubject, "セクション: %s", "Section: %s"},
     {MessageId::FunctionSubject, "関数: %s", "Function: %s"},
     {MessageId::CheckNearest, "最も近い候補 %s: 固定バイトのうち %s 個が一致 (全 %s 個)",
@@ -526,14 +537,22 @@ const Expected EXPECTED[] = {
      "ドがあれば、wib2-cli repair 定義ファイル 古いビルド 新しいビルド で探し直せます。",
      "hint: a pattern not found may have moved in a new build; with an old build where it works, "
      "wib2-cli repair DEFINITION OLD-BUILD NEW-BUILD finds it again."},
-    {MessageId::AppendUnreadable, "定義ファイルが読めないため、エントリを追加できません。", "The definition file does not read, so no entry is added to it."},
-    {MessageId::AppendBadEntries, "追加するエントリが読めません。", "The entry to add does not read as an entry."},
-    {MessageId::AppendNameTaken, "定義ファイルには既に %s という名前のエントリがあります。", "The definition file already has an entry named %s."},
-    {MessageId::AppendWouldChangeRest, "ほかのエントリやフォーマットを変えずにエントリを追加できません。", "The entry cannot be added without changing the definition's other entries or its template."},
+    {MessageId::AppendUnreadable, "定義ファイルが読めないため、エントリを追加できません。",
+     "The definition file does not read, so no entry is added to it."},
+    {MessageId::AppendBadEntries, "追加するエントリが読めません。",
+     "The entry to add does not read as an entry."},
+    {MessageId::AppendNameTaken, "定義ファイルには既に %s という名前のエントリがあります。",
+     "The definition file already has an entry named %s."},
+    {MessageId::AppendWouldChangeRest,
+     "ほかのエントリやフォーマットを変えずにエントリを追加できません。",
+     "The entry cannot be added without changing the definition's other entries or its template."},
     {MessageId::TargetBytesLabel, "対象:", "Target:"},
-    {MessageId::RepairHint, "旧ビルドから修復すると、新しい場所とパターンを探せます(修復ボタン)。", "Repair from the build the definition was written for finds its new place and pattern (Repair)."},
+    {MessageId::RepairHint, "旧ビルドから修復すると、新しい場所とパターンを探せます(修復ボタン)。",
+     "Repair from the build the definition was written for finds its new place and pattern "
+     "(Repair)."},
     {MessageId::StatusNoSection, "セクション %s がありません", "no section named %s"},
-    {MessageId::StatusFoundByFallback, "FALLBACK %d で発見(VALUE は見つからない)", "found by FALLBACK %d (VALUE not found)"},
+    {MessageId::StatusFoundByFallback, "FALLBACK %d で発見(VALUE は見つからない)",
+     "found by FALLBACK %d (VALUE not found)"},
     {MessageId::StatusExpectHolds, "EXPECT は成立 (%s)", "EXPECT holds (%s)"},
     {MessageId::StatusExpectFails, "EXPECT が 0 です", "EXPECT is 0"},
     {MessageId::StatusExpectUnchecked, "EXPECT を評価できません: %s", "EXPECT not evaluated: %s"},

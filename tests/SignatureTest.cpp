@@ -714,6 +714,28 @@ TEST_F(SignatureTest, AddressesFromAListMakeOneDefinition) {
     EXPECT_EQ(Cli({"make", elf, "0x10", "--addresses-from", PathOf("bad.txt")}).status, 64);
 }
 
+// --also: the match in the other build must be the place repair maps the target's place
+// to, not a lookalike elsewhere. Here the other build holds the first bytes of checksum
+// again at describe's place, and checksum's own first byte changed: a short pattern
+// unique in both builds would sit on describe there.
+TEST_F(SignatureTest, AlsoMatchesOnTheSameFunction) {
+    const std::string v1 = FixturePath("sigprog_v1.elf");
+    std::map<std::string, uint64_t> symbols = ReadSymbols(v1);
+    const CImageFile file(v1);
+    const uint64_t checksum = file.Offset(symbols["checksum"]);
+    const uint64_t describe = file.Offset(symbols["describe"]);
+    std::string other = ReadWholeFile(v1);
+    other.replace(describe, 24, other.substr(checksum, 24));
+    other[checksum] = other[checksum] == '\x90' ? '\xCC' : '\x90';
+    const std::string lookalike = PathOf("lookalike.elf");
+    WriteText(lookalike, other);
+    ProcessResult made =
+        Cli({"make", "--name", "A", "--also", lookalike, v1, "va:" + Hex(symbols["checksum"])});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out.find("(match at " + Hex(describe) + ")"), std::string::npos) << made.out;
+    ExpectEntriesFind(made.out, {v1, lookalike}, {checksum, checksum});
+}
+
 // What makes a pattern fragile is said on standard error; the pattern is still made.
 TEST_F(SignatureTest, FragilePatternsWarnAndMinLengthLengthensThem) {
     WriteText(PathOf("bytes.bin"), "ABCDEFGHIJ0123456789ABCDEFGHIJ");
