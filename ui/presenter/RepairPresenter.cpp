@@ -92,11 +92,16 @@ void CRepairPresenter::Run() {
     StartWork(
         [files = m_files, oldBuild, run](CSearchControl& control) {
             CWorkFolder folder;
+            // The repaired definition is staged in the folder, never in the current one.
+            if (folder.Path().empty()) {
+                *run = Failure(CRepairRunFailure{RepairRunError::StagingFailed, {}, {}, {}, {}});
+                return;
+            }
             RepairRunRequest request;
             request.definitionPath = files.definition;
             request.oldBuildPath = oldBuild;
             request.newBuildPath = files.target;
-            request.workFilePath = folder.Path().empty() ? std::string() : folder.Path() + "/work";
+            request.workFilePath = folder.Path() + "/work";
             CRepairControl* self = nullptr;
             CRepairControl repairControl(
                 [&control, &self](RepairPhase phase, uint64_t done, uint64_t total) {
