@@ -126,7 +126,13 @@ public:
     void SetTable(const CToolTable& shown) override { table = shown; }
     void SetDetail(const std::string& text) override { detail = text; }
     void EnableCommand(ToolCommand command, bool on) override { enabled[command] = on; }
-    void ShowWorkRunning(bool isRunning) override { running = isRunning; }
+    // As the views do: every button off while work runs, and on again after.
+    void ShowWorkRunning(bool isRunning) override {
+        running = isRunning;
+        for (const ToolCommand command : {ToolCommand::Run, ToolCommand::Repair, ToolCommand::Save,
+                                          ToolCommand::Copy, ToolCommand::Append})
+            enabled[command] = !isRunning;
+    }
     void PostWorkProgress(int) override {
         std::unique_lock lock(m_mutex);
         m_progressed = true;
@@ -427,6 +433,16 @@ TEST_F(ToolPresenterTest, MakeShowsTheEntryAndAppendsItOnlyWhenAskedAndOnlyOnce)
     make->OnCommand(ToolCommand::Append);
     EXPECT_EQ(m_view.messages.size(), 1u);
     EXPECT_EQ(ReadText(definition), appended);
+
+    // A make that fails leaves nothing to copy or append, whatever was made before.
+    m_view.fields[ToolField::Address] = "0x7FFFFFFF";
+    make->OnCommand(ToolCommand::Run);
+    m_view.FinishWork(*make);
+    EXPECT_EQ(m_view.messages.size(), 2u);
+    EXPECT_FALSE(m_view.enabled[ToolCommand::Append]);
+    EXPECT_FALSE(m_view.enabled[ToolCommand::Copy]);
+    EXPECT_TRUE(m_view.enabled[ToolCommand::Run]);
+    EXPECT_EQ(m_view.detail, "");
 }
 
 TEST_F(ToolPresenterTest, CheckOfTheSecondSyntaxTellsFallbacksMissingSectionsAndExpectations) {

@@ -91,8 +91,8 @@ CToolLayout CMakePresenter::Layout() const {
 
 void CMakePresenter::OnOpen() {
     m_view.SetField(ToolField::Level, "1"); // balanced, as the command line's default
-    m_view.EnableCommand(ToolCommand::Copy, false);
-    m_view.EnableCommand(ToolCommand::Append, false);
+    EnableCommand(ToolCommand::Copy, false);
+    EnableCommand(ToolCommand::Append, false);
 }
 
 void CMakePresenter::Command(ToolCommand command) {
@@ -120,6 +120,11 @@ void CMakePresenter::Make() {
     StartWork([request, made](CSearchControl&) { *made = RunMake(request); },
               [this, made, request] {
                   if (!*made) {
+                      // Nothing made is shown, copied or appended.
+                      m_entry.clear();
+                      SetDetail(std::string());
+                      EnableCommand(ToolCommand::Copy, false);
+                      EnableCommand(ToolCommand::Append, false);
                       m_view.ShowMessage(MakeFailureText(made->Error(), request.address,
                                                          request.targetPath, m_language));
                       return;
@@ -133,8 +138,8 @@ void CMakePresenter::Make() {
                   for (const CMakeWarning& warning : (*made)->warnings)
                       text += "\n" + Cp932ToUtf8(MakeWarningLine(warning, m_language));
                   SetDetail(text);
-                  m_view.EnableCommand(ToolCommand::Copy, true);
-                  m_view.EnableCommand(ToolCommand::Append, !m_files.definition.empty());
+                  EnableCommand(ToolCommand::Copy, true);
+                  EnableCommand(ToolCommand::Append, !m_files.definition.empty());
               });
 }
 

@@ -69,7 +69,7 @@ CToolLayout CRepairPresenter::Layout() const {
 }
 
 void CRepairPresenter::OnOpen() {
-    m_view.EnableCommand(ToolCommand::Save, false);
+    EnableCommand(ToolCommand::Save, false);
 }
 
 void CRepairPresenter::Command(ToolCommand command) {
@@ -156,7 +156,7 @@ void CRepairPresenter::ShowRun() {
     }
     SetTable(std::move(table));
     SetDetail(std::string());
-    m_view.EnableCommand(ToolCommand::Save, anyTicked);
+    EnableCommand(ToolCommand::Save, anyTicked);
 }
 
 void CRepairPresenter::OnRowTicked(size_t key, bool ticked) {
@@ -164,7 +164,7 @@ void CRepairPresenter::OnRowTicked(size_t key, bool ticked) {
     bool anyTicked = false;
     for (const CToolTableRow& row : m_table.Rows())
         anyTicked = anyTicked || row.ticked;
-    m_view.EnableCommand(ToolCommand::Save, anyTicked);
+    EnableCommand(ToolCommand::Save, anyTicked);
 }
 
 std::string CRepairPresenter::RowDetail(const CToolTableRow& row) const {

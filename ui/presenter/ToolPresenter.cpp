@@ -24,11 +24,25 @@ bool CToolPresenter::Guarded(const std::function<void()>& command) {
                       m_language);
 }
 
+void CToolPresenter::EnableCommand(ToolCommand command, bool enabled) {
+    m_enabled[command] = enabled;
+    m_view.EnableCommand(command, enabled);
+}
+
+void CToolPresenter::ShowWorking(bool working) {
+    // The view turns every field and button off while work runs, and on again after;
+    // those the tool had turned off stay off.
+    m_view.ShowWorkRunning(working);
+    if (!working)
+        for (const auto& [command, enabled] : m_enabled)
+            m_view.EnableCommand(command, enabled);
+}
+
 void CToolPresenter::StartWork(CBackgroundTask::Work work, std::function<void()> finish) {
     if (IsWorking())
         return;
     m_finish = std::move(finish);
-    m_view.ShowWorkRunning(true);
+    ShowWorking(true);
     m_task.Start(
         std::move(work), [this](int done) { m_view.PostWorkProgress(done); },
         [this] { m_view.PostWorkEnded(); });
@@ -39,7 +53,7 @@ void CToolPresenter::OnWorkEnded() {
         return; // abandoned: the window is closing
     const bool cancelled = m_task.IsCancelled();
     const std::exception_ptr failure = m_task.Join();
-    m_view.ShowWorkRunning(false);
+    ShowWorking(false);
     std::function<void()> finish = std::move(m_finish);
     Guarded([&] {
         if (failure)
@@ -60,7 +74,7 @@ void CToolPresenter::OnClose() {
     if (!IsWorking())
         return;
     m_task.Abandon();
-    m_view.ShowWorkRunning(false);
+    ShowWorking(false);
 }
 
 void CToolPresenter::OnCommand(ToolCommand command) {

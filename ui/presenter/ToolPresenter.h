@@ -6,6 +6,7 @@
 #include "ui/presenter/ToolView.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,9 @@ protected:
     // The detail text of a row of the table.
     virtual std::string RowDetail(const CToolTableRow& row) const;
     void SetTable(CToolTable table);
+    // Turns a button on or off; kept so that the end of work turns back on only those
+    // that were on.
+    void EnableCommand(ToolCommand command, bool enabled);
     void SetDetail(std::string text);
     // Runs a command, a platform failure that escapes it becoming a message.
     bool Guarded(const std::function<void()>& command);
@@ -66,7 +70,10 @@ protected:
     CToolTable m_table;
 
 private:
+    void ShowWorking(bool working);
+
     std::string m_detail;
+    std::map<ToolCommand, bool> m_enabled;
     std::function<void()> m_finish;
     CBackgroundTask m_task;
 };
