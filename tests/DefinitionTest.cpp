@@ -2,7 +2,7 @@
 #include "definition/DefinitionFile.h"
 #include "definition/ValueEntry.h"
 #include "platform/InputLimits.h"
-#include "tests/support/UniqueFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -761,26 +761,18 @@ TEST_F(DefinitionTest, KnowsTheLineOfEveryEntryAndTemplateLine) {
     }
 }
 
-class DefinitionFileTest : public testing::Test {
+class DefinitionFileTest : public CScratchFolderTest {
 protected:
-    void SetUp() override {
-        m_dir = CreateUniqueFolder("wib2-definition-");
-        ASSERT_FALSE(m_dir.empty());
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
     CResult<CDefinitionFile, CDefinitionFailure> ReadFile(const std::string& bytes,
                                                           uint64_t size = 0) {
         const std::filesystem::path path = m_dir / "d.wib";
-        std::ofstream(path, std::ios::binary) << bytes;
+        WriteText(path.string(), bytes);
         if (size > bytes.size())
             std::filesystem::resize_file(path, size);
         CFile file;
         EXPECT_TRUE(file.Open(path.string(), CFile::modeRead | CFile::shareDenyNone));
         return ReadDefinition(file);
     }
-
-    std::filesystem::path m_dir;
 };
 
 TEST_F(DefinitionFileTest, ReadsTheTextUpToTheFirstNul) {
