@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
         const bool forward = many() % 2 == 0;
         const uint64_t start = forward ? many() % (offset + 1) : offset + many() % (size - offset);
         const std::string name = "m" + std::to_string(i);
-        entries += Section(name, "PATTERN", text) + "START=0x" + Upper64(start) + "\r\n" +
+        entries += Section(name, "PATTERN", text) + "START=0x" + HexDigits(start) + "\r\n" +
                    (forward ? "" : "FORWARD=NO\r\n");
         entriesFormat += name + "=(" + name + ":I64X)\r\n";
         if (i == 10 || i == 100 || i == MANY_ENTRIES)

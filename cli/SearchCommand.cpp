@@ -72,10 +72,14 @@ struct CCliSearch {
         request.reading = options.reading;
         if (options.targetPaths.size() > 1)
             return RunFileSearch(request);
+        // The label only where progress shows: phrasing it loads the text converter, a
+        // fixed cost that a search of a small target feels.
         CProgressLine progress(
             terminal,
-            terminal.Phrase(MessageId::ProgressSearching,
-                            {PrintableText(TargetName(target), PrintableForm::Utf8Text)}),
+            terminal.ShowsProgress()
+                ? terminal.Phrase(MessageId::ProgressSearching,
+                                  {PrintableText(TargetName(target), PrintableForm::Utf8Text)})
+                : std::string(),
             "MiB");
         CSearchControl control(
             [&progress](uint64_t done, uint64_t total) { progress.Update(done, total); });

@@ -85,12 +85,18 @@ std::string CDefinitionFailure::Message(Language language) const {
 CResult<CDefinitionFile, CDefinitionFailure> ReadDefinition(CFile& file) {
     CDefinitionFile read;
     file.Seek(0, CFile::begin);
+    // A small file is read whole in one piece, one byte more than its length so that the
+    // end shows, and its string grown once; a file that says it is empty (some special
+    // files do) or large is read a piece at a time.
+    const uint64_t length = file.GetLength();
+    uint64_t piece = length > 0 && length < READ_PIECE ? length + 1 : READ_PIECE;
     for (;;) {
         // One byte past the bound tells a text that is too long from one that fits.
         const uint64_t room = MAX_DEFINITION_BYTES + 1 - read.text.size();
         const size_t had = read.text.size();
-        read.text.resize(had + static_cast<size_t>(std::min(READ_PIECE, room)));
-        const uint64_t got = file.Read(read.text.data() + had, read.text.size() - had);
+        const uint64_t asked = std::min(piece, room);
+        read.text.resize(had + static_cast<size_t>(asked));
+        const uint64_t got = file.Read(read.text.data() + had, asked);
         read.text.resize(had + static_cast<size_t>(got));
         if (const size_t nul = read.text.find('\0', had); nul != std::string::npos) {
             read.text.resize(nul);
@@ -98,8 +104,10 @@ CResult<CDefinitionFile, CDefinitionFailure> ReadDefinition(CFile& file) {
         }
         if (read.text.size() > MAX_DEFINITION_BYTES)
             return Failure(CDefinitionFailure{DefinitionError::TooLarge, {}});
-        if (got == 0)
+        // Read fills what it is asked for unless the file ends first.
+        if (got < asked)
             break;
+        piece = READ_PIECE;
     }
     read.notCp932Line = FirstLineNotCp932(read.text);
     if (CResult<void, CBadLine> parsed = read.definition.Parse(read.text); !parsed)

@@ -58,8 +58,9 @@ unsigned char* CTargetWindows::Buffer(size_t which) {
         // A buffer for the window loaded, and one for each reading thread, each on a
         // page of its own: the system copies into an odd address at a third of the speed.
         const size_t align = CLargeBuffer::ALIGNMENT;
-        const size_t spacing =
-            (static_cast<size_t>(m_chunk + m_overlap) + align - 1) & ~(align - 1);
+        // No window is longer than the target: a small target gets a small buffer.
+        const uint64_t longest = std::max<uint64_t>(1, std::min(m_chunk + m_overlap, m_size));
+        const size_t spacing = (static_cast<size_t>(longest) + align - 1) & ~(align - 1);
         m_memory = CLargeBuffer(m_bufferCount * spacing);
         for (size_t k = 0; k < m_bufferCount; ++k)
             m_buffers.push_back(m_memory.Data() + k * spacing);

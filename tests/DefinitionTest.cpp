@@ -784,6 +784,24 @@ TEST_F(DefinitionFileTest, ReadsTheTextUpToTheFirstNul) {
     EXPECT_EQ(read->definition.GetEntryLine(0), 1);
 }
 
+TEST_F(DefinitionFileTest, ReadsEveryByteOfTextsAroundThePieceSize) {
+    // A small file is read in one piece and a large one in several: every length near
+    // the piece size, and a NUL byte as the last byte, gives the whole text.
+    for (const size_t length : {size_t{10}, size_t{65535}, size_t{65536}, size_t{65537},
+                                size_t{131072}, size_t{200001}}) {
+        std::string text = "[FORMAT]\r\n";
+        while (text.size() < length)
+            text += "some text of the template\r\n";
+        text.resize(length);
+        const auto read = ReadFile(text);
+        ASSERT_TRUE(read) << length;
+        EXPECT_EQ(read->text, text) << length;
+        const auto cut = ReadFile(text + std::string(1, '\0'));
+        ASSERT_TRUE(cut) << length;
+        EXPECT_EQ(cut->text, text) << length;
+    }
+}
+
 TEST_F(DefinitionFileTest, RefusesATextLongerThanTheBound) {
     // A long template of short lines: every line is good, the whole is too much.
     std::string text = "[FORMAT]\r\n";
