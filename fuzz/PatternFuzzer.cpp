@@ -8,11 +8,13 @@
 #include "engine/SearchError.h"
 #include "engine/internal/SearchRun.h"
 #include "scan/MultiPatternSearch.h"
+#include "scan/NearestCandidate.h"
 #include "scan/Pattern.h"
 #include "scan/internal/ByteHistogram.h"
 #include "scan/internal/PatternScanner.h"
 #include "tests/support/ReferencePatternSearch.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -57,6 +59,67 @@ std::unique_ptr<unsigned char[]> CopyImage(std::string_view bytes) {
     if (!bytes.empty())
         std::memcpy(image.get(), bytes.data(), bytes.size());
     return image;
+}
+
+// The nearest candidate of the pattern: bytes and marks as the image holds them, in the
+// search range, more than half the fixed bytes matching and never more than the best place
+// there; a pattern found whose fixed bytes all stand in distinct pairs has one matching whole.
+void CheckNearest(const CPattern& pattern, uint64_t start, bool forward, const unsigned char* image,
+                  uint64_t size, bool found) {
+    const CNearestQuery query{&pattern, start, forward};
+    const std::optional<CNearestCandidate> nearest =
+        FindNearestCandidates(std::span(&query, 1), size,
+                              [image](uint64_t offset, unsigned char* buffer, size_t count) {
+                                  std::memcpy(buffer, image + offset, count);
+                              })
+            .front();
+    const size_t n = pattern.Length();
+    // Whether every fixed byte is whole and in a pair of fixed bytes that occurs once in
+    // the pattern: then a place that holds every pair holds the whole pattern.
+    bool paired = n >= 2;
+    uint32_t fixed = 0;
+    std::vector<unsigned> pairs;
+    for (size_t k = 0; k < n; ++k) {
+        const unsigned char care = pattern.Care(k);
+        fixed += care != 0;
+        const bool left = k > 0 && pattern.Care(k - 1) == 0xFF;
+        const bool right = k + 1 < n && pattern.Care(k + 1) == 0xFF;
+        if (care != 0 && (care != 0xFF || (!left && !right)))
+            paired = false;
+        if (care == 0xFF && right)
+            pairs.push_back(pattern.bytes[k] | pattern.bytes[k + 1] << 8);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    paired =
+        paired && !pairs.empty() && std::adjacent_find(pairs.begin(), pairs.end()) == pairs.end();
+    if (found && paired) {
+        FUZZ_CHECK(nearest && nearest->matched == fixed);
+    }
+    if (!nearest)
+        return;
+    FUZZ_CHECK(n <= size && nearest->offset <= size - n);
+    const uint64_t first = std::min(start, size - n);
+    FUZZ_CHECK(forward ? nearest->offset >= first : nearest->offset <= first);
+    FUZZ_CHECK(nearest->fixed == fixed && nearest->matched * 2 > fixed);
+    FUZZ_CHECK(nearest->bytes.size() == n && nearest->differs.size() == n);
+    uint32_t matched = 0, best = 0;
+    for (size_t k = 0; k < n; ++k) {
+        FUZZ_CHECK(nearest->bytes[k] == image[nearest->offset + k]);
+        const unsigned char care = pattern.Care(k);
+        const bool same = (image[nearest->offset + k] & care) == (pattern.bytes[k] & care);
+        FUZZ_CHECK(nearest->differs[k] == (care != 0 && !same));
+        matched += care != 0 && same;
+    }
+    FUZZ_CHECK(matched == nearest->matched);
+    for (uint64_t p = forward ? first : 0; p <= (forward ? size - n : first); ++p) {
+        uint32_t here = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const unsigned char care = pattern.Care(k);
+            here += care != 0 && (image[p + k] & care) == (pattern.bytes[k] & care);
+        }
+        best = std::max(best, here);
+    }
+    FUZZ_CHECK(nearest->matched <= best);
 }
 
 void SplitTexts(std::string_view rest, std::string_view& texts, std::string_view& image) {
@@ -112,6 +175,7 @@ void SearchOne(uint8_t mode, const uint8_t* data, size_t size) {
                                              expected));
     if (found)
         FUZZ_CHECK(offset == expected);
+    CheckNearest(pattern, start, forward, image.get(), imageText.size(), found);
 }
 
 struct CQuery {
