@@ -466,4 +466,12 @@ TEST_F(ToolPresenterTest, CheckOfTheSecondSyntaxTellsFallbacksMissingSectionsAnd
     EXPECT_EQ(status["Zero EXPECT"], (std::pair<std::string, bool>{"EXPECT is 0", true}));
     EXPECT_EQ(status["Text PATTERN"],
               (std::pair<std::string, bool>{"no section named .text", true}));
+
+    // A definition in UTF-8 is said to be one, naming its first such line.
+    WriteText(definition, "[Magic]\r\nTYPE=PATTERN\r\n; \xE6\x97\xA5\xE6\x9C\xAC\r\n"
+                          "VALUE=7F 45 4C 46\r\n");
+    check = Open(ToolKind::Check, definition, target);
+    m_view.FinishWork(*check);
+    EXPECT_NE(m_view.detail.find("3"), std::string::npos) << m_view.detail;
+    EXPECT_NE(m_view.detail.find("932"), std::string::npos) << m_view.detail;
 }

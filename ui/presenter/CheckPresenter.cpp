@@ -172,7 +172,12 @@ void CCheckPresenter::ShowCheck() {
         m_rowEntries.push_back(line.entry);
     }
     SetTable(std::move(table));
-    SetDetail(std::string());
+    // A definition saved in another code page (UTF-8, as editors write it today) reads
+    // its names and texts wrong: said until a row is chosen.
+    SetDetail(outcome.notCp932Line == 0
+                  ? std::string()
+                  : Cp932ToUtf8(FormatMessage(MessageId::DefinitionNotCp932, m_language,
+                                              {std::to_string(outcome.notCp932Line)})));
 }
 
 std::string CCheckPresenter::RowDetail(const CToolTableRow& row) const {
