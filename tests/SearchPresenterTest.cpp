@@ -617,7 +617,12 @@ TEST_F(SearchPresenterTest, AToolOpensOnTheBoxesPathsOnceTheFilesItNeedsExist) {
         m_view.definition = row.definition;
         m_view.target = row.target;
         m_presenter->OnTool(row.kind);
-        if (*row.message) {
+        if (!ToolBuilt(row.kind)) {
+            // A build without the signature maker says so, whatever the paths.
+            EXPECT_EQ(m_view.messages,
+                      std::vector<std::string>{ToolNotBuiltMessage(row.kind, Language::Japanese)});
+            EXPECT_TRUE(m_view.tools.empty());
+        } else if (*row.message) {
             EXPECT_EQ(m_view.messages, std::vector<std::string>{row.message});
             EXPECT_TRUE(m_view.tools.empty());
         } else {

@@ -1,17 +1,11 @@
 // The tool windows' behaviour, apart from any toolkit: their tables and background work.
-#include "ui/presenter/ToolPresenter.h"
-#include "FixtureDefinitions.h"
-#include "definition/Definition.h"
-#include "platform/HexText.h"
-#include "scan/Pattern.h"
-#include "tests/support/ScratchFolder.h"
+#include "FakeToolView.h"
 #include "ui/presenter/BackgroundTask.h"
 #include "ui/presenter/ToolTable.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <deque>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -104,110 +98,6 @@ TEST(BackgroundTaskTest, AbandonCancelsAndWaits) {
 
 namespace {
 
-// A tool window that records what it is told to draw, answers its boxes in turn and
-// passes the work's end on as a view's event loop would, when the test waits for it.
-class CFakeToolView : public IToolView {
-public:
-    std::map<ToolField, std::string> fields;
-    CToolTable table;
-    std::string detail, clipboard;
-    std::map<ToolCommand, bool> enabled;
-    bool running = false, holdFirstProgress = false;
-    std::vector<std::string> messages, questions;
-    std::deque<bool> answers;                     // for the questions
-    std::deque<std::optional<std::string>> paths; // for the file dialogs
-    std::vector<ToolKind> opened;
-
-    std::string GetField(ToolField field) const override {
-        const auto found = fields.find(field);
-        return found == fields.end() ? std::string() : found->second;
-    }
-    void SetField(ToolField field, const std::string& text) override { fields[field] = text; }
-    void SetTable(const CToolTable& shown) override { table = shown; }
-    void SetDetail(const std::string& text) override { detail = text; }
-    void EnableCommand(ToolCommand command, bool on) override { enabled[command] = on; }
-    // As the views do: every button off while work runs, and on again after.
-    void ShowWorkRunning(bool isRunning) override {
-        running = isRunning;
-        for (const ToolCommand command : {ToolCommand::Run, ToolCommand::Repair, ToolCommand::Save,
-                                          ToolCommand::Copy, ToolCommand::Append})
-            enabled[command] = !isRunning;
-    }
-    void PostWorkProgress(int) override {
-        std::unique_lock lock(m_mutex);
-        m_progressed = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return !holdFirstProgress || m_released; });
-    }
-    void PostWorkEnded() override {
-        std::lock_guard lock(m_mutex);
-        m_ended = true;
-        m_changed.notify_all();
-    }
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    bool AskYesNo(const std::string& text) override {
-        questions.push_back(text);
-        const bool answer = !answers.empty() && answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        return answer;
-    }
-    std::optional<std::string> AskOpenPath(const CFileRequest&) override { return NextPath(); }
-    std::optional<std::string> AskSavePath(const CFileRequest&) override { return NextPath(); }
-    void CopyToClipboard(const std::string& text) override { clipboard = text; }
-    void OpenTool(ToolKind kind) override { opened.push_back(kind); }
-
-    void WaitForProgress() {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_progressed; });
-    }
-    void Release() {
-        std::lock_guard lock(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
-    }
-    // Waits for the end the work's thread posted and hands it to the presenter.
-    void FinishWork(CToolPresenter& presenter) {
-        {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_ended; });
-            m_ended = false;
-        }
-        presenter.OnWorkEnded();
-    }
-
-private:
-    std::optional<std::string> NextPath() {
-        std::optional<std::string> path = paths.empty() ? std::nullopt : paths.front();
-        if (!paths.empty())
-            paths.pop_front();
-        return path;
-    }
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_progressed = false, m_released = false, m_ended = false;
-};
-
-class ToolPresenterTest : public CScratchFolderTest {
-protected:
-    std::unique_ptr<CToolPresenter> Open(ToolKind kind, const std::string& definition,
-                                         const std::string& target) {
-        std::unique_ptr<CToolPresenter> presenter =
-            MakeToolPresenter(kind, m_view, {definition, target}, Language::English);
-        presenter->OnOpen();
-        return presenter;
-    }
-    // The cells of one column, row by row.
-    std::vector<std::string> Column(size_t column) const {
-        std::vector<std::string> cells;
-        for (const CToolTableRow& row : m_view.table.Rows())
-            cells.push_back(row.cells.at(column));
-        return cells;
-    }
-
-    CFakeToolView m_view;
-};
-
 // A target with a header 16 bytes in, found once, and a byte pair that repeats.
 const std::string CHECK_TARGET = std::string(16, '\xCC') +
                                  "\x7F"
@@ -264,8 +154,15 @@ TEST_F(ToolPresenterTest, CheckListsEveryEntryFailedFirstAndMarked) {
     EXPECT_NE(m_view.clipboard.find("Missing\tPATTERN\tnot found\t"), std::string::npos);
     check->OnSortBy(0);
     EXPECT_EQ(Column(0).front(), "Bad");
+    // Repair opens the repair window, where this build has one, and says so where not.
+    m_view.messages.clear();
     check->OnCommand(ToolCommand::Repair);
-    EXPECT_EQ(m_view.opened, std::vector<ToolKind>{ToolKind::Repair});
+    if (ToolBuilt(ToolKind::Repair)) {
+        EXPECT_EQ(m_view.opened, std::vector<ToolKind>{ToolKind::Repair});
+    } else {
+        EXPECT_TRUE(m_view.opened.empty());
+        EXPECT_EQ(m_view.messages.size(), 1u);
+    }
 }
 
 TEST_F(ToolPresenterTest, CheckOfAnUnreadableDefinitionSaysSoAndEscapeCancelsAChangingNothing) {
@@ -298,151 +195,6 @@ TEST_F(ToolPresenterTest, CheckOfAnUnreadableDefinitionSaysSoAndEscapeCancelsACh
     EXPECT_TRUE(m_view.table.Rows().empty());
     EXPECT_EQ(m_view.messages, std::vector<std::string>{});
     EXPECT_TRUE(check->OnEscape());
-}
-
-TEST_F(ToolPresenterTest, RepairTicksWhatItRepairedAndSavesOnlyTheTickedEntries) {
-    const std::string oldBuild = FixturePath("sigprog_v1.elf");
-    const std::string newBuild = FixturePath("sigprog_v2.elf");
-    std::vector<std::string> names;
-    const std::string definition = PathOf("old.wib");
-    const std::string original =
-        FixtureDefinition(oldBuild, {"checksum", "scale", "mix", "describe", "average"}, names);
-    WriteText(definition, original);
-    ASSERT_GE(names.size(), 3u);
-
-    std::unique_ptr<CToolPresenter> repair = Open(ToolKind::Repair, definition, newBuild);
-    EXPECT_FALSE(m_view.enabled[ToolCommand::Save]);
-    // An old build that names nothing is refused before any work.
-    m_view.fields[ToolField::OldBuild] = PathOf("none.elf");
-    repair->OnCommand(ToolCommand::Run);
-    ASSERT_EQ(m_view.messages.size(), 1u);
-    EXPECT_FALSE(m_view.running);
-
-    m_view.fields[ToolField::OldBuild] = oldBuild;
-    repair->OnCommand(ToolCommand::Run);
-    m_view.FinishWork(*repair);
-    ASSERT_EQ(m_view.table.Rows().size(), names.size());
-    size_t ticked = 0;
-    for (const CToolTableRow& row : m_view.table.Rows()) {
-        // Only a repaired entry has a box, and it starts ticked.
-        EXPECT_EQ(row.tickable, row.ticked);
-        EXPECT_EQ(row.marked, !row.tickable && row.cells[3].empty());
-        ticked += row.ticked;
-    }
-    ASSERT_GE(ticked, 2u) << m_view.table.AsText();
-    EXPECT_TRUE(m_view.enabled[ToolCommand::Save]);
-
-    // Untick the first repaired entry: Save writes the others' new patterns only.
-    const CToolTableRow* first = nullptr;
-    for (const CToolTableRow& row : m_view.table.Rows())
-        if (row.ticked && !first)
-            first = &row;
-    const std::string untickedName = first->cells[0];
-    repair->OnRowTicked(first->key, false);
-    repair->OnRowSelected(first->key);
-    EXPECT_NE(m_view.detail.find("New pattern:"), std::string::npos) << m_view.detail;
-
-    // Never over a build; over the definition only when the user says so.
-    m_view.messages.clear();
-    m_view.paths = {newBuild, definition, PathOf("new.wib")};
-    m_view.answers = {false};
-    repair->OnCommand(ToolCommand::Save);
-    EXPECT_EQ(m_view.messages.size(), 1u);
-    repair->OnCommand(ToolCommand::Save);
-    EXPECT_EQ(m_view.questions.size(), 1u);
-    EXPECT_EQ(ReadText(definition), original);
-    repair->OnCommand(ToolCommand::Save);
-    EXPECT_EQ(m_view.messages.size(), 1u) << "a save that succeeded said it failed";
-    const std::string saved = ReadText(PathOf("new.wib"));
-
-    // The saved definition: the unticked entry keeps its old VALUE line, every other
-    // repaired one finds its function in the new build.
-    CDefinition before, after;
-    ASSERT_TRUE(before.Parse(original));
-    ASSERT_TRUE(after.Parse(saved));
-    CFixtureImage file(newBuild);
-    const std::map<std::string, uint64_t> symbols = ReadSymbols(newBuild);
-    for (int i = 0; i < after.GetEntryCount(); ++i) {
-        const CValueEntry& entry = after.GetEntry(i);
-        const CToolTableRow* row = nullptr;
-        for (const CToolTableRow& line : m_view.table.Rows())
-            if (line.cells[0] == entry.GetName())
-                row = &line;
-        ASSERT_NE(row, nullptr);
-        if (entry.GetName() == untickedName || !row->ticked) {
-            EXPECT_EQ(entry.GetText(), before.GetEntry(i).GetText());
-            continue;
-        }
-        const CResult<CPattern, CPatternFailure> pattern = CompilePattern(entry.GetText());
-        ASSERT_TRUE(pattern);
-        uint64_t at = 0;
-        ASSERT_TRUE(FindPattern(reinterpret_cast<const unsigned char*>(file.bytes.data()),
-                                file.bytes.size(), *pattern, 0, true, at))
-            << entry.GetName();
-        EXPECT_EQ(at, file.Offset(symbols.at(entry.GetName()))) << entry.GetName();
-    }
-}
-
-TEST_F(ToolPresenterTest, MakeShowsTheEntryAndAppendsItOnlyWhenAskedAndOnlyOnce) {
-    const std::string build = FixturePath("sigprog_v2.elf");
-    const std::string definition = PathOf("offsets.wib");
-    const std::string original = "[Header]\r\nTYPE=PATTERN\r\nVALUE=7F 45 4C 46\r\n"
-                                 "[FORMAT]\r\n(Header:X)\r\n.\r\n";
-    WriteText(definition, original);
-    std::unique_ptr<CToolPresenter> make = Open(ToolKind::Make, definition, build);
-    EXPECT_EQ(m_view.fields[ToolField::Level], "1");
-    EXPECT_FALSE(m_view.enabled[ToolCommand::Append]);
-
-    // An address that is none is refused before any work.
-    m_view.fields[ToolField::Address] = "somewhere";
-    make->OnCommand(ToolCommand::Run);
-    ASSERT_EQ(m_view.messages.size(), 1u);
-    EXPECT_FALSE(m_view.running);
-
-    CFixtureImage file(build);
-    const uint64_t offset = file.Offset(ReadSymbols(build).at("weigh"));
-    m_view.fields[ToolField::Address] = Hex(offset);
-    m_view.fields[ToolField::Name] = "Weigh";
-    make->OnCommand(ToolCommand::Run);
-    m_view.FinishWork(*make);
-    ASSERT_NE(m_view.detail.find("\n[Weigh]\n"), std::string::npos) << m_view.detail;
-    EXPECT_TRUE(m_view.enabled[ToolCommand::Append]);
-    make->OnCommand(ToolCommand::Copy);
-    EXPECT_EQ(m_view.clipboard, m_view.detail);
-
-    // No to the question leaves the file; Yes appends the entry, found where it was
-    // made; a second time its name is taken.
-    m_view.messages.clear();
-    m_view.answers = {false, true, true};
-    make->OnCommand(ToolCommand::Append);
-    EXPECT_EQ(ReadText(definition), original);
-    make->OnCommand(ToolCommand::Append);
-    const std::string appended = ReadText(definition);
-    ASSERT_EQ(appended.rfind(original, 0), 0u);
-    CDefinition after;
-    ASSERT_TRUE(after.Parse(appended));
-    ASSERT_EQ(after.GetEntryCount(), 2);
-    EXPECT_EQ(after.GetEntry(1).GetName(), "Weigh");
-    const CResult<CPattern, CPatternFailure> pattern = CompilePattern(after.GetEntry(1).GetText());
-    ASSERT_TRUE(pattern);
-    uint64_t at = 0;
-    ASSERT_TRUE(FindPattern(reinterpret_cast<const unsigned char*>(file.bytes.data()),
-                            file.bytes.size(), *pattern, 0, true, at));
-    EXPECT_EQ(at, offset);
-    EXPECT_EQ(m_view.messages, std::vector<std::string>{});
-    make->OnCommand(ToolCommand::Append);
-    EXPECT_EQ(m_view.messages.size(), 1u);
-    EXPECT_EQ(ReadText(definition), appended);
-
-    // A make that fails leaves nothing to copy or append, whatever was made before.
-    m_view.fields[ToolField::Address] = "0x7FFFFFFF";
-    make->OnCommand(ToolCommand::Run);
-    m_view.FinishWork(*make);
-    EXPECT_EQ(m_view.messages.size(), 2u);
-    EXPECT_FALSE(m_view.enabled[ToolCommand::Append]);
-    EXPECT_FALSE(m_view.enabled[ToolCommand::Copy]);
-    EXPECT_TRUE(m_view.enabled[ToolCommand::Run]);
-    EXPECT_EQ(m_view.detail, "");
 }
 
 TEST_F(ToolPresenterTest, CheckOfTheSecondSyntaxTellsFallbacksMissingSectionsAndExpectations) {

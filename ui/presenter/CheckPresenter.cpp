@@ -50,8 +50,12 @@ void CCheckPresenter::OnOpen() {
 }
 
 void CCheckPresenter::Command(ToolCommand command) {
-    if (command == ToolCommand::Repair)
+    if (command != ToolCommand::Repair)
+        return;
+    if (ToolBuilt(ToolKind::Repair))
         m_view.OpenTool(ToolKind::Repair);
+    else
+        m_view.ShowMessage(ToolNotBuiltMessage(ToolKind::Repair, m_language));
 }
 
 void CCheckPresenter::ShowCheck() {

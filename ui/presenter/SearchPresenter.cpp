@@ -224,6 +224,10 @@ void CSearchPresenter::OnTool(ToolKind kind) {
     if (IsSearching())
         return;
     Guarded([&] {
+        if (!ToolBuilt(kind)) {
+            m_view.ShowMessage(ToolNotBuiltMessage(kind, m_language));
+            return;
+        }
         const CToolFiles files{m_view.GetDefinitionText(), m_view.GetTargetText()};
         if (kind != ToolKind::Make && !PathFileExists(files.definition)) {
             m_view.ShowMessage(FormatMessage(

@@ -5,8 +5,6 @@
 #include "ui/common/Texts.h"
 #include "ui/presenter/CheckPresenter.h"
 #include "ui/presenter/CommandGuard.h"
-#include "ui/presenter/MakePresenter.h"
-#include "ui/presenter/RepairPresenter.h"
 
 CToolPresenter::CToolPresenter(IToolView& view, CToolFiles files, Language language)
     : m_view(view), m_files(std::move(files)), m_language(language) {}
@@ -136,13 +134,16 @@ void CToolPresenter::SetDetail(std::string text) {
 
 std::unique_ptr<CToolPresenter> MakeToolPresenter(ToolKind kind, IToolView& view, CToolFiles files,
                                                   Language language) {
-    switch (kind) {
-    case ToolKind::Check:
+    if (kind == ToolKind::Check)
         return std::make_unique<CCheckPresenter>(view, std::move(files), language);
-    case ToolKind::Make:
-        return std::make_unique<CMakePresenter>(view, std::move(files), language);
-    case ToolKind::Repair:
-        break;
-    }
-    return std::make_unique<CRepairPresenter>(view, std::move(files), language);
+    return MakeSignatureToolPresenter(kind, view, std::move(files), language);
+}
+
+bool ToolBuilt(ToolKind kind) {
+    return kind == ToolKind::Check || SignatureToolsBuilt();
+}
+
+std::string ToolNotBuiltMessage(ToolKind kind, Language language) {
+    return FormatMessage(MessageId::CommandNotBuilt, language,
+                         {kind == ToolKind::Make ? "make" : "repair"});
 }

@@ -78,6 +78,16 @@ private:
     CBackgroundTask m_task;
 };
 
-// The presenter of a tool's window.
+// The presenter of a tool's window; nullptr for one this build does not have.
 std::unique_ptr<CToolPresenter> MakeToolPresenter(ToolKind kind, IToolView& view, CToolFiles files,
                                                   Language language = UserLanguage());
+// Whether this build has the tool: repair and make need the signature maker. When not,
+// the message that says so (CP932).
+bool ToolBuilt(ToolKind kind);
+std::string ToolNotBuiltMessage(ToolKind kind, Language language);
+
+// The repair and make windows' presenters (SignatureTools.cpp, or SignatureToolsMissing.cpp
+// in a build without the signature maker).
+std::unique_ptr<CToolPresenter> MakeSignatureToolPresenter(ToolKind kind, IToolView& view,
+                                                           CToolFiles files, Language language);
+bool SignatureToolsBuilt();
