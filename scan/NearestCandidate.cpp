@@ -38,6 +38,7 @@ public:
             if (m_anchor[value] < 0) {
                 m_anchor[value] = static_cast<int16_t>(k);
                 m_bits[value >> 6] |= uint64_t{1} << (value & 63);
+                m_pairs.push_back(static_cast<uint16_t>(value));
                 ++m_anchors;
             }
         }
@@ -57,6 +58,8 @@ public:
     }
 
     bool Active() const { return m_anchors > 0; }
+    // Its distinct anchor pairs.
+    const std::vector<uint16_t>& Pairs() const { return m_pairs; }
     // Adds its anchor pairs to a union of several queries'.
     void AddPairs(std::array<uint64_t, 1024>& pairs) const {
         for (size_t w = 0; w < pairs.size(); ++w)
@@ -117,6 +120,7 @@ private:
     const CPattern& m_pattern;
     std::array<uint64_t, 1024> m_bits{};   // the anchor pairs, for a look-up in a few KiB
     std::array<int16_t, 65536> m_anchor{}; // their places in the pattern (a line is short)
+    std::vector<uint16_t> m_pairs;
     size_t m_anchors = 0;
     uint64_t m_low = 0, m_high = 0;
     bool m_forward = true;
@@ -164,6 +168,21 @@ FindNearestCandidates(std::span<const CNearestQuery> queries, uint64_t size,
     std::array<uint64_t, 1024> any{};
     for (const CPlacer* placer : active)
         placer->AddPairs(any);
+    // The queries of each pair, so that a position is shown only to those that have its
+    // pair: the pairs of code are frequent, and many queries share few of them.
+    std::vector<uint32_t> firstUser(65536 + 1, 0);
+    for (const CPlacer* placer : active)
+        for (const uint16_t value : placer->Pairs())
+            ++firstUser[value + 1];
+    for (size_t value = 0; value < 65536; ++value)
+        firstUser[value + 1] += firstUser[value];
+    std::vector<CPlacer*> users(firstUser.back());
+    {
+        std::vector<uint32_t> next(firstUser.begin(), firstUser.end() - 1);
+        for (CPlacer* placer : active)
+            for (const uint16_t value : placer->Pairs())
+                users[next[value]++] = placer;
+    }
 
     // One pass: the pair at each position, seen by every query.
     std::vector<unsigned char> buffer(static_cast<size_t>(std::min<uint64_t>(PIECE, size)) + 1);
@@ -178,8 +197,8 @@ FindNearestCandidates(std::span<const CNearestQuery> queries, uint64_t size,
             // Most positions hold no query's pair: one test of the union tells.
             if ((pairs[value >> 6] >> (value & 63) & 1) == 0) [[likely]]
                 continue;
-            for (CPlacer* placer : active)
-                placer->See(base + j, value);
+            for (uint32_t u = firstUser[value]; u < firstUser[value + 1]; ++u)
+                users[u]->See(base + j, value);
         }
         base += length - 1; // the last byte read starts the next piece's first pair
     }
