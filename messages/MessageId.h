@@ -205,6 +205,7 @@ enum class MessageId : int {
     RepairNeighboursDisagree,
     RepairAnotherFunctionThere,
     RepairStringsDiffer,
+    RepairLookalikesBetweenNeighbours,
     RepairOtherCandidates,
     RepairDifferingBytes,
     CommandTakesNoArguments,

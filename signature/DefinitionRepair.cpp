@@ -225,6 +225,8 @@ const char* RepairRefusalCode(RepairRefusal refusal) {
         return "another-function-there";
     case RepairRefusal::StringsDiffer:
         return "strings-differ";
+    case RepairRefusal::LookalikesBetweenNeighbours:
+        return "lookalikes-between-neighbours";
     }
     return "";
 }

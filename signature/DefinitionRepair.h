@@ -45,20 +45,21 @@ enum class RepairMethod {
 // Why an entry was not repaired; the front end renders it with the result's details.
 enum class RepairRefusal {
     None,
-    MalformedPattern,      // the old pattern does not compile
-    NothingFound,          // no place found
-    NothingFoundWorkLimit, // none before the work budget was spent
-    NothingFoundRepeats,   // none: the bytes around the old place repeat
-    Uncertain,             // the candidate scores below the threshold
-    UncertainRepeats,      // ... and the bytes around it repeat
-    UncertainLookalikes,   // ... and functions near the old one look as alike
-    NoPatternFromStart,    // no pattern finds the candidate from the entry's START
-    LineTooLong,           // the new VALUE line would pass the reader's line limit
-    AnotherProgram,        // the new build is not a build of the old one's program
-    OffsetBytesDiffer,     // the bytes between the match and the value are not the old ones
-    NeighboursDisagree,    // the functions around the old place lie elsewhere around it
-    AnotherFunctionThere,  // another function of the old build went to the candidate
-    StringsDiffer,         // the candidate's code refers to other strings than the old code
+    MalformedPattern,            // the old pattern does not compile
+    NothingFound,                // no place found
+    NothingFoundWorkLimit,       // none before the work budget was spent
+    NothingFoundRepeats,         // none: the bytes around the old place repeat
+    Uncertain,                   // the candidate scores below the threshold
+    UncertainRepeats,            // ... and the bytes around it repeat
+    UncertainLookalikes,         // ... and functions near the old one look as alike
+    NoPatternFromStart,          // no pattern finds the candidate from the entry's START
+    LineTooLong,                 // the new VALUE line would pass the reader's line limit
+    AnotherProgram,              // the new build is not a build of the old one's program
+    OffsetBytesDiffer,           // the bytes between the match and the value are not the old ones
+    NeighboursDisagree,          // the functions around the old place lie elsewhere around it
+    AnotherFunctionThere,        // another function of the old build went to the candidate
+    StringsDiffer,               // the candidate's code refers to other strings than the old code
+    LookalikesBetweenNeighbours, // as many functions with its code around it, and no order
 };
 
 const char* RepairStatusName(RepairStatus status);

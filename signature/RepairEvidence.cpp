@@ -1,9 +1,11 @@
 #include "signature/internal/RepairEvidence.h"
 
 #include "signature/CallIndex.h"
+#include "signature/CodeTemplate.h"
 #include "signature/DataReferences.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -150,8 +152,10 @@ CNeighbourOrder MeasureNeighbourOrder(CRepairContext& context, uint64_t candidat
             continue;
         ++found;
         order.holdsAnother = order.holdsAnother || *at == candidate;
-        (*at < candidate && Consistent(place, candidate, *it, *at) ? order.beforeAgree
-                                                                   : order.beforeDisagree)++;
+        const bool agrees = *at < candidate && Consistent(place, candidate, *it, *at);
+        (agrees ? order.beforeAgree : order.beforeDisagree)++;
+        if (agrees && !order.nearestBefore)
+            order.nearestBefore = {*it, *at};
     }
     found = tried = 0;
     for (auto it = from; it != entries.end() && found < NEIGHBOURS_EACH_SIDE &&
@@ -165,12 +169,92 @@ CNeighbourOrder MeasureNeighbourOrder(CRepairContext& context, uint64_t candidat
             continue;
         ++found;
         order.holdsAnother = order.holdsAnother || *at == candidate;
-        (*at > candidate && Consistent(place, candidate, *it, *at) ? order.afterAgree
-                                                                   : order.afterDisagree)++;
+        const bool agrees = *at > candidate && Consistent(place, candidate, *it, *at);
+        (agrees ? order.afterAgree : order.afterDisagree)++;
+        if (agrees && !order.nearestAfter)
+            order.nearestAfter = {*it, *at};
     }
     order.agree = order.beforeAgree + order.afterAgree;
     order.disagree = order.beforeDisagree + order.afterDisagree;
     return order;
+}
+
+namespace {
+
+// Whether the pattern matches at offset.
+bool MatchesAt(const CSignatureFile& file, const CPattern& pattern, uint64_t offset) {
+    if (offset > file.size || pattern.Length() > file.size - offset)
+        return false;
+    for (size_t k = 0; k < pattern.Length(); ++k) {
+        if (((file.data[offset + k] ^ pattern.bytes[k]) & pattern.Care(k)) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Where the pattern matches strictly between two offsets, how often and which of them the
+// given place is (its rank, from 0; the count when it is none).
+void CountBetween(const CRepairContext& context, const CSignatureFile& file,
+                  const CPattern& pattern, uint64_t after, uint64_t before, uint64_t place,
+                  size_t& count, size_t& rank) {
+    count = 0;
+    rank = SIZE_MAX;
+    for (uint64_t at = after + 1; at < before; ++at) {
+        // A lookalike of a function is another function, not bytes inside one.
+        if (!MatchesAt(file, pattern, at) ||
+            (context.oldIsFunctionStart && at != place && !context.IsFunctionStart(file, at)))
+            continue;
+        if (at == place)
+            rank = count;
+        ++count;
+    }
+    if (rank == SIZE_MAX)
+        rank = count;
+}
+
+} // namespace
+
+CLookalikeOrder CompareLookalikes(CRepairContext& context, uint64_t candidate,
+                                  const CNeighbourOrder& order) {
+    CLookalikeOrder lookalikes;
+    const CSignatureFile& oldFile = context.oldFile;
+    const CSignatureFile& newFile = context.newFile;
+    if (!order.measured || !context.IsCode(newFile, candidate))
+        return lookalikes;
+    const uint64_t place = context.oldOffset;
+    uint64_t length = 0;
+    for (const CCodeToken& token :
+         context.tokens->Forward(oldFile, place, FUNCTION_HEAD_INSTRUCTIONS)) {
+        if (length + token.length > FUNCTION_HEAD_LENGTH)
+            break;
+        length += token.length;
+        if (EndsCodeFlow(token))
+            break;
+    }
+    if (length == 0)
+        return lookalikes;
+    const CCodeTemplate code =
+        BuildCodeTemplate(oldFile.data, oldFile.size, place, length, &*context.decoder,
+                          *oldFile.image, WildcardLevel::Balanced);
+    const CPattern head{code.bytes, code.mask};
+    // Code too plain (a lone return) matches anywhere: it tells nothing of lookalikes.
+    if (FixedBytes(head) < REPAIR_MIN_FIXED || !MatchesAt(newFile, head, candidate))
+        return lookalikes;
+    // The neighbours that bound each build's share of the family, or the reach around.
+    auto below = [](uint64_t at) { return at > NEIGHBOUR_REACH ? at - NEIGHBOUR_REACH : 0; };
+    const uint64_t oldFrom = order.nearestBefore ? order.nearestBefore->first : below(place);
+    const uint64_t newFrom = order.nearestBefore ? order.nearestBefore->second : below(candidate);
+    const uint64_t oldTo = order.nearestAfter ? order.nearestAfter->first : place + NEIGHBOUR_REACH;
+    const uint64_t newTo =
+        order.nearestAfter ? order.nearestAfter->second : candidate + NEIGHBOUR_REACH;
+    if (!context.budget.Spend((oldTo - oldFrom + newTo - newFrom) * head.Length() / 64 + 1))
+        return lookalikes;
+    CountBetween(context, oldFile, head, oldFrom, oldTo, place, lookalikes.oldCount,
+                 lookalikes.oldRank);
+    CountBetween(context, newFile, head, newFrom, newTo, candidate, lookalikes.newCount,
+                 lookalikes.newRank);
+    lookalikes.lookalikes = lookalikes.newCount > 1;
+    return lookalikes;
 }
 
 CStringEvidence CompareStrings(const CRepairContext& context, uint64_t candidate) {

@@ -42,6 +42,9 @@ std::string PatternAt(const CRepairContext& context, const CRepairRequest& reque
 
 namespace {
 
+// What names a place as surely as a jump to it (CRepairScorer::NamedStrength).
+constexpr int NAMED_BY_JUMP = 3;
+
 // Whether the old pattern's first match is confirmed as the entry's place by its code: as
 // alike as a sure place, of the old place's kind (a function's start for a function's
 // start), not in code that repeats, and no other place named more strongly; a match that
@@ -79,7 +82,6 @@ CRepairResult BuildRepairResult(CRepairContext& context, const CRepairScorer& sc
         method = RepairMethod::Unchanged;
         result.confidence = 0.3 + 0.7 * scorer.Likeness(*first.at);
     }
-    const std::optional<uint64_t> kept = first.unique ? first.at : std::nullopt;
     result.candidate = best;
     if (!best) {
         if (context.budget.IsSpent())
@@ -123,7 +125,20 @@ CRepairResult BuildRepairResult(CRepairContext& context, const CRepairScorer& sc
         result.evidenceAgainst = strings.other;
         return result;
     }
-    if (kept && *kept == *best) {
+    // Lookalikes of the old code between the neighbours (a family of functions made from
+    // one template, a clone an update added) are told apart by the neighbours' order, by
+    // a jump or calls that name the place, or by the imports its code calls; never by the
+    // bytes after the code, which belong to whatever function follows it.
+    const bool importNames = strings.importsSame > 0 && strings.importsOther == 0;
+    const CLookalikeOrder lookalikes = CompareLookalikes(context, *best, order);
+    if (!importNames && scorer.NamedStrength(*best) < NAMED_BY_JUMP &&
+        lookalikes.Contradicts(best == first.at, request.forward)) {
+        result.refusal = RepairRefusal::LookalikesBetweenNeighbours;
+        result.evidenceFor = lookalikes.oldCount;
+        result.evidenceAgainst = lookalikes.newCount;
+        return result;
+    }
+    if (first.unique && first.at == best) {
         result.status = RepairStatus::Kept;
         result.method = RepairMethod::Unchanged;
         result.newOffset = *best;

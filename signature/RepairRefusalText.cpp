@@ -81,6 +81,10 @@ std::string RepairRefusalMessage(const CRepairResult& result, Language language)
         return FormatMessage(MessageId::RepairStringsDiffer, language,
                              {candidate, std::to_string(result.evidenceAgainst),
                               std::to_string(result.evidenceFor)});
+    case RepairRefusal::LookalikesBetweenNeighbours:
+        return FormatMessage(MessageId::RepairLookalikesBetweenNeighbours, language,
+                             {candidate, std::to_string(result.evidenceAgainst),
+                              std::to_string(result.evidenceFor)});
     case RepairRefusal::AnotherProgram: {
         const CRepairShares& shares = result.shares;
         const long least = static_cast<long>(100 * CProgramLikeness::LEAST_SHARED + 0.5);

@@ -96,6 +96,16 @@ double CRepairScorer::WholeFunctionSimilarity(uint64_t candidate) const {
     return similarity >= WHOLE_FUNCTION_ALIKE ? similarity : 0;
 }
 
+bool CRepairScorer::CallBetween(uint64_t from, uint64_t to) const {
+    for (const CCodeToken& token : m_context.tokens->Forward(m_context.newFile, from, 8)) {
+        if (token.offset >= to)
+            break;
+        if (IsCall(token))
+            return true;
+    }
+    return false;
+}
+
 CRepairScorer::CScored* CRepairScorer::Insert(uint64_t at, RepairMethod method, bool exact,
                                               bool fromCodeBefore) {
     if (at >= m_context.newFile.size)
@@ -105,7 +115,11 @@ CRepairScorer::CScored* CRepairScorer::Insert(uint64_t at, RepairMethod method, 
     if (!place)
         return nullptr;
     const uint64_t candidate = *place;
-    const bool fromItsOwnCode = exact && !fromCodeBefore;
+    // A place taken back to a function's start over a call is not where the unique
+    // pattern matched: the match may start a block after a call that does not return, and
+    // the bytes before it end the block before; only its likeness may speak for it.
+    const bool fromItsOwnCode =
+        exact && !fromCodeBefore && (candidate == at || !CallBetween(candidate, at));
     auto found = m_candidates.find(candidate);
     if (found != m_candidates.end()) {
         if (method < found->second.method)

@@ -395,6 +395,11 @@ const Expected EXPECTED[] = {
      "%d 個)",
      "the best candidate, %s, refers to other strings than the old code: %d differ, %d are the "
      "same"},
+    {MessageId::RepairLookalikesBetweenNeighbours,
+     "最良の候補 %s の周りの関数の間に同じコードの関数があります: 新しいビルドに %d "
+     "個、古いビルドに %d 個あり、並び順ではどれか決められません",
+     "the best candidate, %s, has lookalikes between the functions around it: %d with its code "
+     "there in the new build, %d in the old, and their order does not tell which it is"},
     {MessageId::RepairOtherCandidates, "ほかの候補: %s", "other candidates: %s"},
     {MessageId::RepairDifferingBytes, "古いパターンと異なるバイト: %s",
      "bytes that differ from the old pattern: %s"},

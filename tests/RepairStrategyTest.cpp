@@ -739,6 +739,113 @@ TEST(RepairStrategyTest, APlaceWhoseCodeRefersToOtherStringsIsRefused) {
     }
 }
 
+// A function after the call that ends the block before it (a split-off part after a call
+// that does not return) may start right at the old code: a place taken back to the start
+// before the call only looks like it, and scores its likeness, not the unique pattern's.
+// A place taken back over new code of its own (no call) stays where the pattern put it.
+TEST(RepairStrategyTest, APlaceTakenBackOverACallScoresItsLikenessAlone) {
+    Bytes padding(16, 0xCC);
+    padding[0] = 0xC3;
+    const Bytes movabs = {0x48, 0xB8, 0x55, 0x44, 0x33, 0x22, 0x11, 0x00, 0x00, 0x00};
+    // mov rdi, rbx; call rel32: the end of the block before, in the new build only.
+    const Bytes endsWithCall = {0x48, 0x89, 0xDF, 0xE8, 0x10, 0x20, 0x00, 0x00};
+    for (bool overCall : {false, true}) {
+        SCOPED_TRACE(overCall);
+        Bytes oldBytes = Noise(4096, 1), newBytes = Noise(4096, 2);
+        Put(oldBytes, 1000, padding);
+        Put(oldBytes, 1016, FUNCTION);
+        Put(newBytes, 2000, padding);
+        Put(newBytes, 2016, overCall ? endsWithCall : movabs);
+        const uint64_t match = 2016 + (overCall ? endsWithCall : movabs).size();
+        Put(newBytes, match, FUNCTION);
+        CRepairRun run(oldBytes, newBytes, CodeArch::X64, 1016);
+        ASSERT_TRUE(run.context.oldIsFunctionStart);
+        run.scorer.Add(match, RepairMethod::Unchanged, true);
+        ASSERT_EQ(run.Best(), 2016u);
+        const double likeness = run.scorer.Likeness(2016);
+        if (overCall)
+            EXPECT_DOUBLE_EQ(run.Confidence(), likeness);
+        else
+            EXPECT_DOUBLE_EQ(run.Confidence(), 0.3 + 0.7 * likeness);
+    }
+}
+
+// Puts at `at` a member of a family of functions made from one template, as the
+// destructors of a family of classes are: lea rax, [rip+vtable]; mov [rcx], rax; ret, padded
+// to 16 bytes. Their code differs only in the displacement.
+void PutFamilyMember(Bytes& into, size_t at, uint32_t displacement) {
+    Bytes code = {0x48, 0x8D, 0x05, 0, 0, 0, 0, 0x48, 0x89, 0x01, 0xC3};
+    for (unsigned k = 0; k < 4; ++k)
+        code[3 + k] = static_cast<unsigned char>(displacement >> (8 * k));
+    code.resize(16, 0xCC);
+    Put(into, at, code);
+}
+
+// Puts at `at` a function of its own (FUNCTION with its own constant), padded to 48 bytes.
+void PutOwnFunction(Bytes& into, size_t at, unsigned char constant) {
+    Bytes code = FUNCTION;
+    code[21] = constant; // mov ecx, imm32
+    code.resize(48, 0xCC);
+    Put(into, at, code);
+}
+
+// A family member's old pattern was unique only by the bytes of the function after it.
+// A new build that adds a member of the family before that function gives the unique
+// match to the new member, and the old code shifted past the member's end finds it too:
+// the neighbours on each side, found again, hold two members where the old build had
+// one, the match the second of them, so nothing but those trailing bytes names it and the
+// entry is refused. Without the added member it is kept.
+TEST(RepairStrategyTest, AFamilyMemberIsToldFromItsLookalikesByItsNeighboursOrNotAtAll) {
+    for (bool added : {false, true}) {
+        SCOPED_TRACE(added);
+        Bytes oldBytes = Noise(8192, 1), newBytes = Noise(8192, 2);
+        Bytes end(16, 0xCC);
+        end[0] = 0xC3;
+        Put(oldBytes, 0xFF0, end);
+        PutOwnFunction(oldBytes, 0x1000, 0x11);
+        PutFamilyMember(oldBytes, 0x1030, 0x1000);
+        PutOwnFunction(oldBytes, 0x1040, 0x22);
+        PutOwnFunction(oldBytes, 0x1070, 0x33);
+        Put(newBytes, 0x10F0, end);
+        PutOwnFunction(newBytes, 0x1100, 0x11);
+        PutFamilyMember(newBytes, 0x1130, 0x2000);
+        const size_t after = added ? 0x1150 : 0x1140;
+        if (added)
+            PutFamilyMember(newBytes, 0x1140, 0x3000);
+        PutOwnFunction(newBytes, after, 0x22);
+        PutOwnFunction(newBytes, after + 0x30, 0x33);
+        CElfBuffer oldBuild(oldBytes), newBuild(newBytes);
+        ASSERT_TRUE(oldBuild.image.IsMapped());
+        CRepairOptions options;
+        options.arch = CodeArch::X64;
+        // The member, its padding and the start of the function after it.
+        const std::string pattern = "48 8D 05 ?? ?? ?? ?? 48 89 01 C3 CC CC CC CC CC 55 48 89 E5";
+        // The member alone: in the new build it matches twice, and the old code shifted
+        // past its end (into the function after it) finds the added member alone.
+        const std::string alone = "48 8D 05 ?? ?? ?? ?? 48 89 01 C3";
+        const std::vector<CRepairResult> results = RepairPatterns(
+            oldBuild.view, newBuild.view,
+            {{"D1", pattern, 0, true, 0x1030}, {"D2", alone, 0, true, 0x1030}}, options);
+        ASSERT_EQ(results.size(), 2u);
+        for (const CRepairResult& result : results) {
+            SCOPED_TRACE(result.name);
+            if (!added) {
+                EXPECT_EQ(result.status, RepairStatus::Kept) << RepairRefusalCode(result.refusal);
+                EXPECT_EQ(result.newOffset, 0x1130u);
+                continue;
+            }
+            EXPECT_EQ(result.status, RepairStatus::NotRepaired);
+            EXPECT_FALSE(result.newOffset);
+            EXPECT_EQ(result.refusal, RepairRefusal::LookalikesBetweenNeighbours);
+            EXPECT_EQ(result.candidate, 0x1140u);
+            EXPECT_EQ(result.evidenceFor, 1u);     // members between the neighbours, old
+            EXPECT_EQ(result.evidenceAgainst, 2u); // and new
+            EXPECT_NE(RepairRefusalMessage(result, Language::English).find("2 with its code"),
+                      std::string::npos);
+        }
+    }
+}
+
 TEST(RepairStrategyTest, CodeThatRepeatsIsNeverCertain) {
     CRepairRun run(Bytes(8192, 0), Bytes(8192, 0), CodeArch::X64, 4096);
     run.scorer.Add(4000, RepairMethod::Alignment, false);

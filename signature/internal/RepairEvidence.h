@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 // What the functions around the old place say of a candidate: the functions nearest the
 // old place on each side in the old build (after a return or jump and padding, or called),
@@ -16,6 +18,8 @@ struct CNeighbourOrder {
     bool holdsAnother = false; // one of them went to the candidate itself
     bool measured = false;     // code of a PE or ELF image: the neighbours were looked for
     size_t beforeAgree = 0, beforeDisagree = 0, afterAgree = 0, afterDisagree = 0;
+    // The nearest neighbour on each side that agrees: its old and its new place.
+    std::optional<std::pair<uint64_t, uint64_t>> nearestBefore, nearestAfter;
 
     // Several neighbours against the candidate and few for it (a function rewritten by an
     // update moves its neighbours a little on its own), or the candidate is another old
@@ -42,6 +46,38 @@ constexpr uint64_t NEIGHBOUR_REACH = 4096;
 // differ by at most d / NEIGHBOUR_GROWTH + NEIGHBOUR_SLACK_BYTES.
 constexpr uint64_t NEIGHBOUR_GROWTH = 4;
 constexpr uint64_t NEIGHBOUR_SLACK_BYTES = 128;
+
+// What the lookalikes of the old code say of a candidate. Functions made from one template
+// (the destructors of a family of classes, accessors of one structure, generated code)
+// have the same code to their first return or jump; a pattern that was unique in the old
+// build was so only by the bytes of the functions after it, and a new build that places
+// another member of the family before that function gives the pattern's match, or code
+// shifted or aligned from it, to that member. The code to the first return or jump
+// (memory displacements as wildcards) is looked for between the nearest neighbours found
+// again on each side (or within NEIGHBOUR_REACH where none is): in both builds it must
+// match as often there, the candidate being the same of them as the old place was.
+// Otherwise nothing but likeness tells the candidate from its lookalikes.
+struct CLookalikeOrder {
+    bool lookalikes = false; // the candidate's code matches elsewhere between its neighbours
+    size_t oldCount = 0, newCount = 0; // matches between the neighbours in each build
+    size_t oldRank = 0, newRank = 0;   // which of them the old place and the candidate are
+
+    // Whether the candidate is not shown to be the old place's member of the family.
+    // firstOfOldPattern: it is the old pattern's first match, which a definition finds
+    // (counted in its direction, forward or not) as it found the old place; where the
+    // family grew, that match still counts as the same member counted from that side.
+    bool Contradicts(bool firstOfOldPattern, bool forward) const {
+        if (!lookalikes)
+            return false;
+        if (oldCount == newCount)
+            return oldRank != newRank;
+        return !firstOfOldPattern ||
+               (forward ? oldRank != newRank : oldCount - oldRank != newCount - newRank);
+    }
+};
+
+CLookalikeOrder CompareLookalikes(CRepairContext& context, uint64_t candidate,
+                                  const CNeighbourOrder& order);
 
 // What the strings the code refers to say of a candidate: the C strings that the code
 // from the old place (to its first return or jump, at most STRING_INSTRUCTIONS) points at

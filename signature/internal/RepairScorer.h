@@ -138,6 +138,8 @@ private:
     };
     CVerdict Judge() const;
     double Similarity(uint64_t candidate) const;
+    // Whether a call lies in the new build's code from one offset up to another.
+    bool CallBetween(uint64_t from, uint64_t to) const;
     // When the old place starts a function: how alike the old code is to the functions
     // near it in the old build. As alike, their new places are rivals to one found by
     // likeness alone.
