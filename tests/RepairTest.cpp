@@ -2,7 +2,7 @@
 // must land on the same function in version 2 (the symbol tables are the truth); the
 // written definition differs from the original only in the VALUE of repaired entries;
 // bad inputs give a message and an exit status and write nothing.
-#include "FixturePrograms.h"
+#include "FixtureDefinitions.h"
 #include "ProcessRunner.h"
 #include "image/ExecutableImage.h"
 #include "signature/EntryText.h"
@@ -22,21 +22,6 @@
 #include <vector>
 
 namespace {
-
-struct CImageFile {
-    std::string bytes;
-    CExecutableImage image;
-
-    explicit CImageFile(const std::string& path) : bytes(ReadWholeFile(path)) {
-        CMemoryByteSource source(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                 bytes.size());
-        static_cast<void>(image.Parse(source));
-    }
-    uint64_t Offset(uint64_t va) const {
-        CAddressResult at = image.VaToOffset(va);
-        return at ? at->offset : 0;
-    }
-};
 
 // One line of the JSON report, read by field.
 struct CJsonLine {
@@ -69,26 +54,6 @@ std::map<std::string, CJsonLine> ReadJson(const std::string& out) {
     return lines;
 }
 
-// A single PATTERN entry that finds the function in the build, or none when make
-// needs more than one entry for it.
-std::optional<std::string> PatternFor(const CImageFile& file, uint64_t offset) {
-    const auto* data = reinterpret_cast<const unsigned char*>(file.bytes.data());
-    CPairIndex index(data, file.bytes.size());
-    const CSignatureFile view{data, file.bytes.size(), &file.image, &index};
-    CMakeOptions options;
-    options.arch = ArchOfImage(file.image);
-    CMakeResult made = MakeSignature(view, offset, options);
-    if (!made || made->start != offset || made->throughReference)
-        return std::nullopt;
-    std::string text;
-    for (size_t k = 0; k < made->pattern.Length(); ++k) {
-        char byte[4];
-        std::snprintf(byte, sizeof byte, k ? " %02X" : "%02X", made->pattern.bytes[k]);
-        text += made->pattern.mask[k] ? byte : (k ? " ??" : "??");
-    }
-    return text;
-}
-
 const char* const FUNCTIONS[] = {"checksum", "scale",       "mix",    "describe", "fill_bss",
                                  "average",  "count_words", "report", "classify", "weigh"};
 
@@ -103,20 +68,7 @@ protected:
 
     // A definition for the functions of the old build, CR LF, one entry each.
     std::string Definition(const std::string& oldBuild, std::vector<std::string>& names) {
-        CImageFile file(oldBuild);
-        const std::map<std::string, uint64_t> symbols = ReadSymbols(oldBuild);
-        std::string text = "; made for " + oldBuild + "\r\n";
-        for (const char* name : FUNCTIONS) {
-            std::optional<std::string> pattern = PatternFor(file, file.Offset(symbols.at(name)));
-            if (!pattern)
-                continue;
-            names.push_back(name);
-            text += std::string("[") + name + "]\r\nTYPE=PATTERN\r\nVALUE=" + *pattern + "\r\n";
-        }
-        text += "[FORMAT]\r\n";
-        for (const std::string& name : names)
-            text += name + "=(" + name + ":X)\r\n";
-        return text + ".\r\n";
+        return FixtureDefinition(oldBuild, {std::begin(FUNCTIONS), std::end(FUNCTIONS)}, names);
     }
 };
 
@@ -141,7 +93,7 @@ TEST_F(RepairTest, EveryEntryLandsOnItsFunctionInTheNewBuild) {
             Cli({"repair", "--json", "-o", repaired, definition, oldBuild, newBuild});
         EXPECT_EQ(run.status, 0) << run.out << run.err;
 
-        const CImageFile newFile(newBuild);
+        const CFixtureImage newFile(newBuild);
         const std::map<std::string, uint64_t> symbols = ReadSymbols(newBuild);
         std::map<std::string, CJsonLine> report = ReadJson(run.out);
         unsigned repairedCount = 0;
@@ -166,11 +118,11 @@ TEST_F(RepairTest, EveryEntryLandsOnItsFunctionInTheNewBuild) {
 TEST_F(RepairTest, WritesOnlyTheValuesOfRepairedEntries) {
     const std::string oldBuild = FixturePath("sigprog_v1.elf");
     const std::string newBuild = FixturePath("sigprog_v2.elf");
-    CImageFile file(oldBuild);
+    CFixtureImage file(oldBuild);
     const std::map<std::string, uint64_t> symbols = ReadSymbols(oldBuild);
-    const std::optional<std::string> scale = PatternFor(file, file.Offset(symbols.at("scale")));
+    const std::optional<std::string> scale = FixturePattern(file, file.Offset(symbols.at("scale")));
     const std::optional<std::string> checksum =
-        PatternFor(file, file.Offset(symbols.at("checksum")));
+        FixturePattern(file, file.Offset(symbols.at("checksum")));
     ASSERT_TRUE(scale && checksum);
     const std::string head = "; \x83\x65\x83\x58\x83\x67 \x92\x6c\x82\xf0\x92\x54\x82\xb7\r\n"
                              "\r\n[SETTING]\r\nENDIAN=LITTLE\r\n\r\n"
@@ -200,9 +152,9 @@ TEST_F(RepairTest, WritesOnlyTheValuesOfRepairedEntries) {
 TEST_F(RepairTest, SecondSyntaxKeepsItsKeys) {
     const std::string oldBuild = FixturePath("sigprog_v1.elf");
     const std::string newBuild = FixturePath("sigprog_v2.elf");
-    CImageFile file(oldBuild);
+    CFixtureImage file(oldBuild);
     const std::map<std::string, uint64_t> symbols = ReadSymbols(oldBuild);
-    const std::optional<std::string> scale = PatternFor(file, file.Offset(symbols.at("scale")));
+    const std::optional<std::string> scale = FixturePattern(file, file.Offset(symbols.at("scale")));
     ASSERT_TRUE(scale);
     std::string pasted, mask;
     for (size_t k = 0; k + 1 < scale->size(); k += 3) {
@@ -286,7 +238,7 @@ TEST_F(RepairTest, NeverAWrongPlaceOnDistantOrUnrelatedBuilds) {
             WriteText(definition, Definition(oldBuild, names));
             ProcessResult run = Cli({"repair", "--json", definition, oldBuild, newBuild});
             EXPECT_EQ(run.status, 1) << run.out << run.err;
-            const CImageFile newFile(newBuild);
+            const CFixtureImage newFile(newBuild);
             const std::map<std::string, uint64_t> symbols = ReadSymbols(newBuild);
             std::map<std::string, CJsonLine> report = ReadJson(run.out);
             for (const std::string& name : names) {
@@ -335,7 +287,7 @@ TEST_F(RepairTest, AnotherProgramGetsNoPlaceEvenWhereItHasALookalike) {
         EXPECT_FALSE(line.Field("detail").empty()) << line.text;
         EXPECT_EQ(line.Field("refusal"), "another-program") << line.text;
     }
-    const CImageFile newFile(newBuild);
+    const CFixtureImage newFile(newBuild);
     const CJsonLine& weigh = report["weigh"];
     EXPECT_EQ(weigh.Field("candidate"),
               std::to_string(newFile.Offset(ReadSymbols(newBuild).at("tally"))))

@@ -1,7 +1,7 @@
 // Patterns made by "wib2-cli make", checked through "wib2-cli --check" against the
 // symbol tables of the fixture programs; wildcards per instruction; output forms; bad
 // inputs.
-#include "FixturePrograms.h"
+#include "FixtureDefinitions.h"
 #include "ProcessRunner.h"
 #include "image/ExecutableImage.h"
 #include "platform/HexText.h"
@@ -26,23 +26,8 @@
 
 namespace {
 
-struct CImageFile {
-    std::string bytes;
-    CExecutableImage image;
-
-    explicit CImageFile(const std::string& path) : bytes(ReadWholeFile(path)) {
-        CMemoryByteSource source(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                 bytes.size());
-        static_cast<void>(image.Parse(source));
-    }
-    uint64_t Offset(uint64_t va) const {
-        CAddressResult at = image.VaToOffset(va);
-        return at ? at->offset : 0;
-    }
-};
-
 // The functions of a fixture: code symbols whose address lies in code.
-std::vector<CFixtureSymbol> Functions(const std::string& path, const CImageFile& file) {
+std::vector<CFixtureSymbol> Functions(const std::string& path, const CFixtureImage& file) {
     std::vector<CFixtureSymbol> functions;
     for (const CFixtureSymbol& symbol : ReadFixtureSymbols(path)) {
         if ((symbol.type != 'T' && symbol.type != 't') || symbol.name[0] == '.')
@@ -114,7 +99,7 @@ TEST_F(SignatureTest, EveryFunctionIsFoundOnceAtItsAddress) {
             continue;
         SCOPED_TRACE(fixture);
         const std::string path = FixturePath(fixture);
-        CImageFile file(path);
+        CFixtureImage file(path);
         const auto* data = reinterpret_cast<const unsigned char*>(file.bytes.data());
         CPairIndex index(data, file.bytes.size());
         const CSignatureFile view{data, file.bytes.size(), &file.image, &index};
@@ -166,7 +151,7 @@ TEST_F(SignatureTest, AlsoMakesPatternsThatSurviveBothBuilds) {
             continue;
         SCOPED_TRACE(oldName);
         const std::string oldPath = FixturePath(oldName), newPath = FixturePath(newName);
-        CImageFile oldFile(oldPath), newFile(newPath);
+        CFixtureImage oldFile(oldPath), newFile(newPath);
         std::map<std::string, uint64_t> oldSymbols = ReadSymbols(oldPath);
         std::map<std::string, uint64_t> newSymbols = ReadSymbols(newPath);
         for (const char* function : {"checksum", "describe", "count_words", "report", "fill_bss",
@@ -200,7 +185,7 @@ TEST_F(SignatureTest, AlsoTakesSeveralBuilds) {
         SCOPED_TRACE(kind);
         std::vector<uint64_t> expected;
         for (const std::string& path : paths)
-            expected.push_back(CImageFile(path).Offset(ReadSymbols(path)["checksum"]));
+            expected.push_back(CFixtureImage(path).Offset(ReadSymbols(path)["checksum"]));
         ProcessResult made = Cli({"make", "--name", "A", "--also", paths[1], "--also", paths[2],
                                   paths[0], "va:" + Hex(ReadSymbols(paths[0])["checksum"])});
         ASSERT_EQ(made.status, 0) << made.err;
@@ -211,7 +196,7 @@ TEST_F(SignatureTest, AlsoTakesSeveralBuilds) {
 
 // The instruction whose relative target (branch or rip-relative operand) is the VA
 // wanted, searched in the function from its start.
-std::optional<uint64_t> FindReference(const CImageFile& file, uint64_t functionVa,
+std::optional<uint64_t> FindReference(const CFixtureImage& file, uint64_t functionVa,
                                       uint64_t targetVa) {
     CInstructionDecoder decoder(CodeArch::X64);
     const auto* data = reinterpret_cast<const unsigned char*>(file.bytes.data());
@@ -237,7 +222,7 @@ TEST_F(SignatureTest, FollowGivesTheTargetOfTheInstruction) {
             continue;
         SCOPED_TRACE(fixture);
         const std::string path = FixturePath(fixture);
-        CImageFile file(path);
+        CFixtureImage file(path);
         std::map<std::string, uint64_t> symbols = ReadSymbols(path);
         const uint64_t base = file.image.ImageBase();
         struct Case {
@@ -279,7 +264,7 @@ TEST_F(SignatureTest, FollowGivesTheTargetOfTheInstruction) {
 // Two copies of the same code, each after different instructions: a pattern from the
 // address cannot tell them apart, one from an instruction before it can.
 TEST_F(SignatureTest, StartsBeforeTheAddressWhenItMustAndSaysSo) {
-    CImageFile fixture(FixturePath("sigprog_v1.elf"));
+    CFixtureImage fixture(FixturePath("sigprog_v1.elf"));
     const std::string code = fixture.bytes.substr(
         fixture.Offset(ReadSymbols(FixturePath("sigprog_v1.elf"))["checksum"]), 80);
     std::string raw = std::string(64, '\xCC') + "\x90\x90\x90" + code + std::string(64, '\xCC') +
@@ -294,7 +279,7 @@ TEST_F(SignatureTest, StartsBeforeTheAddressWhenItMustAndSaysSo) {
 
 // Which bytes of an instruction each level turns into wildcards ('x' kept, '?' wild).
 TEST(WildcardTest, LevelsWildcardTheFieldsTheyName) {
-    CImageFile nopie(FixturePath("sigprog_v1_nopie.elf")); // image base 0x400000
+    CFixtureImage nopie(FixturePath("sigprog_v1_nopie.elf")); // image base 0x400000
     ASSERT_EQ(nopie.image.ImageBase(), 0x400000u);
     struct Case {
         const char* what;
@@ -386,7 +371,7 @@ TEST_F(SignatureTest, OneLineFormsSayTheSameAsTheEntry) {
     // A call: its target is a wildcard, and "E8" alone is not unique.
     std::map<std::string, uint64_t> symbols = ReadSymbols(path);
     std::optional<uint64_t> call =
-        FindReference(CImageFile(path), symbols["main"], symbols["checksum"]);
+        FindReference(CFixtureImage(path), symbols["main"], symbols["checksum"]);
     ASSERT_TRUE(call);
     const std::string va = Hex(*call);
     ProcessResult made = Cli({"make", "--format", "all", path, va});
@@ -509,7 +494,7 @@ TEST_F(SignatureTest, RvaAndVaComeFromTheFilesHeaders) {
         if (!Available(path))
             continue;
         SCOPED_TRACE(fixture);
-        const CImageFile file(path);
+        const CFixtureImage file(path);
         const uint64_t va = ReadSymbols(path)["checksum"];
         MakeAndCheck(path, "va:" + Hex(va), va - file.image.ImageBase(), {"--rva"});
         MakeAndCheck(path, "va:" + Hex(va), va, {"--va"});
@@ -556,7 +541,7 @@ TEST_F(SignatureTest, ElfImageBaseIsOneRuleForReaderAndEntries) {
         SCOPED_TRACE(c.what);
         const std::string path = PathOf("aligned.elf");
         WriteText(path, withAlign(ReadWholeFile(original), c.load, c.align));
-        const CImageFile file(path);
+        const CFixtureImage file(path);
         ASSERT_TRUE(file.image.IsMapped());
         MakeAndCheck(path, "va:" + Hex(va), va - file.image.ImageBase(), {"--rva"});
         MakeAndCheck(path, "va:" + Hex(va), va, {"--va"});
@@ -664,7 +649,7 @@ TEST_F(SignatureTest, AlsoTakesEachFileOnce) {
 TEST_F(SignatureTest, AddressesFromAListMakeOneDefinition) {
     const std::string elf = FixturePath("sigprog_v1.elf");
     std::map<std::string, uint64_t> symbols = ReadSymbols(elf);
-    const CImageFile file(elf);
+    const CFixtureImage file(elf);
     const std::vector<std::string> functions = {"checksum", "classify", "describe", "mix"};
     std::string list = "# functions of the fixture\n\n";
     for (const std::string& name : functions) // as nm prints them
@@ -721,7 +706,7 @@ TEST_F(SignatureTest, AddressesFromAListMakeOneDefinition) {
 TEST_F(SignatureTest, AlsoMatchesOnTheSameFunction) {
     const std::string v1 = FixturePath("sigprog_v1.elf");
     std::map<std::string, uint64_t> symbols = ReadSymbols(v1);
-    const CImageFile file(v1);
+    const CFixtureImage file(v1);
     const uint64_t checksum = file.Offset(symbols["checksum"]);
     const uint64_t describe = file.Offset(symbols["describe"]);
     std::string other = ReadWholeFile(v1);
@@ -755,7 +740,7 @@ TEST_F(SignatureTest, FragilePatternsWarnAndMinLengthLengthensThem) {
 // lone LF would stay inside the line before, and the entries would vanish.
 TEST_F(SignatureTest, EntriesAppendedToADefinitionAreRead) {
     const std::string elf = FixturePath("sigprog_v1.elf");
-    CImageFile file(elf);
+    CFixtureImage file(elf);
     const uint64_t va = ReadSymbols(elf)["checksum"];
     ProcessResult made = Cli({"make", "--name", "A", elf, "va:" + Hex(va)});
     ASSERT_EQ(made.status, 0) << made.err;
@@ -811,7 +796,7 @@ TEST_F(SignatureTest, CheckAndJsonGiveSectionRvaAndVa) {
             continue;
         SCOPED_TRACE(fixture);
         const std::string path = FixturePath(fixture);
-        CImageFile file(path);
+        CFixtureImage file(path);
         const uint64_t va = ReadSymbols(path)["wib2_marker"];
         const uint64_t rva = va - file.image.ImageBase();
         const char* section = IsPeFixture(fixture) ? ".rdata" : ".rodata";
@@ -847,7 +832,7 @@ namespace {
 // A memory dump made from a fixture as a process holds it: every section (or loadable
 // segment) at its RVA, the gaps between them zeros. zeroBase also clears the PE
 // optional header's image base, as some dumpers leave it.
-std::string MappedDump(const CImageFile& file, bool zeroBase = false) {
+std::string MappedDump(const CFixtureImage& file, bool zeroBase = false) {
     uint64_t size = 0;
     for (const CImageSection& mapping : file.image.Mappings())
         size = std::max(size, mapping.rva + mapping.virtualSize);
@@ -874,7 +859,7 @@ TEST_F(SignatureTest, MappedDumpsAreReadByRva) {
             continue;
         SCOPED_TRACE(fixture);
         const std::string path = FixturePath(fixture);
-        CImageFile file(path);
+        CFixtureImage file(path);
         const uint64_t base = file.image.ImageBase();
         const uint64_t va = ReadSymbols(path)["checksum"];
         const uint64_t rva = va - base;
@@ -915,8 +900,8 @@ TEST_F(SignatureTest, MappedDumpsAreReadByRva) {
         const std::string newer = std::string(fixture).replace(9, 1, "2");
         const std::string newPath = FixturePath(newer);
         const uint64_t newRva =
-            ReadSymbols(newPath)["checksum"] - CImageFile(newPath).image.ImageBase();
-        WriteText(PathOf("new.bin"), MappedDump(CImageFile(newPath)));
+            ReadSymbols(newPath)["checksum"] - CFixtureImage(newPath).image.ImageBase();
+        WriteText(PathOf("new.bin"), MappedDump(CFixtureImage(newPath)));
         WriteText(dump, MappedDump(file));
         ProcessResult repaired =
             Cli({"repair", "--json", "--mapped", definition, dump, PathOf("new.bin")});
