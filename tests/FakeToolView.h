@@ -1,6 +1,7 @@
 #pragma once
 
 // A tool window for the presenter's tests, and the fixture that opens tools on it.
+#include "PostedWork.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/presenter/ToolPresenter.h"
 #include "ui/presenter/ToolView.h"
@@ -22,7 +23,8 @@ public:
     CToolTable table;
     std::string detail, clipboard;
     std::map<ToolCommand, bool> enabled;
-    bool running = false, holdFirstProgress = false;
+    bool running = false;
+    CPostedWork work; // what the work's threads posted
     std::vector<std::string> messages, questions;
     std::deque<bool> answers;                     // for the questions
     std::deque<std::optional<std::string>> paths; // for the file dialogs
@@ -43,17 +45,8 @@ public:
                                           ToolCommand::Copy, ToolCommand::Append})
             enabled[command] = !isRunning;
     }
-    void PostWorkProgress(int) override {
-        std::unique_lock lock(m_mutex);
-        m_progressed = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return !holdFirstProgress || m_released; });
-    }
-    void PostWorkEnded() override {
-        std::lock_guard lock(m_mutex);
-        m_ended = true;
-        m_changed.notify_all();
-    }
+    void PostWorkProgress(int) override { work.Progressed(); }
+    void PostWorkEnded() override { work.Ended(); }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     bool AskYesNo(const std::string& text) override {
         questions.push_back(text);
@@ -67,22 +60,9 @@ public:
     void CopyToClipboard(const std::string& text) override { clipboard = text; }
     void OpenTool(ToolKind kind) override { opened.push_back(kind); }
 
-    void WaitForProgress() {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_progressed; });
-    }
-    void Release() {
-        std::lock_guard lock(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
-    }
     // Waits for the end the work's thread posted and hands it to the presenter.
     void FinishWork(CToolPresenter& presenter) {
-        {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_ended; });
-            m_ended = false;
-        }
+        work.WaitForEnd();
         presenter.OnWorkEnded();
     }
 
@@ -93,9 +73,6 @@ private:
             paths.pop_front();
         return path;
     }
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_progressed = false, m_released = false, m_ended = false;
 };
 
 class ToolPresenterTest : public CScratchFolderTest {

@@ -1,6 +1,7 @@
 // The dialog's behaviour, apart from any toolkit: the presenter driven through a fake
 // view that records what it is told to draw and answers the file dialogs.
 #include "ui/presenter/SearchPresenter.h"
+#include "PostedWork.h"
 #include "engine/FileSearch.h"
 #include "messages/MessageCatalog.h"
 #include "platform/File.h"
@@ -60,48 +61,19 @@ public:
     }
 
     // A search in the background: what the controls show, and what its threads posted.
-    // holdFirstProgress keeps the search at its first progress report until Release.
-    bool pathControlsEnabled = true, running = false, holdFirstProgress = false;
+    bool pathControlsEnabled = true, running = false;
+    CPostedWork work; // what the search's threads posted
     void EnablePathControls(bool enabled) override { pathControlsEnabled = enabled; }
     void ShowSearchRunning(bool isRunning) override { running = isRunning; }
-    void PostSearchProgress(int) override {
-        std::unique_lock lock(m_mutex);
-        m_progressed = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return !holdFirstProgress || m_released; });
-    }
-    void PostSearchEnded() override {
-        std::lock_guard lock(m_mutex);
-        m_ended = true;
-        m_changed.notify_all();
-    }
+    void PostSearchProgress(int) override { work.Progressed(); }
+    void PostSearchEnded() override { work.Ended(); }
     // The tool windows opened, with the files they were given.
     std::vector<std::pair<ToolKind, CToolFiles>> tools;
     void OpenTool(ToolKind kind, const CToolFiles& files) override {
         tools.push_back({kind, files});
     }
 
-    void WaitForProgress() {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_progressed; });
-    }
-    void Release() {
-        std::lock_guard lock(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
-    }
-    // Waits for the end that the search's thread posted, as a view's event loop does.
-    void WaitForEnd() {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_ended; });
-        m_ended = false;
-    }
-
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_progressed = false, m_released = false, m_ended = false;
-
     std::optional<std::string> Answer(const CFileRequest& request) {
         if (failNextDialog) {
             failNextDialog = false;
@@ -540,7 +512,7 @@ TEST_F(SearchPresenterTest, ABackgroundSearchTurnsOffThePathControlsUntilItEnds)
     EXPECT_TRUE(m_view.requests.empty());
     EXPECT_EQ(m_view.definition, definition);
 
-    m_view.WaitForEnd();
+    m_view.work.WaitForEnd();
     m_presenter->OnSearchEnded();
     EXPECT_FALSE(m_presenter->IsSearching());
     EXPECT_TRUE(m_view.pathControlsEnabled);
@@ -569,19 +541,19 @@ TEST_F(SearchPresenterTest, CancelEscapeAndCloseStopARunningSearchAndChangeNothi
         m_view.saveAsEnabled = true;
         m_view.definition = definition;
         m_view.target = target;
-        m_view.holdFirstProgress = true;
+        m_view.work.holdFirstProgress = true;
         m_presenter->OnSearchPressed();
-        m_view.WaitForProgress();
+        m_view.work.WaitForProgress();
         if (action == Action::SearchAgain) {
             m_presenter->OnSearchPressed(); // Search, now Cancel
         } else if (action == Action::Escape) {
             EXPECT_FALSE(m_presenter->OnEscape()); // cancels; the dialog stays
         }
-        m_view.Release();
+        m_view.work.Release();
         if (action == Action::Close) {
             m_presenter->OnClose(); // cancels and waits, reporting nothing
         } else {
-            m_view.WaitForEnd();
+            m_view.work.WaitForEnd();
             m_presenter->OnSearchEnded();
         }
         EXPECT_FALSE(m_presenter->IsSearching());

@@ -185,11 +185,11 @@ TEST_F(ToolPresenterTest, CheckOfAnUnreadableDefinitionSaysSoAndEscapeCancelsACh
         out.put('\0');
     }
     WriteText(definition, CHECK_DEFINITION);
-    m_view.holdFirstProgress = true;
+    m_view.work.holdFirstProgress = true;
     check = Open(ToolKind::Check, definition, large);
-    m_view.WaitForProgress();
+    m_view.work.WaitForProgress();
     EXPECT_FALSE(check->OnEscape());
-    m_view.Release();
+    m_view.work.Release();
     m_view.FinishWork(*check);
     EXPECT_FALSE(m_view.running);
     EXPECT_TRUE(m_view.table.Rows().empty());
