@@ -66,11 +66,16 @@ public:
             pairs[w] |= m_bits[w];
     }
 
-    // The pair at position i (bytes i and i+1 of the target).
-    void See(uint64_t i, unsigned value) {
-        if ((m_bits[value >> 6] >> (value & 63) & 1) == 0)
-            return;
-        const uint64_t k = static_cast<uint64_t>(m_anchor[value]);
+    // Whether a pair at a position of [from, to) can count for one of its places.
+    bool CountsWithin(uint64_t from, uint64_t to) const {
+        return from <= m_high + m_pattern.Length() && to > m_low;
+    }
+
+    // Its place in the pattern of a pair it has.
+    uint64_t AnchorOf(unsigned value) const { return static_cast<uint64_t>(m_anchor[value]); }
+
+    // The pair at position i (bytes i and i+1 of the target), at k in the pattern.
+    void See(uint64_t i, uint64_t k) {
         if (i < k)
             return;
         const uint64_t place = i - k;
@@ -165,29 +170,50 @@ FindNearestCandidates(std::span<const CNearestQuery> queries, uint64_t size,
     }
     if (active.empty())
         return answers;
-    std::array<uint64_t, 1024> any{};
-    for (const CPlacer* placer : active)
-        placer->AddPairs(any);
     // The queries of each pair, so that a position is shown only to those that have its
-    // pair: the pairs of code are frequent, and many queries share few of them.
+    // pair: the pairs of code are frequent, and many queries share few of them. Only the
+    // queries whose places a piece can count for take part in it.
+    struct CUser {
+        CPlacer* placer;
+        uint64_t anchor; // the pair's place in its pattern
+    };
+    std::array<uint64_t, 1024> any{};
     std::vector<uint32_t> firstUser(65536 + 1, 0);
-    for (const CPlacer* placer : active)
-        for (const uint16_t value : placer->Pairs())
-            ++firstUser[value + 1];
-    for (size_t value = 0; value < 65536; ++value)
-        firstUser[value + 1] += firstUser[value];
-    std::vector<CPlacer*> users(firstUser.back());
-    {
-        std::vector<uint32_t> next(firstUser.begin(), firstUser.end() - 1);
-        for (CPlacer* placer : active)
+    std::vector<CUser> users;
+    std::vector<CPlacer*> taking, took;
+    auto share = [&] {
+        any.fill(0);
+        std::fill(firstUser.begin(), firstUser.end(), 0);
+        for (const CPlacer* placer : taking) {
+            placer->AddPairs(any);
             for (const uint16_t value : placer->Pairs())
-                users[next[value]++] = placer;
-    }
+                ++firstUser[value + 1];
+        }
+        for (size_t value = 0; value < 65536; ++value)
+            firstUser[value + 1] += firstUser[value];
+        users.resize(firstUser.back());
+        std::vector<uint32_t> next(firstUser.begin(), firstUser.end() - 1);
+        for (CPlacer* placer : taking)
+            for (const uint16_t value : placer->Pairs())
+                users[next[value]++] = CUser{placer, placer->AnchorOf(value)};
+    };
 
     // One pass: the pair at each position, seen by every query.
     std::vector<unsigned char> buffer(static_cast<size_t>(std::min<uint64_t>(PIECE, size)) + 1);
     for (uint64_t base = 0; base + 1 < size;) {
         const uint64_t length = std::min<uint64_t>(buffer.size(), size - base);
+        taking.clear();
+        for (CPlacer* placer : active)
+            if (placer->CountsWithin(base, base + length - 1))
+                taking.push_back(placer);
+        if (taking != took || base == 0) {
+            share();
+            took = taking;
+        }
+        if (taking.empty()) {
+            base += length - 1;
+            continue;
+        }
         read(base, buffer.data(), static_cast<size_t>(length));
         const unsigned char* bytes = buffer.data();
         const uint64_t* pairs = any.data();
@@ -198,7 +224,7 @@ FindNearestCandidates(std::span<const CNearestQuery> queries, uint64_t size,
             if ((pairs[value >> 6] >> (value & 63) & 1) == 0) [[likely]]
                 continue;
             for (uint32_t u = firstUser[value]; u < firstUser[value + 1]; ++u)
-                users[u]->See(base + j, value);
+                users[u].placer->See(base + j, users[u].anchor);
         }
         base += length - 1; // the last byte read starts the next piece's first pair
     }

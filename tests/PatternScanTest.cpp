@@ -728,4 +728,41 @@ TEST(NearestCandidateTest, PlacesAPatternWithChangedBytes) {
     }
 }
 
+// Queries searched together, each over a range that begins or ends at its place near
+// where one piece read gives way to the next: each is placed as it would be alone.
+TEST(NearestCandidateTest, PlacesEveryQueryOfOnePassAtTheEdgesOfItsRange) {
+    std::mt19937_64 random(11);
+    const uint64_t piece = 4u << 20;
+    std::vector<unsigned char> target(2 * piece + 4096);
+    for (unsigned char& b : target)
+        b = static_cast<unsigned char>(random());
+    std::vector<CPattern> patterns;
+    std::vector<CNearestQuery> queries;
+    std::vector<uint64_t> places;
+    for (const uint64_t place : {piece - 16, piece - 1, piece, 2 * piece - 9, 2 * piece + 100}) {
+        std::string text;
+        for (size_t k = 0; k < 16; ++k) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02X ",
+                          k == 4 ? target[place + k] ^ 0x21 : target[place + k]);
+            text += hex;
+        }
+        patterns.push_back(CompilePattern(text).Value());
+        places.push_back(place);
+    }
+    for (size_t p = 0; p < patterns.size(); ++p) {
+        const uint64_t place = places[p];
+        queries.push_back({&patterns[p], place, true});        // from the place on
+        queries.push_back({&patterns[p], place, false});       // down from the place
+        queries.push_back({&patterns[p], 0, true, place, 16}); // the place alone
+        queries.push_back({&patterns[p], ~uint64_t{0}, false, place - 5, 21}); // around it
+    }
+    const auto together = FindNearestCandidates(queries, target.size(), ReaderOf(target));
+    for (size_t q = 0; q < queries.size(); ++q) {
+        ASSERT_TRUE(together[q]) << q;
+        EXPECT_EQ(together[q]->offset, places[q / 4]) << q;
+        EXPECT_EQ(together[q]->matched, 15u) << q;
+    }
+}
+
 } // namespace
