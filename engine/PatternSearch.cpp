@@ -1,5 +1,6 @@
 // Pattern search: gives every PATTERN entry the offset at which its bytes occur.
 #include "engine/internal/SearchRun.h"
+#include "platform/InputLimits.h"
 #include "scan/Pattern.h"
 #include "scan/StreamPatternSearch.h"
 
@@ -122,9 +123,9 @@ void ReportFindings(CSearchRun& run, const std::vector<CEntryPatterns>& owners,
             ++b;
         run.findings->push_back(std::move(finding));
     }
-    // Where each pattern not found comes nearest, all in one pass.
+    // Where each pattern not found comes nearest, all in one pass; the first so many.
     std::vector<size_t> missing;
-    for (size_t j = 0; j < owners.size(); ++j) {
+    for (size_t j = 0; j < owners.size() && missing.size() < MAX_NEAREST_QUERIES; ++j) {
         if (!answers[j].found)
             missing.push_back(j);
     }

@@ -27,6 +27,11 @@ constexpr uint64_t FIELD_LIMIT = 0x7FFFFFFF;
 // Pattern search: the matches one query may ask for (the first, and the one after it that
 // makes a value doubtful).
 constexpr unsigned MAX_MATCHES = 2;
+// A checking search: the patterns not found whose nearest candidate it looks for, the
+// first in the definition's order. Each costs a pass of table look-ups over its range, so
+// a definition that an update broke through and through is still checked at the speed
+// of a search.
+constexpr size_t MAX_NEAREST_QUERIES = 16;
 
 // The dialog's settings file: the longest value read, as a caller's 260-byte buffer holds.
 constexpr size_t MAX_SETTING_VALUE = 259;

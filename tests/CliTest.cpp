@@ -3,6 +3,8 @@
 #include "ProcessRunner.h"
 #include "tests/support/UniqueFolder.h"
 
+#include "platform/InputLimits.h"
+
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -630,6 +632,23 @@ TEST_F(CliTest, CheckFlagsAmbiguousAndMissingPatterns) {
                       "\"differs\":[2]}}"),
         std::string::npos)
         << json.out;
+}
+
+// Of a definition an update broke through and through, the first patterns not found are
+// placed, and the rest only said to be missing, so that the check keeps its speed.
+TEST_F(CliTest, CheckPlacesTheFirstPatternsNotFoundOnly) {
+    const std::string t = Write("t.bin", TARGET);
+    std::string definition;
+    for (size_t i = 0; i <= MAX_NEAREST_QUERIES; ++i)
+        definition += "[P" + std::to_string(i) + "]\r\nTYPE=PATTERN\r\nVALUE=41 42 03\r\n";
+    auto r = CliIn("C", {"--check", Write("many.wib", definition), t});
+    size_t placed = 0;
+    for (size_t at = r.out.find("\tnearest "); at != std::string::npos;
+         at = r.out.find("\tnearest ", at + 1))
+        ++placed;
+    EXPECT_EQ(placed, MAX_NEAREST_QUERIES) << r.out;
+    const std::string last = "P" + std::to_string(MAX_NEAREST_QUERIES) + "\t-\tnot found\n";
+    EXPECT_NE(r.out.find(last), std::string::npos) << r.out;
 }
 
 // A definition of the second syntax: --check says so, warns of an entry that only a
