@@ -370,11 +370,11 @@ void CToolWindow::SetTable(const CToolTable& table) {
         ;
     for (size_t column = 0; column < table.Columns().size(); ++column) {
         std::wstring title = WideFromUtf8(table.Columns()[column]);
-        LVCOLUMNW spec{};
-        spec.mask = LVCF_TEXT | LVCF_WIDTH;
-        spec.pszText = title.data();
-        spec.cx = 100;
-        SendMessageW(m_table, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&spec));
+        LVCOLUMNW heading{};
+        heading.mask = LVCF_TEXT | LVCF_WIDTH;
+        heading.pszText = title.data();
+        heading.cx = 100;
+        SendMessageW(m_table, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&heading));
     }
     int index = 0;
     for (const CToolTableRow& row : table.Rows()) {
