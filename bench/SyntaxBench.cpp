@@ -36,11 +36,12 @@ const std::vector<unsigned char>& Image() {
 
 void Scan(benchmark::State& state, const char* text, uint64_t lo, uint64_t hi) {
     const std::vector<unsigned char>& image = Image();
-    CPattern pattern;
-    if (!CompileExtendedPattern(text, "", pattern)) {
+    const CResult<CPattern, CPatternFailure> compiled = CompileExtendedPattern(text, "");
+    if (!compiled) {
         state.SkipWithError("pattern not compiled");
         return;
     }
+    const CPattern& pattern = *compiled;
     CByteHistogram histogram;
     histogram.Sample(image.data(), image.size(), false);
     const CPatternScanner scanner(pattern, histogram);

@@ -152,14 +152,16 @@ bool CompileEntryPatterns(const CSearchRun& run, const CValueEntry& entry,
         patterns.push_back(std::move(*compiled));
         return true;
     }
-    CPattern pattern;
-    if (!CompileExtendedPattern(entry.GetText(), entry.GetMask(), pattern))
+    CResult<CPattern, CPatternFailure> pattern =
+        CompileExtendedPattern(entry.GetText(), entry.GetMask());
+    if (!pattern)
         return false;
-    patterns.push_back(std::move(pattern));
+    patterns.push_back(std::move(*pattern));
     for (const std::string& fallback : entry.GetFallbacks()) {
-        if (!CompileExtendedPattern(fallback, {}, pattern))
+        CResult<CPattern, CPatternFailure> other = CompileExtendedPattern(fallback, {});
+        if (!other)
             return false;
-        patterns.push_back(std::move(pattern));
+        patterns.push_back(std::move(*other));
     }
     return true;
 }

@@ -147,9 +147,9 @@ void SearchOne(uint8_t mode, const uint8_t* data, size_t size) {
 
     // The second syntax: what the first compiles means the same bytes, and whatever
     // it compiles (nibbles included) is found where a plain scan finds it.
-    CPattern extended;
-    const bool extendedCompiled = CompileExtendedPattern(text, {}, extended);
+    const CResult<CPattern, CPatternFailure> extendedCompiled = CompileExtendedPattern(text, {});
     FUZZ_CHECK(!compiled || extendedCompiled);
+    const CPattern extended = extendedCompiled ? *extendedCompiled : CPattern();
     if (compiled)
         FUZZ_CHECK(extended.bytes == plain.bytes && extended.mask == plain.mask &&
                    extended.nibbles.empty());

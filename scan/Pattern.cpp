@@ -30,24 +30,27 @@ bool ReadNibble(char c, unsigned char& value, unsigned char& care) {
     return value != 0xFF;
 }
 
-bool CompilePastedBytes(std::string_view text, CPattern& pattern) {
+CResult<void, CPatternFailure> CompilePastedBytes(std::string_view text, CPattern& pattern) {
     for (size_t i = 0; i < text.size();) {
         if (text[i] == ' ') {
             ++i;
             continue;
         }
-        if (text.size() - i < 4 || text[i] != '\\' || (text[i + 1] != 'x' && text[i + 1] != 'X'))
-            return false;
+        // "\x" and two digits: a piece of another form is not hex, one cut short lone.
+        if (text[i] != '\\' || (i + 1 < text.size() && text[i + 1] != 'x' && text[i + 1] != 'X'))
+            return Failure(CPatternFailure{PatternError::NotHex, i});
+        if (text.size() - i < 4)
+            return Failure(CPatternFailure{PatternError::LoneDigit, i});
         const unsigned char h = HexDigitValue(text[i + 2]), l = HexDigitValue(text[i + 3]);
         if (h == 0xFF || l == 0xFF)
-            return false;
+            return Failure(CPatternFailure{PatternError::NotHex, i});
         AppendByte(pattern, static_cast<unsigned char>((h << 4) | l), 0xFF);
         i += 4;
     }
-    return true;
+    return {};
 }
 
-bool CompileExtendedPairs(std::string_view text, CPattern& pattern) {
+CResult<void, CPatternFailure> CompileExtendedPairs(std::string_view text, CPattern& pattern) {
     for (size_t i = 0; i < text.size();) {
         if (text[i] == ' ') {
             ++i;
@@ -60,21 +63,15 @@ bool CompileExtendedPairs(std::string_view text, CPattern& pattern) {
             continue;
         }
         if (i + 1 >= text.size())
-            return false;
+            return Failure(CPatternFailure{PatternError::LoneDigit, i});
         unsigned char high, highCare, low, lowCare;
         if (!ReadNibble(text[i], high, highCare) || !ReadNibble(text[i + 1], low, lowCare))
-            return false;
+            return Failure(CPatternFailure{PatternError::NotHex, i});
         AppendByte(pattern, static_cast<unsigned char>((high << 4) | low),
                    static_cast<unsigned char>((highCare << 4) | lowCare));
         i += 2;
     }
-    return true;
-}
-
-void ClearPattern(CPattern& pattern) {
-    pattern.bytes.clear();
-    pattern.mask.clear();
-    pattern.nibbles.clear();
+    return {};
 }
 
 } // namespace
@@ -119,16 +116,20 @@ CResult<CPattern, CPatternFailure> CompilePattern(std::string_view text) {
     return pattern;
 }
 
-bool CompileExtendedPattern(std::string_view text, std::string_view mask, CPattern& pattern) {
-    ClearPattern(pattern);
+CResult<CPattern, CPatternFailure> CompileExtendedPattern(std::string_view text,
+                                                          std::string_view mask) {
+    CPattern pattern;
     const size_t first = text.find_first_not_of(' ');
     const bool pasted = first != std::string_view::npos && text[first] == '\\';
-    if (!(pasted ? CompilePastedBytes(text, pattern) : CompileExtendedPairs(text, pattern)))
-        return false;
+    if (CResult<void, CPatternFailure> compiled =
+            pasted ? CompilePastedBytes(text, pattern) : CompileExtendedPairs(text, pattern);
+        !compiled)
+        return Failure(compiled.Error());
     if (mask.empty())
-        return true;
+        return pattern;
     if (mask.size() != pattern.Length())
-        return false;
+        return Failure(
+            CPatternFailure{PatternError::BadMask, std::min(mask.size(), pattern.Length())});
     for (size_t k = 0; k < mask.size(); ++k) {
         if (mask[k] == '?') {
             pattern.bytes[k] = 0;
@@ -136,10 +137,10 @@ bool CompileExtendedPattern(std::string_view text, std::string_view mask, CPatte
             if (!pattern.nibbles.empty())
                 pattern.nibbles[k] = 0;
         } else if (mask[k] != 'x') {
-            return false;
+            return Failure(CPatternFailure{PatternError::BadMask, k});
         }
     }
-    return true;
+    return pattern;
 }
 
 bool FindPattern(const unsigned char* image, uint64_t size, const CPattern& pattern, uint64_t start,

@@ -29,10 +29,11 @@ unsigned char HexDigitValue(char c);
 enum class PatternError {
     LoneDigit, // a digit or "?" with no second one beside it before the text ends
     NotHex,    // a pair that is neither two hexadecimal digits nor "??"
+    BadMask,   // the second syntax's MASK: another length, or a character not x or ?
 };
 struct CPatternFailure {
     PatternError code = PatternError::NotHex;
-    size_t position = 0; // of the pair's first byte in the text
+    size_t position = 0; // of the pair's first byte in the text; for BadMask, in the mask
 };
 
 // Compiles "4D 5A ?? 00"-style text: pairs of hex digits or "??", spaces between
@@ -42,9 +43,11 @@ CResult<CPattern, CPatternFailure> CompilePattern(std::string_view text);
 // The second syntax's pattern text: what the first accepts, and also nibble
 // wildcards ("4?", "?F"), a single "?" between spaces as a whole wildcard byte, and
 // the pasted form of code ("\x48\x8B\x05"). mask, when not empty, is one character
-// per byte, "x" to keep the byte and "?" to make it a wildcard ("xx??"). False for a
-// malformed text or a mask of another length or with another character.
-bool CompileExtendedPattern(std::string_view text, std::string_view mask, CPattern& pattern);
+// per byte, "x" to keep the byte and "?" to make it a wildcard ("xx??"). Fails where
+// the text is malformed, or with BadMask for a mask of another length or with another
+// character.
+CResult<CPattern, CPatternFailure> CompileExtendedPattern(std::string_view text,
+                                                          std::string_view mask);
 
 // The first offset matching in the search direction, starting at
 // min(start, size - n): forward up to size - n, backward down to 0.

@@ -109,9 +109,10 @@ CRepairResult RepairOne(CRepairContext& context, const CRepairRequest& given) {
     const CRepairRequest request = InFileTerms(context, given);
     CResult<CPattern, CPatternFailure> compiled = CompilePattern(request.patternText);
     // The second syntax's nibbles are wildcards to the ways of repair (its mask is 0 there).
-    if (CPattern extended;
-        request.extended && CompileExtendedPattern(request.patternText, request.mask, extended))
-        compiled = std::move(extended);
+    if (request.extended)
+        if (CResult<CPattern, CPatternFailure> extended =
+                CompileExtendedPattern(request.patternText, request.mask))
+            compiled = std::move(extended);
     if (!compiled || compiled->Length() == 0) {
         CRepairResult result;
         result.name = request.name;

@@ -48,10 +48,10 @@ std::string RewriteRepairedDefinition(std::string_view text,
         values[result.name] = result.pattern;
         // A pasted pattern's MASK goes with it: the new VALUE is written in pairs, whose
         // wildcards are their own, so the MASK keeps every byte of the new length.
-        CPattern written;
-        if (k < requests.size() && !requests[k].mask.empty() &&
-            CompileExtendedPattern(result.pattern, {}, written))
-            masks[result.name] = std::string(written.Length(), 'x');
+        if (k < requests.size() && !requests[k].mask.empty())
+            if (const CResult<CPattern, CPatternFailure> written =
+                    CompileExtendedPattern(result.pattern, {}))
+                masks[result.name] = std::string(written->Length(), 'x');
         // A pattern made at the value stands for it: the entry computed from it takes the
         // match itself.
         if (result.valueAfresh && k < requests.size() && !requests[k].valueName.empty())

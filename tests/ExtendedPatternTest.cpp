@@ -68,12 +68,33 @@ TEST(ExtendedPatternTest, FormsCompileToTheirBytes) {
         {"\\x48\\x8B", "x.", nullptr},
     };
     for (const auto& c : CASES) {
-        CPattern pattern;
-        const bool compiled = CompileExtendedPattern(c.text, c.mask, pattern);
-        ASSERT_EQ(compiled, c.bytes != nullptr) << c.text << " mask " << c.mask;
+        const CResult<CPattern, CPatternFailure> compiled = CompileExtendedPattern(c.text, c.mask);
+        ASSERT_EQ(bool(compiled), c.bytes != nullptr) << c.text << " mask " << c.mask;
         if (c.bytes) {
-            EXPECT_EQ(Spell(pattern), c.bytes) << c.text << " mask " << c.mask;
+            EXPECT_EQ(Spell(*compiled), c.bytes) << c.text << " mask " << c.mask;
         }
+    }
+}
+
+TEST(ExtendedPatternTest, RefusalsSayWhatIsWrongAndWhere) {
+    const struct {
+        const char* text;
+        const char* mask;
+        PatternError code;
+        size_t position;
+    } CASES[] = {
+        {"4D 5", "", PatternError::LoneDigit, 3},
+        {"4D 5G", "", PatternError::NotHex, 3},
+        {"\\x48\\x4", "", PatternError::LoneDigit, 4},
+        {"\\x48 8B", "", PatternError::NotHex, 5},
+        {"\\x48\\x8B", "x", PatternError::BadMask, 1},
+        {"\\x48\\x8B", "x.", PatternError::BadMask, 1},
+    };
+    for (const auto& c : CASES) {
+        const CResult<CPattern, CPatternFailure> compiled = CompileExtendedPattern(c.text, c.mask);
+        ASSERT_FALSE(compiled) << c.text;
+        EXPECT_EQ(compiled.Error().code, c.code) << c.text;
+        EXPECT_EQ(compiled.Error().position, c.position) << c.text;
     }
 }
 
@@ -87,12 +108,13 @@ TEST(ExtendedPatternTest, TextsOfTheFirstSyntaxKeepTheirBytes) {
         const size_t length = random() % 12;
         for (size_t k = 0; k < length; ++k)
             text += ALPHABET[random() % (sizeof ALPHABET - 1)];
-        CPattern second;
         const CResult<CPattern, CPatternFailure> compiled = CompilePattern(text);
         if (!compiled)
             continue;
         const CPattern& first = *compiled;
-        ASSERT_TRUE(CompileExtendedPattern(text, "", second)) << text;
+        const CResult<CPattern, CPatternFailure> extended = CompileExtendedPattern(text, "");
+        ASSERT_TRUE(extended) << text;
+        const CPattern& second = *extended;
         EXPECT_EQ(first.bytes, second.bytes) << text;
         EXPECT_EQ(first.mask, second.mask) << text;
         EXPECT_TRUE(second.nibbles.empty()) << text;
@@ -116,9 +138,9 @@ CPattern RandomNibblePattern(std::mt19937_64& random, const std::vector<unsigned
         text += kind == 1 || kind == 3 ? DIGITS[b & 0xF] : '?';
         text += ' ';
     }
-    CPattern pattern;
-    EXPECT_TRUE(CompileExtendedPattern(text, "", pattern)) << text;
-    return pattern;
+    const CResult<CPattern, CPatternFailure> pattern = CompileExtendedPattern(text, "");
+    EXPECT_TRUE(pattern) << text;
+    return pattern ? *pattern : CPattern();
 }
 
 std::vector<unsigned char> RandomImage(std::mt19937_64& random, size_t size) {
