@@ -1,6 +1,7 @@
 #include "cli/TargetList.h"
 
 #include "platform/File.h"
+#include "platform/InputLimits.h"
 #include "platform/PrintableText.h"
 #include "platform/StandardStreams.h"
 
@@ -25,15 +26,18 @@ CResult<std::vector<std::string>, CTargetListFailure> ReadTargetList(const std::
                                                                      bool nulSeparated) {
     std::string text;
     if (path == "-") {
-        if (!ReadStandardInput(text))
+        if (!ReadStandardInput(text, MAX_TARGET_LIST_BYTES))
             return Failure(CTargetListFailure{TargetListError::NotRead, path});
     } else {
         CFile file;
         if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
             return Failure(CTargetListFailure{TargetListError::NotOpened, path});
-        const std::vector<unsigned char> bytes = file.ReadWhole();
-        text.assign(bytes.begin(), bytes.end());
+        text.resize(
+            static_cast<size_t>(std::min<uint64_t>(file.GetLength(), MAX_TARGET_LIST_BYTES + 1)));
+        text.resize(static_cast<size_t>(file.Read(text.data(), text.size())));
     }
+    if (text.size() > MAX_TARGET_LIST_BYTES)
+        return Failure(CTargetListFailure{TargetListError::TooLarge, path});
     // A path cut at a NUL byte would name another file than the line does.
     if (const size_t nul = text.find('\0'); !nulSeparated && nul != std::string::npos)
         return Failure(CTargetListFailure{
@@ -49,6 +53,9 @@ std::string TargetListFailureText(const CTargetListFailure& failure, const CTerm
         return terminal.Phrase(MessageId::TargetListNotRead);
     case TargetListError::NotOpened:
         return terminal.Phrase(MessageId::TargetListNotOpened, {path});
+    case TargetListError::TooLarge:
+        return terminal.Phrase(MessageId::TargetListTooLarge,
+                               {path, std::to_string(MAX_TARGET_LIST_BYTES)});
     case TargetListError::NulByte:
         break;
     }

@@ -15,6 +15,7 @@ enum class TargetListError {
     NotRead,   // standard input could not be read
     NotOpened, // the file could not be opened
     NulByte,   // a line holds a NUL byte, which no path can (a list of -0 read without it)
+    TooLarge,  // more than MAX_TARGET_LIST_BYTES
 };
 
 struct CTargetListFailure {

@@ -1069,7 +1069,8 @@ constexpr CMessageText CATALOG[] = {
      "A\x93\xaf\x82\xb6\x95\xb6\x8e\x9a\x97\xf1 %d \x8c\xc2)",
      "the best candidate, %s, refers to other strings than the old code: %d differ, %d are the "
      "same"},
-    // 最良の候補 %s の周りの関数の間に同じコードの関数があります: 新しいビルドに %d 個、古いビルドに
+    // 最良の候補 %s の周りの関数の間に同じコードの関数があります: 新しいビルドに %d
+    // 個、古いビルドに
     // %d 個あり、並び順ではどれか決められません
     {MessageId::RepairLookalikesBetweenNeighbours, "repair-lookalikes-between-neighbours",
      "\x8d\xc5\x97\xc7\x82\xcc\x8c\xf3\x95\xe2 %s \x82\xcc\x8e\xfc\x82\xe8\x82\xcc\x8a\xd6"
@@ -1535,6 +1536,12 @@ constexpr CMessageText CATALOG[] = {
     {MessageId::StatusExpectUnchecked, "status-expect-unchecked",
      "EXPECT \x82\xf0\x95]\x89\xbf\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1: %s",
      "EXPECT not evaluated: %s"},
+    // 検索対象の一覧 "%s" が %s バイトを超えています。
+    {MessageId::TargetListTooLarge, "target-list-too-large",
+     "\x8c\x9f\x8d\xf5\x91\xce\x8f\xdb\x82\xcc\x88\xea\x97\x97 \"%s\" \x82\xaa %s \x83o\x83"
+     "C\x83g\x82\xf0\x92\xb4\x82\xa6\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81"
+     "B",
+     "the target list \"%s\" is larger than %s bytes"},
 };
 
 } // namespace

@@ -277,4 +277,5 @@ enum class MessageId : int {
     StatusExpectHolds,
     StatusExpectFails,
     StatusExpectUnchecked,
+    TargetListTooLarge,
 };

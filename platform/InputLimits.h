@@ -78,6 +78,10 @@ constexpr uint64_t MAKE_MAX_BUILD_BYTES = uint64_t{2} << 30;
 // make --addresses-from: the list's bytes and the addresses it may give (each makes a
 // few entries, and a definition holds at most MAX_ENTRIES).
 constexpr uint64_t MAKE_MAX_ADDRESS_LIST_BYTES = 16 * 1024 * 1024;
+
+// --targets-from: the list's bytes, read whole before the first target is searched (a
+// million paths of 60 bytes fit).
+constexpr uint64_t MAX_TARGET_LIST_BYTES = 64 * 1024 * 1024;
 constexpr size_t MAKE_MAX_ADDRESSES = 1024;
 // make: the calls and jumps to the address tried when its own code gives no pattern.
 constexpr size_t MAKE_MAX_REFERENCES = 16;

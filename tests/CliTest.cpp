@@ -361,6 +361,22 @@ TEST_F(CliTest, TargetListLineWithANulByteIsRefused) {
     EXPECT_EQ(std::count(nul.out.begin(), nul.out.end(), '\n'), 2);
 }
 
+// A list is read no further than its bound: a larger one is refused before any target
+// is searched.
+TEST_F(CliTest, TargetListLargerThanItsBoundIsRefused) {
+    const std::string d = Write("d.wib", GOOD_DEFINITION), t = Write("t.bin", TARGET);
+    const std::filesystem::path large = m_dir / "large.txt";
+    Write("large.txt", t + "\n");
+    std::filesystem::resize_file(large, MAX_TARGET_LIST_BYTES + 1);
+    const ProcessResult refused = CliIn("C", {"--json", d, "--targets-from", large.string()});
+    EXPECT_EQ(refused.status, 3);
+    EXPECT_EQ(refused.out, "");
+#ifndef _WIN32
+    EXPECT_EQ(refused.err, "wib2-cli: the target list \"" + large.string() + "\" is larger than " +
+                               std::to_string(MAX_TARGET_LIST_BYTES) + " bytes\n");
+#endif
+}
+
 // -o holds what standard output would: a search's result only when it succeeds, but a
 // --json or --check report whatever its targets gave, the exit status saying how they
 // fared.
@@ -920,8 +936,9 @@ TEST_F(CliTest, EveryCommandSpeaksTheUsersLanguage) {
             const ProcessResult r =
                 CliIn("ja_JP.UTF-8", std::vector<std::string>(args.begin() + 1, args.end()));
             EXPECT_FALSE(ascii(r.out + r.err)) << r.out << r.err;
-            if (run.front() == "--help")
+            if (run.front() == "--help") {
                 EXPECT_EQ(r.out.rfind("使い方: wib2-cli", 0), 0u) << r.out;
+            }
         }
     }
 }

@@ -561,6 +561,8 @@ const Expected EXPECTED[] = {
     {MessageId::StatusExpectHolds, "EXPECT は成立 (%s)", "EXPECT holds (%s)"},
     {MessageId::StatusExpectFails, "EXPECT が 0 です", "EXPECT is 0"},
     {MessageId::StatusExpectUnchecked, "EXPECT を評価できません: %s", "EXPECT not evaluated: %s"},
+    {MessageId::TargetListTooLarge, "検索対象の一覧 \"%s\" が %s バイトを超えています。",
+     "the target list \"%s\" is larger than %s bytes"},
 };
 
 TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {

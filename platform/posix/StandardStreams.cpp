@@ -17,9 +17,9 @@ bool StandardErrorIsTerminal() {
     return isatty(STDERR_FILENO) == 1;
 }
 
-bool ReadStandardInput(std::string& bytes) {
+bool ReadStandardInput(std::string& bytes, size_t maxBytes) {
     char buffer[1 << 16];
-    for (;;) {
+    while (bytes.size() <= maxBytes) {
         const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
@@ -29,4 +29,5 @@ bool ReadStandardInput(std::string& bytes) {
             return true;
         bytes.append(buffer, static_cast<size_t>(got));
     }
+    return true;
 }

@@ -35,12 +35,12 @@ bool StandardErrorIsTerminal() {
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
-bool ReadStandardInput(std::string& bytes) {
+bool ReadStandardInput(std::string& bytes, size_t maxBytes) {
     HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
         return false;
     char buffer[1 << 16];
-    for (;;) {
+    while (bytes.size() <= maxBytes) {
         DWORD got = 0;
         if (!ReadFile(handle, buffer, sizeof buffer, &got, nullptr))
             return GetLastError() == ERROR_BROKEN_PIPE; // the writer closed its end
@@ -48,4 +48,5 @@ bool ReadStandardInput(std::string& bytes) {
             return true;
         bytes.append(buffer, got);
     }
+    return true;
 }
