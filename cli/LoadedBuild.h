@@ -6,6 +6,7 @@
 #include "platform/Result.h"
 #include "signature/LoadedBuild.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,9 @@ struct CLoadFailure {
     ExitStatus status;
     MessageId id;
     std::vector<std::string> details;
+    std::optional<CImageFailure> image; // its text follows the details, in the same language
 
-    std::string Text(const CTerminal& terminal) const { return terminal.Phrase(id, details); }
+    std::string Text(const CTerminal& terminal) const;
 };
 
 // The exit status and message for a build that did not load.

@@ -1,6 +1,7 @@
 #include "cli/PatternCheck.h"
 
 #include "cli/TargetHeaders.h"
+#include "engine/ImageFailureText.h"
 #include "image/SectionName.h"
 #include "messages/MessageCatalog.h"
 #include "platform/HexText.h"
@@ -88,7 +89,10 @@ CPatternCheck CheckReport(const SearchOutcome& outcome,
         check.report += Cp932ToUtf8(FormatMessage(MessageId::CheckRepairHint, language)) + "\n";
     // Why the lines above have no address column, where they would have had one.
     if (!headers && (anyFound || anyNearest))
-        check.report += "addresses not shown: " + headers.Error().Message() + "\n";
+        check.report +=
+            Cp932ToUtf8(FormatMessage(MessageId::CheckAddressesNotShown, language,
+                                      {ImageFailureMessage(headers.Error(), language)})) +
+            "\n";
     for (const CExpectationFinding& expectation : details.expectations) {
         const CValueEntry& entry = details.entries[static_cast<size_t>(expectation.entry)];
         std::string line = Cp932ToUtf8(entry.GetName()) + "\texpect\t";

@@ -12,9 +12,11 @@
 #include "cli/RepairReport.h"
 #include "cli/TerminalText.h"
 #include "engine/FileSearch.h"
+#include "engine/ImageFailureText.h"
 #include "messages/MessageCatalog.h"
 #include "platform/PathExists.h"
 #include "platform/PrintableText.h"
+#include "platform/TextCodec.h"
 #include "signature/RepairRun.h"
 
 #include <cstdlib>
@@ -251,8 +253,10 @@ int ReportFailure(const CRepairRunFailure& failure, const CRepairCommandOptions&
         return load.status;
     }
     case RepairRunError::NotAnImage:
-        terminal.Error(MessageId::RepairUnlikeBuild,
-                       {PrintableText(failure.path, PrintableForm::Utf8Text), failure.detail});
+        terminal.Error(
+            MessageId::RepairUnlikeBuild,
+            {PrintableText(failure.path, PrintableForm::Utf8Text),
+             Cp932ToUtf8(NotAnImageMessage(failure.buildSize, terminal.MessageLanguage()))});
         return EXIT_FAILED;
     case RepairRunError::DifferentMachines:
         terminal.Error(MessageId::RepairDifferentMachines);

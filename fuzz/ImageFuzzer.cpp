@@ -77,8 +77,7 @@ void CheckReading(const uint8_t* data, size_t size, const CImageReading& reading
     const CImageResult parsed = image.Parse(source, reading);
     if (!parsed) {
         FUZZ_CHECK(!image.IsMapped());
-        FUZZ_CHECK(!parsed.Error().Message().empty());
-        for (char c : parsed.Error().Message())
+        for (char c : parsed.Error().detail)
             FUZZ_CHECK(c >= 0x20 && c < 0x7F);
         return;
     }

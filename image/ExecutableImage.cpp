@@ -2,14 +2,9 @@
 
 #include "image/internal/ElfParser.h"
 #include "image/internal/PeParser.h"
+#include "platform/HexText.h"
 
 #include <algorithm>
-
-std::string NotAnImageReason(const CExecutableImage& image) {
-    if (image.IsMapped())
-        return "";
-    return image.FileSize() == 0 ? "an empty file" : "not an executable image (neither PE nor ELF)";
-}
 
 CImageResult CExecutableImage::Parse(const CByteSource& source, const CImageReading& reading) {
     *this = CExecutableImage{};
@@ -28,8 +23,8 @@ CImageResult CExecutableImage::Parse(const CByteSource& source, const CImageRead
         layout.imageBase = *reading.base;
     // Every VA of the image must be a 64-bit number: none may wrap past 2^64 to zero.
     if (layout.imageSize > 0 && layout.imageSize - 1 > UINT64_MAX - layout.imageBase)
-        return ImageFailure(ImageError::BadHeader,
-                            "the image ends past the top of the address space");
+        return ImageFailure(ImageError::BadHeader, "image base " + Hex(layout.imageBase) +
+                                                       " and size " + Hex(layout.imageSize));
     m_layout = std::move(layout);
     m_reading = reading;
     BuildIndexes();

@@ -13,10 +13,6 @@
 
 class CExecutableImage;
 
-// Why a file maps nothing, for a message: "an empty file" or "not an executable image
-// (neither PE nor ELF)"; empty for a PE or ELF image.
-std::string NotAnImageReason(const CExecutableImage& image);
-
 // Why an address stands for no byte of the file.
 enum class AddressError {
     OutsideFile, // at or past the end of the file

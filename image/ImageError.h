@@ -14,15 +14,11 @@ enum class ImageError {
     BadRelocations,     // the base relocation table does not parse
 };
 
-// A short English description of the kind of error.
-const char* ImageErrorText(ImageError error);
-
-// An error with the detail of where it was found, e.g. the section's name (printable).
+// An error with the detail of where it was found, e.g. the section's name (printable
+// ASCII). Its text for a person is ImageFailureMessage's (engine/ImageFailureText.h).
 struct CImageFailure {
     ImageError error = ImageError::BadHeader;
     std::string detail;
-
-    std::string Message() const;
 };
 
 // Success, or why the headers could not be used.

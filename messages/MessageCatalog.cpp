@@ -644,9 +644,9 @@ constexpr CMessageText CATALOG[] = {
      "A\x8f"
      "C\x95\x9c\x82\xcc\x8c\xb3\x82\xc9\x82\xc8\x82\xe8\x82\xdc\x82\xb9\x82\xf1:",
      "the definition does not work on the old build %s, so there is nothing to repair from:"},
-    // %s は %s です。もう一方のビルドと異なります。
+    // %s は%sです。もう一方のビルドと異なります。
     {MessageId::RepairUnlikeBuild, "repair-unlike-build",
-     "%s \x82\xcd %s \x82\xc5\x82\xb7\x81"
+     "%s \x82\xcd%s\x82\xc5\x82\xb7\x81"
      "B\x82\xe0\x82\xa4\x88\xea\x95\xfb\x82\xcc\x83r\x83\x8b\x83h\x82\xc6\x88\xd9\x82\xc8\x82\xe8"
      "\x82\xdc\x82\xb7\x81"
      "B",
@@ -1542,6 +1542,58 @@ constexpr CMessageText CATALOG[] = {
      "C\x83g\x82\xf0\x92\xb4\x82\xa6\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81"
      "B",
      "the target list \"%s\" is larger than %s bytes"},
+    // ファイルがヘッダーの途中で終わっています
+    {MessageId::ImageTruncated, "image-truncated",
+     "\x83t\x83@\x83"
+     "C\x83\x8b\x82\xaa\x83w\x83"
+     "b\x83_\x81["
+     "\x82\xcc\x93r\x92\x86\x82\xc5\x8fI\x82\xed\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb7",
+     "the file ends inside its headers"},
+    // ヘッダーの値がありえない値です
+    {MessageId::ImageBadHeader, "image-bad-header",
+     "\x83w\x83"
+     "b\x83_\x81["
+     "\x82\xcc\x92l\x82\xaa\x82\xa0\x82\xe8\x82\xa6\x82\xc8\x82\xa2\x92l\x82\xc5\x82\xb7",
+     "a header field holds an impossible value"},
+    // ヘッダーの示す項目数が大きすぎます
+    {MessageId::ImageBadCount, "image-bad-count",
+     "\x83w\x83"
+     "b\x83_\x81["
+     "\x82\xcc\x8e\xa6\x82\xb7\x8d\x80\x96\xda\x90\x94\x82\xaa\x91\xe5\x82\xab\x82\xb7\x82\xac\x82"
+     "\xdc\x82\xb7",
+     "a header gives an absurd number of entries"},
+    // セクションがファイルの終わりより後ろにあります
+    {MessageId::ImageSectionOutsideFile, "image-section-outside-file",
+     "\x83Z\x83N\x83V\x83\x87\x83\x93\x82\xaa\x83t\x83@\x83"
+     "C\x83\x8b\x82\xcc\x8fI\x82\xed\x82\xe8\x82\xe6\x82\xe8\x8c\xe3\x82\xeb\x82\xc9\x82\xa0\x82"
+     "\xe8\x82\xdc\x82\xb7",
+     "a section lies past the end of the file"},
+    // 2つのセクションが重なっています
+    {MessageId::ImageSectionsOverlap, "image-sections-overlap",
+     "2\x82\xc2\x82\xcc\x83Z\x83N\x83V\x83\x87\x83\x93\x82\xaa\x8f"
+     "d\x82\xc8\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb7",
+     "two sections overlap"},
+    // 再配置テーブルが壊れています
+    {MessageId::ImageBadRelocations, "image-bad-relocations",
+     "\x8d\xc4\x94z\x92u\x83"
+     "e\x81[\x83u\x83\x8b\x82\xaa\x89\xf3\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82\xb7",
+     "the base relocation table is malformed"},
+    // 空のファイル
+    {MessageId::NotAnImageEmpty, "not-an-image-empty",
+     "\x8b\xf3\x82\xcc\x83t\x83@\x83"
+     "C\x83\x8b",
+     "an empty file"},
+    // 実行形式 (PE・ELF) ではないファイル
+    {MessageId::NotAnImageRaw, "not-an-image-raw",
+     "\x8e\xc0\x8ds\x8c`\x8e\xae (PE\x81"
+     "EELF) \x82\xc5\x82\xcd\x82\xc8\x82\xa2\x83t\x83@\x83"
+     "C\x83\x8b",
+     "not an executable image (neither PE nor ELF)"},
+    // アドレスは表示できません: %s
+    {MessageId::CheckAddressesNotShown, "check-addresses-not-shown",
+     "\x83"
+     "A\x83h\x83\x8c\x83X\x82\xcd\x95\\\x8e\xa6\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1: %s",
+     "addresses not shown: %s"},
 };
 
 } // namespace

@@ -278,4 +278,14 @@ enum class MessageId : int {
     StatusExpectFails,
     StatusExpectUnchecked,
     TargetListTooLarge,
+    // Why an image's headers could not be used, and what a file that is no image is
+    ImageTruncated,
+    ImageBadHeader,
+    ImageBadCount,
+    ImageSectionOutsideFile,
+    ImageSectionsOverlap,
+    ImageBadRelocations,
+    NotAnImageEmpty,
+    NotAnImageRaw,
+    CheckAddressesNotShown,
 };

@@ -1,5 +1,6 @@
 #include "signature/BuildLoadText.h"
 
+#include "engine/ImageFailureText.h"
 #include "messages/MessageCatalog.h"
 #include "platform/PathExists.h"
 
@@ -9,5 +10,5 @@ std::string BuildLoadMessage(const CBuildLoadFailure& failure, Language language
                                                           : MessageId::TargetNotFoundNamed,
                              language, {failure.path});
     return FormatMessage(MessageId::FileAndReason, language,
-                         {failure.path, failure.image.Message()});
+                         {failure.path, ImageFailureMessage(failure.image, language)});
 }

@@ -198,9 +198,10 @@ CResult<CRepairRun, CRepairRunFailure> RunRepair(const RepairRunRequest& request
     const CExecutableImage& newImage = run.newBuild->image;
     if (oldImage.IsMapped() != newImage.IsMapped()) {
         const bool oldRaw = !oldImage.IsMapped();
-        return RunFailure(RepairRunError::NotAnImage,
-                          oldRaw ? request.oldBuildPath : request.newBuildPath,
-                          NotAnImageReason(oldRaw ? oldImage : newImage));
+        Failure<CRepairRunFailure> failure = RunFailure(
+            RepairRunError::NotAnImage, oldRaw ? request.oldBuildPath : request.newBuildPath);
+        failure.error.buildSize = (oldRaw ? oldImage : newImage).FileSize();
+        return failure;
     }
     CRepairOptions options;
     options.minConfidence = request.minConfidence;

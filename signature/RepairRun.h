@@ -68,7 +68,7 @@ enum class RepairRunError {
     FileNotFound,      // path: a path names nothing
     OldSearchFailed,   // search: the definition does not work on the old build
     BuildNotLoaded,    // load: a build cannot be read or its headers do not parse
-    NotAnImage,        // path, detail: one build is a PE or ELF image and the other not
+    NotAnImage,        // path, buildSize: one build is a PE or ELF image and the other not
     DifferentMachines, // the builds are for different machines
     NoValueLine,       // detail: the names of repaired entries with no VALUE line
     StagingFailed,     // path, staging: the repaired definition cannot be staged
@@ -78,8 +78,9 @@ enum class RepairRunError {
 struct CRepairRunFailure {
     RepairRunError error = RepairRunError::FileNotFound;
     std::string path;
-    std::string detail; // NotAnImage: what the build is (NotAnImageReason); see above
-    CSearchStop search; // OldSearchFailed: why
+    std::string detail;     // see above
+    uint64_t buildSize = 0; // NotAnImage: the bytes of the build that is no image
+    CSearchStop search;     // OldSearchFailed: why
     CBuildLoadFailure load;
     CFileWriteFailure staging{FileWriteError::WriteFailed, {}, {}}; // StagingFailed: what failed
 };

@@ -1,5 +1,6 @@
 #include "signature/RepairRunText.h"
 
+#include "engine/ImageFailureText.h"
 #include "messages/MessageCatalog.h"
 #include "platform/PathExists.h"
 #include "signature/BuildLoadText.h"
@@ -18,11 +19,12 @@ std::string RepairRunFailureMessage(const CRepairRunFailure& failure, Language l
             return FormatMessage(PathFileExists(failure.load.path) ? MessageId::TargetNotOpenedNamed
                                                                    : MessageId::TargetNotFoundNamed,
                                  language, {failure.load.path});
-        return FormatMessage(MessageId::FileAndReason, language,
-                             {failure.load.path, failure.load.image.Message()});
+        return FormatMessage(
+            MessageId::FileAndReason, language,
+            {failure.load.path, ImageFailureMessage(failure.load.image, language)});
     case RepairRunError::NotAnImage:
         return FormatMessage(MessageId::RepairUnlikeBuild, language,
-                             {failure.path, failure.detail});
+                             {failure.path, NotAnImageMessage(failure.buildSize, language)});
     case RepairRunError::DifferentMachines:
         return FormatMessage(MessageId::RepairDifferentMachines, language);
     case RepairRunError::NoValueLine:

@@ -68,7 +68,7 @@ TEST(ExecutableImageTest, HandBuiltHeadersMapAddresses) {
         SCOPED_TRACE(c.what);
         CLoaded loaded;
         Load(c.bytes, loaded);
-        ASSERT_TRUE(loaded.parsed) << loaded.parsed.Error().Message();
+        ASSERT_TRUE(loaded.parsed) << loaded.parsed.Error().detail;
         const CExecutableImage& image = loaded.image;
         EXPECT_EQ(image.Format(), c.format);
         EXPECT_EQ(image.Machine(), c.machine);
@@ -182,8 +182,7 @@ TEST(ExecutableImageTest, LyingHeadersGiveErrors) {
         CLoaded loaded;
         Load(c.bytes, loaded);
         ASSERT_FALSE(loaded.parsed);
-        EXPECT_EQ(loaded.parsed.Error().error, c.error) << loaded.parsed.Error().Message();
-        EXPECT_FALSE(loaded.parsed.Error().Message().empty());
+        EXPECT_EQ(loaded.parsed.Error().error, c.error) << loaded.parsed.Error().detail;
         EXPECT_EQ(loaded.image.Format(), ImageFormat::Raw);
     }
 }
@@ -201,7 +200,7 @@ TEST(ExecutableImageTest, RelocationsCoverTheirFields) {
     Put(pe, 0x40C, 0x0000, 2);
     CLoaded loaded;
     Load(pe, loaded);
-    ASSERT_TRUE(loaded.parsed) << loaded.parsed.Error().Message();
+    ASSERT_TRUE(loaded.parsed) << loaded.parsed.Error().detail;
     const CExecutableImage& image = loaded.image;
     struct Case {
         uint64_t offset, length;
@@ -245,7 +244,7 @@ TEST_P(ExecutableImageFixtureTest, AgreesWithTheSymbolTable) {
 
     CLoaded loaded;
     Load(bytes, loaded);
-    ASSERT_TRUE(loaded.parsed) << loaded.parsed.Error().Message();
+    ASSERT_TRUE(loaded.parsed) << loaded.parsed.Error().detail;
     const CExecutableImage& image = loaded.image;
     EXPECT_EQ(image.Machine(), ImageMachine::X86_64);
 
@@ -394,7 +393,7 @@ TEST(ExecutableImageTest, EmptySectionsOverlapNothing) {
         SCOPED_TRACE(c.what);
         CLoaded loaded;
         Load(c.bytes, loaded);
-        ASSERT_TRUE(loaded.parsed) << loaded.parsed.Error().Message();
+        ASSERT_TRUE(loaded.parsed) << loaded.parsed.Error().detail;
         ASSERT_NE(loaded.image.SectionAtRva(c.textRva), nullptr);
         EXPECT_EQ(loaded.image.SectionAtRva(c.textRva)->name, ".text");
         ASSERT_NE(loaded.image.SectionAtOffset(c.textOffset), nullptr);
@@ -469,7 +468,7 @@ TEST(ExecutableImageTest, ManySegmentsMapBothWays) {
         segments.push_back({i % 2 ? 6u : 5u, first + i * 0x10, 0x1000000 + i * 0x1000, 0x10, 0x20});
     CLoaded loaded;
     Load(BuildElf(false, segments, first + 2000 * 0x10), loaded);
-    ASSERT_TRUE(loaded.parsed) << loaded.parsed.Error().Message();
+    ASSERT_TRUE(loaded.parsed) << loaded.parsed.Error().detail;
     const CExecutableImage& image = loaded.image;
     for (uint64_t i = 0; i < 2000; ++i) {
         SCOPED_TRACE(i);

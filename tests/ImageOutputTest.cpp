@@ -52,6 +52,11 @@ protected:
         args.insert(args.begin(), WIB2_CLI_PATH);
         return RunProcess(args, m_dir.string(), "", {"LANGUAGE=", "LC_ALL=C"});
     }
+    // In Japanese, where the system speaks it (not under wine).
+    ProcessResult JapaneseCli(std::vector<std::string> args) {
+        args.insert(args.begin(), WIB2_CLI_PATH);
+        return RunProcess(args, m_dir.string(), "", {"LANGUAGE=", "LC_ALL=ja_JP.UTF-8"});
+    }
     std::string Write(const std::string& name, const std::string& bytes) {
         WriteText(PathOf(name), bytes);
         return PathOf(name);
@@ -148,6 +153,12 @@ TEST_F(ImageOutputTest, CheckSaysWhyAddressesAreMissing) {
     EXPECT_NE(at, std::string::npos) << check.out;
     EXPECT_EQ(check.out.find(why, at + 1), std::string::npos) << check.out;
     EXPECT_NE(check.out.find("MZ\t0x00000000\tok\n"), std::string::npos) << check.out;
+#ifndef _WIN32
+    check = JapaneseCli({"--check", definition, lying});
+    EXPECT_NE(check.out.find("アドレスは表示できません: 2つのセクションが重なっています ("),
+              std::string::npos)
+        << check.out;
+#endif
 }
 
 // An empty or raw NEW build is named for what it is, not for its machine.
@@ -157,10 +168,11 @@ TEST_F(ImageOutputTest, RepairNamesABuildThatIsNoImage) {
         Write("lea.wib", "[P]\r\nTYPE=PATTERN\r\nVALUE=48 8D 05\r\n[FORMAT]\r\np=(P:X)\r\n.\r\n");
     struct Case {
         const char* what;
-        std::string bytes, reason;
+        std::string bytes, reason, japanese;
     } cases[] = {
-        {"empty", "", "is an empty file"},
-        {"raw", std::string(0x400, '\x90'), "is not an executable image"},
+        {"empty", "", "is an empty file", "は空のファイルです"},
+        {"raw", std::string(0x400, '\x90'), "is not an executable image",
+         "は実行形式 (PE・ELF) ではないファイルです"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -169,6 +181,10 @@ TEST_F(ImageOutputTest, RepairNamesABuildThatIsNoImage) {
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.err.find(build + " " + c.reason), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("different machines"), std::string::npos) << run.err;
+#ifndef _WIN32
+        run = JapaneseCli({"repair", definition, pe, build});
+        EXPECT_NE(run.err.find(build + " " + c.japanese), std::string::npos) << run.err;
+#endif
     }
 }
 

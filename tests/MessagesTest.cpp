@@ -249,7 +249,7 @@ const Expected EXPECTED[] = {
     {MessageId::RepairOldBuildFails,
      "定義ファイルは旧ビルド %s で検索に失敗するため、修復の元になりません:",
      "the definition does not work on the old build %s, so there is nothing to repair from:"},
-    {MessageId::RepairUnlikeBuild, "%s は %s です。もう一方のビルドと異なります。",
+    {MessageId::RepairUnlikeBuild, "%s は%sです。もう一方のビルドと異なります。",
      "%s is %s, unlike the other build"},
     {MessageId::RepairDifferentMachines, "2つのビルドは異なるマシン用です。",
      "the two builds are for different machines"},
@@ -472,7 +472,8 @@ const Expected EXPECTED[] = {
      "the code at %s matches elsewhere too and is only found through the call at %s; --follow "
      "cannot apply"},
     {MessageId::MakeFollowNeedsCode,
-     "--follow にはコードが必要です: PE でも ELF でもないファイルには --arch を指定してください",
+     "--follow にはコードが必要です: PE でも ELF でもないファイルには --arch "
+     "を指定してください",
      "--follow needs code: give --arch for a file that is not PE or ELF"},
     {MessageId::MakeNoRelativeField, "%s の命令には分岐先も rip 相対のオペランドもありません",
      "the instruction at %s has no branch target and no rip-relative operand"},
@@ -563,6 +564,21 @@ const Expected EXPECTED[] = {
     {MessageId::StatusExpectUnchecked, "EXPECT を評価できません: %s", "EXPECT not evaluated: %s"},
     {MessageId::TargetListTooLarge, "検索対象の一覧 \"%s\" が %s バイトを超えています。",
      "the target list \"%s\" is larger than %s bytes"},
+    {MessageId::ImageTruncated, "ファイルがヘッダーの途中で終わっています",
+     "the file ends inside its headers"},
+    {MessageId::ImageBadHeader, "ヘッダーの値がありえない値です",
+     "a header field holds an impossible value"},
+    {MessageId::ImageBadCount, "ヘッダーの示す項目数が大きすぎます",
+     "a header gives an absurd number of entries"},
+    {MessageId::ImageSectionOutsideFile, "セクションがファイルの終わりより後ろにあります",
+     "a section lies past the end of the file"},
+    {MessageId::ImageSectionsOverlap, "2つのセクションが重なっています", "two sections overlap"},
+    {MessageId::ImageBadRelocations, "再配置テーブルが壊れています",
+     "the base relocation table is malformed"},
+    {MessageId::NotAnImageEmpty, "空のファイル", "an empty file"},
+    {MessageId::NotAnImageRaw, "実行形式 (PE・ELF) ではないファイル",
+     "not an executable image (neither PE nor ELF)"},
+    {MessageId::CheckAddressesNotShown, "アドレスは表示できません: %s", "addresses not shown: %s"},
 };
 
 TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {

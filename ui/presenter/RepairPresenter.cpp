@@ -20,6 +20,12 @@
 
 namespace {
 
+Failure<CRepairRunFailure> RunFailure(RepairRunError error) {
+    CRepairRunFailure failure;
+    failure.error = error;
+    return Failure(std::move(failure));
+}
+
 // The work folder of one repair, removed when the repair is done with it.
 class CWorkFolder {
 public:
@@ -88,13 +94,13 @@ void CRepairPresenter::Run() {
         return;
     }
     auto run = std::make_shared<CResult<CRepairRun, CRepairRunFailure>>(
-        Failure(CRepairRunFailure{RepairRunError::Cancelled, {}, {}, {}, {}}));
+        RunFailure(RepairRunError::Cancelled));
     StartWork(
         [files = m_files, oldBuild, run](CSearchControl& control) {
             CWorkFolder folder;
             // The repaired definition is staged in the folder, never in the current one.
             if (folder.Path().empty()) {
-                *run = Failure(CRepairRunFailure{RepairRunError::StagingFailed, {}, {}, {}, {}});
+                *run = RunFailure(RepairRunError::StagingFailed);
                 return;
             }
             RepairRunRequest request;
