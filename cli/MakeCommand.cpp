@@ -8,6 +8,7 @@
 #include "cli/TargetHeaders.h"
 #include "cli/TerminalText.h"
 
+#include "engine/ImageFailureText.h"
 #include "image/Address.h"
 #include "platform/File.h"
 #include "platform/InputLimits.h"
@@ -323,7 +324,7 @@ std::string FailureText(const CMakeRunFailure& failure, const CAddress& address,
         CAddressFailure where = failure.where;
         if (failure.whereSection)
             where.section = &*failure.whereSection;
-        return AddressErrorMessage(where, address);
+        return ToTerminalText(AddressFailureMessage(where, address, language));
     }
     case MakeRunError::Fragile: {
         std::string text;

@@ -1,5 +1,6 @@
 #include "engine/ImageFailureText.h"
 
+#include "image/SectionName.h"
 #include "messages/MessageCatalog.h"
 
 namespace {
@@ -29,6 +30,25 @@ std::string ImageFailureMessage(const CImageFailure& failure, Language language)
     if (!failure.detail.empty())
         text += " (" + failure.detail + ")";
     return text;
+}
+
+std::string AddressFailureMessage(const CAddressFailure& failure, const CAddress& address,
+                                  Language language) {
+    const std::string where = FormatAddress(address);
+    switch (failure.error) {
+    case AddressError::OutsideFile:
+        break;
+    case AddressError::NoFileBytes:
+        if (failure.section)
+            return FormatMessage(MessageId::AddressInSectionWithoutBytes, language,
+                                 {where, PrintableSectionName(failure.section->name)});
+        return FormatMessage(MessageId::AddressInMemoryWithoutBytes, language, {where});
+    case AddressError::Unmapped:
+        return FormatMessage(MessageId::AddressUnmapped, language, {where});
+    case AddressError::NotAnImage:
+        return FormatMessage(MessageId::AddressNeedsImage, language, {where});
+    }
+    return FormatMessage(MessageId::MakeOutsideFile, language, {where});
 }
 
 std::string NotAnImageMessage(uint64_t fileSize, Language language) {

@@ -66,7 +66,6 @@ void CheckRva(const CExecutableImage& image, uint64_t rva) {
     } else {
         FUZZ_CHECK(at.Error().error ==
                    (mapping ? AddressError::NoFileBytes : AddressError::Unmapped));
-        FUZZ_CHECK(!AddressErrorMessage(at.Error(), CAddress{AddressKind::Rva, rva}).empty());
     }
 }
 

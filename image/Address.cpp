@@ -83,20 +83,3 @@ std::string FormatAddress(const CAddress& address) {
                                                            : "";
     return prefix + Hex(address.value);
 }
-
-std::string AddressErrorMessage(const CAddressFailure& failure, const CAddress& address) {
-    const std::string where = FormatAddress(address);
-    switch (failure.error) {
-    case AddressError::OutsideFile:
-        return "address " + where + " lies outside the file";
-    case AddressError::NoFileBytes:
-        return "address " + where + " lies in " +
-               (failure.section ? PrintableSectionName(failure.section->name) : "memory") +
-               ", which has no bytes in the file";
-    case AddressError::Unmapped:
-        return "address " + where + " lies in no section of the image";
-    case AddressError::NotAnImage:
-        return "address " + where + " needs a PE or ELF file; give a file offset instead";
-    }
-    return where;
-}

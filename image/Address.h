@@ -22,6 +22,5 @@ std::optional<CAddress> ParseAddress(std::string_view text);
 // stands for none.
 CAddressResult ResolveAddress(const CAddress& address, const CExecutableImage& image);
 
-// A one-line English reason for an address failure, naming the address.
-std::string AddressErrorMessage(const CAddressFailure& failure, const CAddress& address);
+// The address as a user writes it: "rva:0x2004".
 std::string FormatAddress(const CAddress& address);

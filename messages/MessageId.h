@@ -288,4 +288,9 @@ enum class MessageId : int {
     NotAnImageEmpty,
     NotAnImageRaw,
     CheckAddressesNotShown,
+    // Why an address stands for no byte of the file
+    AddressInSectionWithoutBytes,
+    AddressInMemoryWithoutBytes,
+    AddressUnmapped,
+    AddressNeedsImage,
 };

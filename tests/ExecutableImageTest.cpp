@@ -360,8 +360,8 @@ TEST(AddressTest, ResolvesToFileOffsetsOrSaysWhyNot) {
     }
     CAddressResult bss = ResolveAddress({AddressKind::Rva, 0x2004}, pe.image);
     ASSERT_FALSE(bss);
-    EXPECT_EQ(AddressErrorMessage(bss.Error(), {AddressKind::Rva, 0x2004}),
-              "address rva:0x2004 lies in .bss, which has no bytes in the file");
+    ASSERT_TRUE(bss.Error().section);
+    EXPECT_EQ(bss.Error().section->name, ".bss");
 }
 
 } // namespace

@@ -579,6 +579,18 @@ const Expected EXPECTED[] = {
     {MessageId::NotAnImageRaw, "実行形式 (PE・ELF) ではないファイル",
      "not an executable image (neither PE nor ELF)"},
     {MessageId::CheckAddressesNotShown, "アドレスは表示できません: %s", "addresses not shown: %s"},
+    {MessageId::AddressInSectionWithoutBytes,
+     "アドレス %s は %s にあり、ファイル上にバイトがありません",
+     "address %s lies in %s, which has no bytes in the file"},
+    {MessageId::AddressInMemoryWithoutBytes,
+     "アドレス %s はファイル上にバイトのないメモリにあります",
+     "address %s lies in memory, which has no bytes in the file"},
+    {MessageId::AddressUnmapped, "アドレス %s はイメージのどのセクションにもありません",
+     "address %s lies in no section of the image"},
+    {MessageId::AddressNeedsImage,
+     "アドレス %s には PE か ELF "
+     "のファイルが必要です。代わりにファイルオフセットを指定してください",
+     "address %s needs a PE or ELF file; give a file offset instead"},
 };
 
 TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {

@@ -1,6 +1,7 @@
 #include "ui/presenter/MakePresenter.h"
 
 #include "definition/EntryAppend.h"
+#include "engine/ImageFailureText.h"
 #include "image/Address.h"
 #include "messages/MessageCatalog.h"
 #include "platform/File.h"
@@ -52,8 +53,9 @@ std::string MakeFailureText(const CMakeRunFailure& failure, const CAddress& addr
         CAddressFailure where = failure.where;
         if (failure.whereSection)
             where.section = &*failure.whereSection;
-        return FormatMessage(MessageId::FileAndReason, language,
-                             {Utf8ToCp932(target), AddressErrorMessage(where, address)});
+        return FormatMessage(
+            MessageId::FileAndReason, language,
+            {Utf8ToCp932(target), AddressFailureMessage(where, address, language)});
     }
     case MakeRunError::NotX86:
         return FormatMessage(MessageId::MakeNotX86, language, {Utf8ToCp932(target)});
