@@ -2,6 +2,7 @@
 
 #include "cli/JsonReport.h"
 #include "definition/TextRules.h"
+#include "messages/MessageCatalog.h"
 #include "platform/HexText.h"
 #include "platform/TextCodec.h"
 #include "signature/RepairRefusalText.h"
@@ -46,6 +47,12 @@ void AppendOptional(std::string& out, const char* key, std::optional<uint64_t> v
     out += value ? std::to_string(*value) : "null";
 }
 
+// A label of the report in its language (UTF-8).
+std::string Label(MessageId id, Language language,
+                  std::initializer_list<std::string_view> details = {}) {
+    return Cp932ToUtf8(FormatMessage(id, language, details));
+}
+
 } // namespace
 
 std::string RepairReportText(const CRepairReportInput& input) {
@@ -57,11 +64,12 @@ std::string RepairReportText(const CRepairReportInput& input) {
         if (result.newOffset) {
             out += "\tnew " + Place(*input.newImage, *result.newOffset) + "\t" + result.pattern;
             if (result.status == RepairStatus::Repaired && !result.uniqueInBoth)
-                out += "\t(unique in the new build only)";
+                out += "\t" + Label(MessageId::RepairReportUniqueInNewOnly, input.language);
         } else {
             out += "\tnew -";
             if (result.candidate)
-                out += "\tbest candidate " + Place(*input.newImage, *result.candidate);
+                out += "\t" + Label(MessageId::RepairReportBestCandidate, input.language,
+                                    {Place(*input.newImage, *result.candidate)});
             if (result.refusal != RepairRefusal::None)
                 out += "\t" + Cp932ToUtf8(RepairRefusalMessage(result, input.language));
             for (const std::string& more : {RepairOtherCandidatesText(result, input.language),
@@ -72,7 +80,7 @@ std::string RepairReportText(const CRepairReportInput& input) {
         }
         out += "\n";
     }
-    out += "values (old build, new build with the repaired definition):\n";
+    out += Label(MessageId::RepairReportValuesHeading, input.language) + "\n";
     for (size_t k = 0; k < input.oldEntries->size(); ++k) {
         const CValueEntry& entry = (*input.oldEntries)[k];
         const CValueEntry* now = NewEntry(input, k);

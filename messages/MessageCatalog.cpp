@@ -1627,6 +1627,20 @@ constexpr CMessageText CATALOG[] = {
      "C\x83\x8b\x83I\x83t\x83Z\x83"
      "b\x83g\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2",
      "address %s needs a PE or ELF file; give a file offset instead"},
+    // (新しいビルドでだけ一意)
+    {MessageId::RepairReportUniqueInNewOnly, "repair-report-unique-in-new-only",
+     "(\x90V\x82\xb5\x82\xa2\x83r\x83\x8b\x83h\x82\xc5\x82\xbe\x82\xaf\x88\xea\x88\xd3)",
+     "(unique in the new build only)"},
+    // 最良の候補 %s
+    {MessageId::RepairReportBestCandidate, "repair-report-best-candidate",
+     "\x8d\xc5\x97\xc7\x82\xcc\x8c\xf3\x95\xe2 %s", "best candidate %s"},
+    // 値 (古いビルド、修復した定義での新しいビルド):
+    {MessageId::RepairReportValuesHeading, "repair-report-values-heading",
+     "\x92l (\x8c\xc3\x82\xa2\x83r\x83\x8b\x83h\x81"
+     "A\x8f"
+     "C\x95\x9c\x82\xb5\x82\xbd\x92\xe8\x8b`"
+     "\x82\xc5\x82\xcc\x90V\x82\xb5\x82\xa2\x83r\x83\x8b\x83h):",
+     "values (old build, new build with the repaired definition):"},
 };
 
 } // namespace

@@ -293,4 +293,8 @@ enum class MessageId : int {
     AddressInMemoryWithoutBytes,
     AddressUnmapped,
     AddressNeedsImage,
+    // The labels of repair's report
+    RepairReportUniqueInNewOnly,
+    RepairReportBestCandidate,
+    RepairReportValuesHeading,
 };

@@ -591,6 +591,11 @@ const Expected EXPECTED[] = {
      "アドレス %s には PE か ELF "
      "のファイルが必要です。代わりにファイルオフセットを指定してください",
      "address %s needs a PE or ELF file; give a file offset instead"},
+    {MessageId::RepairReportUniqueInNewOnly, "(新しいビルドでだけ一意)",
+     "(unique in the new build only)"},
+    {MessageId::RepairReportBestCandidate, "最良の候補 %s", "best candidate %s"},
+    {MessageId::RepairReportValuesHeading, "値 (古いビルド、修復した定義での新しいビルド):",
+     "values (old build, new build with the repaired definition):"},
 };
 
 TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {

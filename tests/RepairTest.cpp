@@ -399,9 +399,14 @@ TEST_F(RepairTest, ComputedValuesOutliveAnEntryNotRepaired) {
                           {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=" + lang});
     };
     // The first entry that fails is named: scale, not repaired, its old pattern not found.
-    EXPECT_NE(in("ja_JP.UTF-8")
-                  .err.find("wib2-cli: 修復した定義ファイルは新しいビルドで検索に"
-                            "失敗しました。\nパターンが見つかりませんでした。\nscale\n"),
+    // The report's labels are in the same language as its messages.
+    const ProcessResult japanese = in("ja_JP.UTF-8");
+    EXPECT_NE(japanese.out.find("\n値 (古いビルド、修復した定義での新しいビルド):\n"),
+              std::string::npos)
+        << japanese.out;
+    EXPECT_EQ(japanese.out.find("values (old build"), std::string::npos);
+    EXPECT_NE(japanese.err.find("wib2-cli: 修復した定義ファイルは新しいビルドで検索に"
+                                "失敗しました。\nパターンが見つかりませんでした。\nscale\n"),
               std::string::npos);
     EXPECT_NE(in("C").err.find("wib2-cli: the repaired definition fails on the new build: The "
                                "pattern was not found.\nEntry: scale\n"),
