@@ -67,8 +67,9 @@ bool ChooseKeys(const CByteHistogram& histogram, const CMultiPatternSearch::Opti
 }
 
 // The rarest run of fixed bytes of the pattern as long as the shared filter's, for
-// that filter; false when it has none.
-bool ChooseRun(const CByteHistogram& histogram, const CScanPlan& plan, CSweepQuery& open) {
+// that filter; false when it has none, or when even the rarest is too frequent.
+bool ChooseRun(const CByteHistogram& histogram, const CMultiPatternSearch::Options& options,
+               const CScanPlan& plan, CSweepQuery& open) {
     constexpr unsigned RUN = CSharedFilter::RUN;
     double best = 0;
     bool have = false;
@@ -87,9 +88,10 @@ bool ChooseRun(const CByteHistogram& histogram, const CScanPlan& plan, CSweepQue
             open.runOffset = k;
         }
     }
-    if (have)
-        open.run = CSharedFilter::RunAt(plan.bytes.data() + open.runOffset);
-    return have;
+    if (!have || best > options.maxRunRate)
+        return false;
+    open.run = CSharedFilter::RunAt(plan.bytes.data() + open.runOffset);
+    return true;
 }
 
 // The two sweeps of own scans, one after the other.
@@ -201,7 +203,7 @@ void CMultiPatternSearch::RunSweeps() {
     for (CSweepQuery& query : open) {
         if (keyed < m_options.minKeyedQueries)
             query.keyed = false;
-        if (!query.keyed && ChooseRun(histogram, query.scanner->Plan(), query)) {
+        if (!query.keyed && ChooseRun(histogram, m_options, query.scanner->Plan(), query)) {
             query.filtered = true;
             ++runs[query.forward];
         }

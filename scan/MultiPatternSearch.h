@@ -28,8 +28,8 @@ struct CScanStats {
 // or 8) goes into the hashed table of an ascending sweep, where its cost hardly depends
 // on how many other queries there are. The others go block by block, forward ones in
 // an ascending sweep, backward ones in a descending one, beside the table's sweep on a
-// second thread when one can be had: when enough of them have a run of four fixed
-// bytes, one shared filter over those runs answers them all in one pass over each
+// second thread when one can be had: when enough of them have a rare enough run of
+// four fixed bytes, one shared filter over those runs answers them all in one pass over each
 // block; the rest scan on their own while the block is in the cache. The answers do not
 // depend on any of this.
 class CMultiPatternSearch {
@@ -44,6 +44,11 @@ public:
         // From this many queries without keys in one direction on, they share one
         // filter over a run of each instead of scanning on their own.
         size_t minFilteredQueries = 4;
+        // A run expected more often than this per position is not worth the filter:
+        // every place it stands is compared whole (four zero bytes, the only run of
+        // some patterns, stand at a tenth of the positions of a binary), and the
+        // query's own scan on its two rarest bytes costs less.
+        double maxRunRate = 1.0 / 100000;
         // Candidates a query may meet in the table, before it runs its own scan
         // instead: this many, and this many times those its keys' rates lead to expect.
         uint64_t candidateAllowance = 4096;

@@ -190,9 +190,11 @@ TEST_P(PatternScanKernelTest, SharedSweepAgreesWithLiteralScan) {
     settings[3].parallel = false;
     settings[4].minKeyedQueries = 1000;
     settings[4].minFilteredQueries = 0;
+    settings[4].maxRunRate = 1.0;
     settings[4].blockSize = 8;
     settings[5].minKeyedQueries = 1000;
     settings[5].minFilteredQueries = 0;
+    settings[5].maxRunRate = 1.0;
     settings[5].blockSize = 100;
     settings[5].parallel = false;
 
@@ -228,6 +230,50 @@ TEST_P(PatternScanKernelTest, SharedSweepAgreesWithLiteralScan) {
     EXPECT_GT(seen.scanned, 1000u);
     EXPECT_GT(seen.filtered, 1000u);
     EXPECT_GT(seen.leftTable, 20u);
+}
+
+// A pattern whose only run of four fixed bytes is frequent (four zero bytes in an image
+// that is mostly zeros) scans on its own rather than through the shared filter, which
+// would compare it at every place that run stands; a rare run still goes to the filter.
+TEST(PatternScanTest, SharedFilterTakesOnlyRareRuns) {
+    std::mt19937_64 random(11);
+    std::vector<unsigned char> image(1 << 18);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = i % 16 < 12 ? 0 : static_cast<unsigned char>(random());
+    struct Case {
+        const char* text;
+        size_t filtered; // of the eight queries of this pattern
+    };
+    const Case cases[] = {
+        {"41 5E ?? ?? ?? 66 ?? ?? 00 00 00 00", 0},       // the run is four zeros
+        {"00 00 00 00 ?? ?? 00 ?? ?? 00 00 00 00", 0},    // zeros only
+        {"?? 00 00 00 ?? 5A C3 E8 11 ?? 00 00 00 00", 8}, // a rare run beside the zeros
+    };
+    for (const Case& c : cases) {
+        CPattern pattern = CompilePattern(c.text).Value();
+        // Placed near the image's end, found from either side.
+        const uint64_t at = image.size() - 4096 - 12;
+        std::copy(pattern.bytes.begin(), pattern.bytes.end(), image.begin() + at);
+        for (size_t k = 0; k < pattern.Length(); ++k)
+            if (!pattern.mask[k])
+                image[at + k] = 0x77;
+        CMultiPatternSearch::Options options;
+        options.minKeyedQueries = 1000;
+        CMultiPatternSearch search(image.data(), image.size(), options);
+        for (int q = 0; q < 8; ++q)
+            search.Add(pattern, q % 2 == 0 ? 0 : image.size(), q % 2 == 0);
+        search.Run();
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(search.GetStats().filtered, c.filtered);
+        for (size_t q = 0; q < 8; ++q) {
+            uint64_t want = 0;
+            ASSERT_TRUE(ReferenceFindPattern(image.data(), image.size(), pattern,
+                                             q % 2 == 0 ? 0 : image.size(), q % 2 == 0, want));
+            ASSERT_TRUE(search.IsFound(q));
+            EXPECT_EQ(search.GetOffset(q), want);
+        }
+        std::fill(image.begin() + at, image.begin() + at + pattern.Length(), 0);
+    }
 }
 
 // The vector scans of the shared filter pass exactly the positions its lookup passes,
