@@ -6,6 +6,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #if defined(__GNUC__)
 #define WIB2_ALWAYS_INLINE __attribute__((always_inline))
 #else
@@ -377,11 +381,69 @@ WIB2_ALWAYS_INLINE inline void CPatternSweep::ScanBlock(uint64_t from, uint64_t 
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// ScanBlock with vectors: the key bytes at eight positions a step hashed together and
+// their bits gathered from the table; where one is set, the positions of the step are
+// taken one by one, ascending, as ScanBlock takes them. from is a multiple of 8, and
+// the bytes up to to + 1 may be read.
+template <unsigned STRIDE>
+__attribute__((target("avx2,popcnt"))) void CPatternSweep::ScanBlockAvx2(uint64_t from,
+                                                                         uint64_t to) {
+    static_assert(STRIDE == 4 || STRIDE == 8);
+    constexpr uint64_t STEP = 8 * STRIDE;
+    const unsigned char* image = m_image;
+    const uint64_t* bits = m_keyBits.data();
+    const int* words = reinterpret_cast<const int*>(bits);
+    const __m256i keyMask = _mm256_set1_epi32(0xFFFFFF);
+    const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(0x9E3779B1u));
+    const __m256i bitMask = _mm256_set1_epi32(31);
+    const __m256i top = _mm256_set1_epi32(31);
+    alignas(32) uint32_t hashes[8];
+    uint64_t x = from;
+    // The last key of a step stands at x + STEP - STRIDE and reads up to x + STEP - 1.
+    for (; x + STEP <= to; x += STEP) {
+        __m256i keys = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(image + x));
+        if constexpr (STRIDE == 8) {
+            // The even words of two loads, in the order of their positions.
+            const __m256i high =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(image + x + 32));
+            const __m256 even =
+                _mm256_shuffle_ps(_mm256_castsi256_ps(keys), _mm256_castsi256_ps(high), 0x88);
+            keys = _mm256_permute4x64_epi64(_mm256_castps_si256(even), 0xD8);
+        }
+        const __m256i hash = _mm256_srli_epi32(
+            _mm256_mullo_epi32(_mm256_and_si256(keys, keyMask), multiplier), 32 - HASH_BITS);
+        const __m256i word = _mm256_i32gather_epi32(words, _mm256_srli_epi32(hash, 5), 4);
+        // Each key's bit moved to the top of its lane.
+        const __m256i shifted =
+            _mm256_sllv_epi32(word, _mm256_sub_epi32(top, _mm256_and_si256(hash, bitMask)));
+        unsigned set = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(shifted)));
+        if (set == 0)
+            continue;
+        _mm256_store_si256(reinterpret_cast<__m256i*>(hashes), hash);
+        for (; set != 0; set &= set - 1) {
+            const unsigned i = static_cast<unsigned>(std::countr_zero(set));
+            // A candidate before may have answered the query of this key.
+            if (TestBit(bits, hashes[i]) & 1)
+                OnCandidateInline(x + i * STRIDE, hashes[i]);
+        }
+    }
+    ScanBlock<STRIDE>(x, to);
+}
+#endif
+
 // The table's scan of [from, to), compiled twice where the processor may lack the
-// popcnt instruction (the portable build counts bits in a library call); the copy is
-// chosen at run time.
+// popcnt instruction (the portable build counts bits in a library call), and with
+// vectors where the scan kernels use AVX2; the copy is chosen at run time.
 void CPatternSweep::ScanTable(unsigned stride, uint64_t from, uint64_t to) {
 #if defined(__x86_64__) && defined(__GNUC__)
+    if (ActiveScanKernel() == ScanKernel::Avx2 && HasPopcnt()) {
+        if (stride == 4)
+            ScanBlockAvx2<4>(from, to);
+        else
+            ScanBlockAvx2<8>(from, to);
+        return;
+    }
     if (HasPopcnt()) {
         ScanTablePopcnt(stride, from, to);
         return;

@@ -232,6 +232,66 @@ TEST_P(PatternScanKernelTest, SharedSweepAgreesWithLiteralScan) {
     EXPECT_GT(seen.leftTable, 20u);
 }
 
+// The hashed table's scans (the vector one steps 32 or 64 bytes at a time, the plain one
+// 16) find a key at every phase of their steps, at the edges of the blocks and near the
+// image's end, for keys at a stride of 4 (patterns of 6 and 9 bytes) and of 8 (10 bytes
+// and more); a pattern whose runs are too short for keys scans on its own.
+TEST_P(PatternScanKernelTest, TableFindsKeysAtEveryPhase) {
+    std::mt19937_64 random(5000 + static_cast<int>(GetParam()));
+    std::vector<unsigned char> image(4096 + 61);
+    for (unsigned char& b : image)
+        b = static_cast<unsigned char>(random());
+    CMultiPatternSearch::Options options;
+    options.minSweptQueries = 0;
+    options.minKeyedQueries = 0;
+    options.maxKeyRate = 1.0;
+    options.blockSize = 256;
+    struct Case {
+        size_t length;
+        size_t wildcard; // the offset of a wildcard byte, or the length for none
+        bool keyed;
+    };
+    const Case cases[] = {{6, 6, true},  {9, 9, true},   {10, 10, true},
+                          {16, 5, true}, {24, 11, true}, {5, 2, false}};
+    for (const Case& c : cases) {
+        for (uint64_t phase = 0; phase < 64; ++phase) {
+            std::vector<uint64_t> places = {phase, image.size() - c.length - phase % 8};
+            for (uint64_t edge = 256; edge + 64 < image.size(); edge += 768) {
+                places.push_back(edge - 32 + phase); // across a block's edge
+                places.push_back(edge + phase);
+            }
+            CMultiPatternSearch search(image.data(), image.size(), options);
+            std::vector<CQuery> queries;
+            for (const uint64_t at : places) {
+                CQuery query;
+                for (size_t k = 0; k < c.length; ++k) {
+                    query.pattern.bytes.push_back(k == c.wildcard ? 0 : image[at + k]);
+                    query.pattern.mask.push_back(k == c.wildcard ? 0 : 1);
+                }
+                for (const bool forward : {true, false}) {
+                    query.forward = forward;
+                    query.start =
+                        forward ? at - std::min<uint64_t>(at, random() % 300) : at + random() % 300;
+                    queries.push_back(query);
+                    search.Add(query.pattern, query.start, query.forward);
+                }
+            }
+            search.Run();
+            SCOPED_TRACE("length " + std::to_string(c.length) + " phase " + std::to_string(phase));
+            EXPECT_EQ(search.GetStats().keyed > 0, c.keyed);
+            for (size_t i = 0; i < queries.size(); ++i) {
+                uint64_t want = 0;
+                const bool expected =
+                    ReferenceFindPattern(image.data(), image.size(), queries[i].pattern,
+                                         queries[i].start, queries[i].forward, want);
+                ASSERT_TRUE(expected);
+                ASSERT_TRUE(search.IsFound(i)) << Describe(image, queries[i]);
+                ASSERT_EQ(search.GetOffset(i), want) << Describe(image, queries[i]);
+            }
+        }
+    }
+}
+
 // A pattern whose only run of four fixed bytes is frequent (four zero bytes in an image
 // that is mostly zeros) scans on its own rather than through the shared filter, which
 // would compare it at every place that run stands; a rare run still goes to the filter.

@@ -84,6 +84,9 @@ private:
     void ScanTablePopcnt(unsigned stride, uint64_t from, uint64_t to);
 #endif
     template <unsigned STRIDE> void ScanBlock(uint64_t from, uint64_t to);
+#if defined(__x86_64__) && defined(__GNUC__)
+    template <unsigned STRIDE> void ScanBlockAvx2(uint64_t from, uint64_t to);
+#endif
     void OnCandidateInline(uint64_t x, uint32_t hash);
     uint32_t FirstKeyOf(uint32_t hash) const;
     void Activate(CSweepQuery& open);
