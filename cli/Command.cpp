@@ -1,6 +1,7 @@
 #include "cli/Command.h"
 
 #include "cli/ExitStatus.h"
+#include "messages/FileErrorText.h"
 #include "platform/File.h"
 #include "platform/PrintableText.h"
 #include "platform/StandardStreams.h"
@@ -86,12 +87,9 @@ int RunCommandLine(std::span<const CCommand> commands, std::span<const std::stri
 
 int RunGuarded(const CTerminal& terminal, const std::function<int()>& work) noexcept {
     // Writing the message may itself fail for want of memory: the status stands.
-    auto report = [&](std::optional<MessageId> id, const char* what, int status) {
+    auto report = [&](MessageId id, std::initializer_list<std::string_view> details, int status) {
         try {
-            if (id)
-                terminal.Error(*id, {what});
-            else
-                terminal.Error(what);
+            terminal.Error(id, details);
         } catch (...) {
         }
         return status;
@@ -99,15 +97,18 @@ int RunGuarded(const CTerminal& terminal, const std::function<int()>& work) noex
     try {
         return work();
     } catch (const CFileException& e) {
-        if (e.ChangedSizeWhileRead())
-            return report(MessageId::FileChangedSize,
-                          PrintableText(e.GetPath(), PrintableForm::Utf8Text).c_str(), EXIT_FAILED);
-        return report(std::nullopt, e.what(), EXIT_FAILED);
+        CFileErrorPhrase phrase;
+        try {
+            phrase = DescribeFileError(e);
+        } catch (...) {
+            return EXIT_FAILED;
+        }
+        return report(phrase.id, {phrase.path, phrase.reason}, EXIT_FAILED);
     } catch (const std::bad_alloc&) {
-        return report(MessageId::OutOfMemory, "", EXIT_FAILED);
+        return report(MessageId::OutOfMemory, {}, EXIT_FAILED);
     } catch (const std::exception& e) {
-        return report(MessageId::UnexpectedFailure, e.what(), EXIT_SOFTWARE);
+        return report(MessageId::UnexpectedFailure, {e.what()}, EXIT_SOFTWARE);
     } catch (...) {
-        return report(MessageId::UnexpectedFailureUnnamed, "", EXIT_SOFTWARE);
+        return report(MessageId::UnexpectedFailureUnnamed, {}, EXIT_SOFTWARE);
     }
 }

@@ -19,7 +19,6 @@ enum class MessageId : int {
     TargetNotOpened,
     Cancelled,
     SaveFailed,
-    FileError,
     OutOfMemory,
     CommandFailed,
     CancelButton,
@@ -297,4 +296,11 @@ enum class MessageId : int {
     RepairReportUniqueInNewOnly,
     RepairReportBestCandidate,
     RepairReportValuesHeading,
+    // A file operation that failed: the file and the system's reason
+    FileReadFailed,
+    FileWriteFailed,
+    FileSeekFailed,
+    FileLengthFailed,
+    FileCloseFailed,
+    FileRemoveFailed,
 };

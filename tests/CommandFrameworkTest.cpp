@@ -13,6 +13,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -30,10 +31,10 @@ std::string Shown(MessageId id, std::initializer_list<std::string_view> details 
 }
 
 TEST(CommandFramework, WhateverEscapesACommandBecomesAMessageAndAStatus) {
-    const CFileException fileFailure("t.bin", "read", EIO);
     const CEscape cases[] = {
         {"file", [] { throw CFileException("t.bin", "read", EIO); }, EXIT_FAILED,
-         std::string("wib2-cli: ") + fileFailure.what() + "\n"},
+         Shown(MessageId::FileReadFailed,
+               {"t.bin", std::error_code(EIO, std::generic_category()).message()})},
         {"a file that changed size while it was read",
          [] { throw CFileException::ChangedSize("t.bin"); }, EXIT_FAILED,
          UserLanguage() == Language::Japanese

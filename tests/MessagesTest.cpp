@@ -1,4 +1,5 @@
 // The catalog of messages in both languages, and the choice of language.
+#include "messages/FileErrorText.h"
 #include "messages/MessageCatalog.h"
 #include "platform/TextCodec.h"
 #include "platform/UserLanguage.h"
@@ -50,7 +51,6 @@ const Expected EXPECTED[] = {
      "The target file \"%s\" could not be opened."},
     {MessageId::Cancelled, "検索を中止しました。", "The search was cancelled."},
     {MessageId::SaveFailed, "ファイルに保存できませんでした。", "The file could not be saved."},
-    {MessageId::FileError, "ファイルの操作に失敗しました。", "A file operation failed."},
     {MessageId::OutOfMemory, "メモリが不足しています。", "There is not enough memory."},
     {MessageId::CommandFailed, "処理を続けられませんでした。", "The command could not go on."},
     {MessageId::CancelButton, "キャンセル", "Cancel"},
@@ -596,6 +596,14 @@ const Expected EXPECTED[] = {
     {MessageId::RepairReportBestCandidate, "最良の候補 %s", "best candidate %s"},
     {MessageId::RepairReportValuesHeading, "値 (古いビルド、修復した定義での新しいビルド):",
      "values (old build, new build with the repaired definition):"},
+    {MessageId::FileReadFailed, "\"%s\" を読み込めませんでした: %s", "cannot read \"%s\": %s"},
+    {MessageId::FileWriteFailed, "\"%s\" に書き込めませんでした: %s", "cannot write \"%s\": %s"},
+    {MessageId::FileSeekFailed, "\"%s\" の読み書きする位置を移せませんでした: %s",
+     "cannot seek in \"%s\": %s"},
+    {MessageId::FileLengthFailed, "\"%s\" の長さを得られませんでした: %s",
+     "cannot get the length of \"%s\": %s"},
+    {MessageId::FileCloseFailed, "\"%s\" を閉じられませんでした: %s", "cannot close \"%s\": %s"},
+    {MessageId::FileRemoveFailed, "\"%s\" を削除できませんでした: %s", "cannot remove \"%s\": %s"},
 };
 
 TEST(MessagesTest, EveryMessageHasBothTextsAndAStableCode) {
@@ -637,6 +645,31 @@ TEST(MessagesTest, DetailsFillThePlaceholdersAsTheyStand) {
 
 // LANGUAGE first, then the first non-empty of LC_ALL, LC_MESSAGES and LANG, except that
 // a locale set to C or POSIX is English whatever LANGUAGE says, as with gettext.
+// A failed file operation names the operation, the file and the system's reason; a file
+// that changed size while it was read says that instead.
+TEST(MessagesTest, FileErrorsNameTheOperationTheFileAndTheReason) {
+    const struct {
+        CFileException error;
+        const char* english;
+    } cases[] = {
+        {CFileException("/d/t.bin", "read", EIO), "cannot read \"/d/t.bin\": Input/output error"},
+        {CFileException("/d/o.txt", "write", ENOSPC),
+         "cannot write \"/d/o.txt\": No space left on device"},
+        {CFileException("/d/o.txt", "remove", EACCES),
+         "cannot remove \"/d/o.txt\": Permission denied"},
+        {CFileException::ChangedSize("/d/t.bin"),
+         "the file \"/d/t.bin\" changed size while it was read"},
+    };
+    for (const auto& c : cases) {
+        const CFileErrorPhrase phrase = DescribeFileError(c.error);
+        EXPECT_EQ(FormatMessage(phrase.id, Language::English, {phrase.path, phrase.reason}),
+                  c.english);
+    }
+    const CFileErrorPhrase japanese = DescribeFileError(CFileException("t", "seek in", EIO));
+    EXPECT_EQ(Cp932ToUtf8(FormatMessage(japanese.id, Language::Japanese, {"t", "E"})),
+              "\"t\" の読み書きする位置を移せませんでした: E");
+}
+
 TEST(MessagesTest, LanguageComesFromTheFirstNonEmptyLocaleVariable) {
     struct Case {
         std::map<std::string, std::string> variables;

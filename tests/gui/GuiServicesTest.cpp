@@ -365,8 +365,7 @@ private slots:
         QTest::addColumn<int>("failure");
         QTest::addColumn<QString>("message");
         QTest::newRow("no failure") << 0 << "";
-        QTest::newRow("file exception")
-            << 1 << "ファイルの操作に失敗しました。\ncannot read \"/tmp/定義\": ";
+        QTest::newRow("file exception") << 1 << "\"/tmp/定義\" を読み込めませんでした: ";
         QTest::newRow("out of memory") << 2 << "メモリが不足しています。";
         QTest::newRow("other exception") << 3 << "処理を続けられませんでした。\nboom";
     }

@@ -616,8 +616,7 @@ private slots:
         QTest::mouseClick(Button(IDC_BROWSE_DEFINITION), Qt::LeftButton);
         QCOMPARE(m_messages->Texts().size(), 1);
         QVERIFY(
-            m_messages->Texts()[0].startsWith(QStringLiteral("ファイルの操作に失敗しました。\n")));
-        QVERIFY(m_messages->Texts()[0].contains(QStringLiteral("/x")));
+            m_messages->Texts()[0].startsWith(QStringLiteral("\"/x\" を読み込めませんでした: ")));
         // The dialog goes on working.
         m_files->beforeAnswer = nullptr;
         Search(Prepare(QStringLiteral("good")), Prepare(QStringLiteral("target")));

@@ -1,5 +1,6 @@
 #include "ui/presenter/CommandGuard.h"
 
+#include "messages/FileErrorText.h"
 #include "messages/MessageCatalog.h"
 #include "platform/File.h"
 #include "platform/PrintableText.h"
@@ -15,13 +16,9 @@ bool RunCommand(const std::function<void(const std::string&)>& showMessage,
         command();
         return true;
     } catch (const CFileException& e) {
-        if (e.ChangedSizeWhileRead())
-            showMessage(
-                FormatMessage(MessageId::FileChangedSize, language,
-                              {Utf8ToCp932(PrintableText(e.GetPath(), PrintableForm::Utf8Text))}));
-        else
-            showMessage(std::string(MessageText(MessageId::FileError, language)) + "\r\n" +
-                        Utf8ToCp932(e.what()));
+        const CFileErrorPhrase phrase = DescribeFileError(e);
+        showMessage(FormatMessage(phrase.id, language,
+                                  {Utf8ToCp932(phrase.path), Utf8ToCp932(phrase.reason)}));
     } catch (const std::bad_alloc&) {
         showMessage(std::string(MessageText(MessageId::OutOfMemory, language)));
     } catch (const std::exception& e) {
