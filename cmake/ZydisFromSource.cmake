@@ -1,11 +1,12 @@
-# Zydis for a target system that Debian has no Zydis build for (Windows): its decoder,
-# compiled here from the orig tarball of Debian's zydis source package, which
+# Zydis's decoder compiled into the programs (on Windows, which Debian has no Zydis build
+# for, and on Linux, where a shared library would be loaded at every start) from the
+# orig tarball of Debian's zydis source package, which
 # scripts/fetch-zydis-source.sh keeps in .cache/zydis-source. The formatter and the
 # encoder are left out: the signature maker only decodes. Zycore, which the decoder uses
 # through plain C headers only, comes from the build machine's libzycore-dev.
 # Defines Zydis::Zydis when the tarball and the headers are there; otherwise says why.
 set(WIB2_ZYDIS_SOURCE_CACHE ${PROJECT_SOURCE_DIR}/.cache/zydis-source
-    CACHE PATH "Folder holding Debian's zydis_*.orig.tar.gz for cross builds")
+    CACHE PATH "Folder holding Debian's zydis_*.orig.tar.gz")
 find_path(WIB2_ZYCORE_INCLUDE_DIR Zycore/Zycore.h PATHS /usr/include
           NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 
@@ -75,8 +76,9 @@ target_include_directories(wib2zydis SYSTEM
   PRIVATE ${_wib2_zydis_root}/src)
 target_compile_definitions(wib2zydis
   PUBLIC ZYDIS_STATIC_BUILD ZYCORE_STATIC_BUILD ZYDIS_DISABLE_FORMATTER ZYDIS_DISABLE_ENCODER)
-# Someone else's code: its warnings are not ours to fix.
-target_compile_options(wib2zydis PRIVATE -w)
+# Someone else's code: its warnings are not ours to fix, and like Debian's own build of it
+# it is not instrumented (the sanitizer and fuzzing builds' options are for C++ compilers).
+set_property(TARGET wib2zydis PROPERTY COMPILE_OPTIONS -w)
 # The licence texts that the Windows packages ship beside the programs.
 set_target_properties(wib2zydis PROPERTIES WIB2_NOTICE_FILES "${_wib2_zydis_notices}")
 add_library(Zydis::Zydis ALIAS wib2zydis)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fetches the source of Debian's zydis package (its orig tarball) into a cache folder,
-# for the Windows cross build, which compiles Zydis's decoder from it: Debian has no
-# MinGW build of Zydis. apt-get reads a private configuration here, whose only entry is
+# for the builds that compile Zydis's decoder from it: the Windows cross build (Debian
+# has no MinGW build of Zydis) and the Linux build (so that no shared library is loaded
+# at the start of every search). apt-get reads a private configuration here, whose only entry is
 # the system's own Debian archive entry as a deb-src entry, so the system's sources and
 # package lists stay as they are.
 #   fetch-zydis-source.sh [CACHE_DIR]    (default: .cache/zydis-source in the repository)

@@ -34,5 +34,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# Zydis for the Windows build, compiled there from Debian's source package.
+# Zydis's source (Debian's package), from which the Linux and Windows builds compile its
+# decoder.
 "$(dirname "$0")/fetch-zydis-source.sh"

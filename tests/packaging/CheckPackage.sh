@@ -64,6 +64,10 @@ head -1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-ma
     fail "the copyright file is not in the machine-readable format"
 grep -q '^Copyright: 2026 the wib2 authors$' "$copyright" || fail "the copyright file names no authors"
 grep -q '^License: Expat$' "$copyright" || fail "the copyright file gives no licence"
+# Zydis's decoder is compiled in where the build had its source: its notice goes along.
+if ! readelf -d "$root/usr/bin/wib2-cli" | grep -q 'libZydis'; then
+    grep -q '^Files: zydis/\*$' "$copyright" || fail "Zydis is compiled in, but not in the copyright file"
+fi
 latest=$(gzip -dc "$root/usr/share/doc/wib2/changelog.gz" | head -1)
 [[ $latest == "wib2 ($version) "* ]] || fail "the changelog's latest entry is '$latest', not $version"
 [ -x "$root/usr/bin/wib2-cli" ] && [ -x "$root/usr/bin/wib2" ] || fail "binaries not executable"
