@@ -12,8 +12,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    // Before any thread: what an interrupted run leaves (a private folder, -o's
-    // temporary file) is removed on SIGINT, SIGTERM, SIGHUP and SIGQUIT.
+    // What an interrupted run leaves (a private folder, -o's temporary file) is removed
+    // on SIGINT, SIGTERM, SIGHUP and SIGQUIT.
     StartInterruptCleanup();
     const CCommand commands[] = {SearchCommand(), MakeCommand(), RepairCommand(), ModulesCommand(),
                                  DumpCommand()};

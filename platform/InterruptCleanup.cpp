@@ -22,6 +22,7 @@ std::optional<std::string> CreateFolderRemovedOnInterrupt() {
     StartInterruptCleanup();
     CInterruptRegistry& registry = InterruptRegistry();
     std::lock_guard lock(registry.mutex);
+    WatchForInterrupts(registry);
     std::optional<std::string> folder = CreatePrivateTemporaryFolder();
     if (!folder)
         return std::nullopt;
@@ -45,6 +46,7 @@ std::optional<std::string>
 MakeFileRemovedOnInterrupt(const std::function<std::optional<std::string>()>& make) {
     CInterruptRegistry& registry = InterruptRegistry();
     std::lock_guard lock(registry.mutex);
+    WatchForInterrupts(registry);
     std::optional<std::string> file = make();
     if (!file)
         return std::nullopt;

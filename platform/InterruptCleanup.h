@@ -10,11 +10,11 @@
 // registered are removed with the files in them, the files still registered are removed,
 // and the process then ends as the signal would have ended it.
 //
-// On Linux the signals are taken by a thread of their own, so the clean-up runs as
-// ordinary code: it starts with StartInterruptCleanup or the first
-// CreateFolderRemovedOnInterrupt, which must come from the main thread before it starts
-// any other thread (they inherit its blocked signals). A signal the process ignores
-// stays ignored. Until it starts, nothing is removed on an interrupt.
+// It starts with StartInterruptCleanup or the first CreateFolderRemovedOnInterrupt, from
+// any thread; until then nothing is removed on an interrupt. On Linux it installs signal
+// handlers; once the first file or folder is registered, a thread of its own takes the
+// signals, so that the clean-up runs as ordinary code. Until then an interrupt ends the
+// process at once, as without the clean-up. A signal the process ignores stays ignored.
 
 // Starts the clean-up now (a program that may register files calls it first thing).
 void StartInterruptCleanup();

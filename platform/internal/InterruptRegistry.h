@@ -5,8 +5,8 @@
 #include <vector>
 
 // What an interrupt removes, kept alike on every system; each system's InterruptCleanup
-// starts the clean-up (a signal thread on Linux, a console handler on Windows) and says
-// how one file goes.
+// starts the clean-up (signal handlers and, once something is registered, a signal
+// thread on Linux; a console handler on Windows) and says how one file goes.
 struct CInterruptRegistry {
     std::mutex mutex;
     std::vector<std::string> folders;
@@ -17,6 +17,11 @@ struct CInterruptRegistry {
 // Never destroyed: the thread that handles an interrupt may use it while the process
 // exits.
 CInterruptRegistry& InterruptRegistry();
+
+// Called with the mutex held before the first file or folder is registered, once the
+// clean-up has started: from then on an interrupt is handled where the clean-up may
+// run (on Linux the signal thread starts).
+void WatchForInterrupts(CInterruptRegistry& registry);
 
 // Removes every registered file and folder, with the mutex held by the caller.
 void RemoveEverythingRegistered(CInterruptRegistry& registry) noexcept;

@@ -34,3 +34,7 @@ void StartInterruptCleanup() {
     if (!registry.started)
         registry.started = SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
 }
+
+void WatchForInterrupts(CInterruptRegistry&) {
+    // The console handler runs the clean-up on a thread of the system's: nothing to start.
+}
