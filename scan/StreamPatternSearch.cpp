@@ -72,16 +72,20 @@ void CStreamPatternSearch::Run() {
             return query.forward == forward && !query.done;
         });
     };
-    const bool sideBySide = m_options.parallel && open(true) && open(false);
+    // On one processor a second thread only takes turns with this one, at the cost of
+    // switching between them: the passes run one after the other, and every window is
+    // read where it is searched (unless read-ahead is asked for always).
+    const unsigned processors = UsableProcessorCount();
+    const bool sideBySide = m_options.parallel && processors > 1 && open(true) && open(false);
     // Each thread reading beside takes a processor of its own; with fewer, the threads
     // would only take turns at copying.
-    const unsigned readers =
-        m_options.readers != 0
-            ? m_options.readers
-            : std::min(MAX_READERS, UsableProcessorCount() / (sideBySide ? 2u : 1u));
+    const unsigned readers = m_options.readers != 0
+                                 ? m_options.readers
+                                 : std::min(MAX_READERS, processors / (sideBySide ? 2u : 1u));
     m_besideReaders = readers > 1 ? readers - 1 : 0;
     const uint64_t overlap = longest > 0 ? longest - 1 : 0;
-    const bool readAhead = m_options.readAhead != ReadAhead::Never;
+    const bool readAhead = m_options.readAhead == ReadAhead::Always ||
+                           (m_options.readAhead == ReadAhead::WhenSearchIsSlow && processors > 1);
     const unsigned windowReaders = std::max(m_besideReaders, 1u);
     CPass ascending{std::vector<CPrescan>(windowReaders),
                     CTargetWindows(m_size, chunk, overlap, m_read, readAhead, windowReaders),
