@@ -1,15 +1,15 @@
 #include "cli/LoadedBuild.h"
 
 #include "engine/ImageFailureText.h"
-#include "platform/PathExists.h"
 #include "platform/PrintableText.h"
 #include "platform/TextCodec.h"
 
 CLoadFailure LoadFailureFor(const CBuildLoadFailure& failure) {
-    if (failure.error == BuildLoadError::NotOpened)
+    if (failure.error != BuildLoadError::BadImage)
         return CLoadFailure{EXIT_NO_FILE,
-                            PathFileExists(failure.path) ? MessageId::TargetNotOpenedNamed
-                                                         : MessageId::TargetNotFoundNamed,
+                            failure.error == BuildLoadError::NotOpened
+                                ? MessageId::TargetNotOpenedNamed
+                                : MessageId::TargetNotFoundNamed,
                             {PrintableText(failure.path, PrintableForm::Utf8Text)},
                             std::nullopt};
     return CLoadFailure{EXIT_FAILED,

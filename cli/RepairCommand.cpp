@@ -18,6 +18,7 @@
 #include "platform/PrintableText.h"
 #include "platform/TextCodec.h"
 #include "signature/RepairRun.h"
+#include "signature/RepairRunText.h"
 
 #include <cstdlib>
 #include <memory>
@@ -231,16 +232,11 @@ private:
 int ReportFailure(const CRepairRunFailure& failure, const CRepairCommandOptions& options,
                   const CTerminal& terminal) {
     switch (failure.error) {
-    case RepairRunError::FileNotFound: {
-        const bool definition = failure.path == options.definition;
-        const bool exists = PathFileExists(failure.path);
-        terminal.Error(definition ? (exists ? MessageId::DefinitionNotOpenedNamed
-                                            : MessageId::DefinitionNotFoundNamed)
-                                  : (exists ? MessageId::TargetNotOpenedNamed
-                                            : MessageId::TargetNotFoundNamed),
+    case RepairRunError::FileNotFound:
+    case RepairRunError::FileNotOpened:
+        terminal.Error(RepairFileMessage(failure),
                        {PrintableText(failure.path, PrintableForm::Utf8Text)});
         return EXIT_NO_FILE;
-    }
     case RepairRunError::OldSearchFailed:
         terminal.Error(MessageId::RepairOldBuildFails,
                        {PrintableText(options.oldBuild, PrintableForm::Utf8Text)});

@@ -67,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!run) {
         const CRepairRunFailure& failure = run.Error();
         FUZZ_CHECK(failure.error != RepairRunError::FileNotFound &&
+                   failure.error != RepairRunError::FileNotOpened &&
                    failure.error != RepairRunError::Cancelled);
         if (failure.error == RepairRunError::OldSearchFailed)
             FUZZ_CHECK(failure.search.status != SearchStatus::Ok);

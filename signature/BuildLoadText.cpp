@@ -2,12 +2,12 @@
 
 #include "engine/ImageFailureText.h"
 #include "messages/MessageCatalog.h"
-#include "platform/PathExists.h"
 
 std::string BuildLoadMessage(const CBuildLoadFailure& failure, Language language) {
-    if (failure.error == BuildLoadError::NotOpened)
-        return FormatMessage(PathFileExists(failure.path) ? MessageId::TargetNotOpenedNamed
-                                                          : MessageId::TargetNotFoundNamed,
+    if (failure.error != BuildLoadError::BadImage)
+        return FormatMessage(failure.error == BuildLoadError::NotOpened
+                                 ? MessageId::TargetNotOpenedNamed
+                                 : MessageId::TargetNotFoundNamed,
                              language, {failure.path});
     return FormatMessage(MessageId::FileAndReason, language,
                          {failure.path, ImageFailureMessage(failure.image, language)});

@@ -5,7 +5,9 @@
 
 CResult<void, CBuildLoadFailure> CLoadedBuild::Load(const std::string& path,
                                                     const CImageReading& reading) {
-    if (!PathFileExists(path) || !file.Open(path, CFile::modeRead | CFile::shareDenyNone))
+    if (!PathFileExists(path))
+        return Failure(CBuildLoadFailure{BuildLoadError::NotFound, path, {}});
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
         return Failure(CBuildLoadFailure{BuildLoadError::NotOpened, path, {}});
     bytes = file.ReadWhole();
     CMemoryByteSource source(bytes.data(), bytes.size());

@@ -13,7 +13,8 @@
 
 // Why a build could not be loaded: the file cannot be opened, or its headers do not
 // parse (the image's failure). The front end renders it.
-enum class BuildLoadError { NotOpened, BadImage };
+// NotFound: the path names nothing; NotOpened: it names something that cannot be read.
+enum class BuildLoadError { NotFound, NotOpened, BadImage };
 
 struct CBuildLoadFailure {
     BuildLoadError error = BuildLoadError::NotOpened;

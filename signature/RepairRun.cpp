@@ -163,8 +163,11 @@ bool CRepairRun::AllRepaired() const {
 CResult<CRepairRun, CRepairRunFailure> RunRepair(const RepairRunRequest& request) {
     for (const std::string* path :
          {&request.definitionPath, &request.oldBuildPath, &request.newBuildPath}) {
-        if (!PathFileExists(*path))
-            return RunFailure(RepairRunError::FileNotFound, *path);
+        if (!PathFileExists(*path)) {
+            Failure<CRepairRunFailure> failure = RunFailure(RepairRunError::FileNotFound, *path);
+            failure.error.definition = path == &request.definitionPath;
+            return failure;
+        }
     }
     CRepairRun run;
     SearchOutcome before =
@@ -221,8 +224,12 @@ CResult<CRepairRun, CRepairRunFailure> RunRepair(const RepairRunRequest& request
         return RunFailure(RepairRunError::Cancelled);
 
     CFile definitionFile;
-    if (!definitionFile.Open(request.definitionPath, CFile::modeRead | CFile::shareDenyNone))
-        return RunFailure(RepairRunError::FileNotFound, request.definitionPath);
+    if (!definitionFile.Open(request.definitionPath, CFile::modeRead | CFile::shareDenyNone)) {
+        Failure<CRepairRunFailure> failure =
+            RunFailure(RepairRunError::FileNotOpened, request.definitionPath);
+        failure.error.definition = true;
+        return failure;
+    }
     // Read again, as the search read it, to be rewritten; it worked on the old build a
     // moment ago, and fails as a search of it would if it changed since.
     CResult<CDefinitionFile, CDefinitionFailure> read = ReadDefinition(definitionFile);

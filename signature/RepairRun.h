@@ -65,7 +65,8 @@ struct RepairRunRequest {
 };
 
 enum class RepairRunError {
-    FileNotFound,      // path: a path names nothing
+    FileNotFound,      // path, definition: a path names nothing
+    FileNotOpened,     // path, definition: a path names a file that cannot be read
     OldSearchFailed,   // search: the definition does not work on the old build
     BuildNotLoaded,    // load: a build cannot be read or its headers do not parse
     NotAnImage,        // path, buildSize: one build is a PE or ELF image and the other not
@@ -78,9 +79,10 @@ enum class RepairRunError {
 struct CRepairRunFailure {
     RepairRunError error = RepairRunError::FileNotFound;
     std::string path;
-    std::string detail;     // see above
-    uint64_t buildSize = 0; // NotAnImage: the bytes of the build that is no image
-    CSearchStop search;     // OldSearchFailed: why
+    std::string detail;      // see above
+    uint64_t buildSize = 0;  // NotAnImage: the bytes of the build that is no image
+    bool definition = false; // FileNotFound, FileNotOpened: the path is the definition's
+    CSearchStop search;      // OldSearchFailed: why
     CBuildLoadFailure load;
     CFileWriteFailure staging{FileWriteError::WriteFailed, {}, {}}; // StagingFailed: what failed
 };

@@ -2,26 +2,25 @@
 
 #include "engine/ImageFailureText.h"
 #include "messages/MessageCatalog.h"
-#include "platform/PathExists.h"
 #include "signature/BuildLoadText.h"
+
+MessageId RepairFileMessage(const CRepairRunFailure& failure) {
+    const bool opened = failure.error == RepairRunError::FileNotOpened;
+    if (failure.definition)
+        return opened ? MessageId::DefinitionNotOpenedNamed : MessageId::DefinitionNotFoundNamed;
+    return opened ? MessageId::TargetNotOpenedNamed : MessageId::TargetNotFoundNamed;
+}
 
 std::string RepairRunFailureMessage(const CRepairRunFailure& failure, Language language) {
     switch (failure.error) {
     case RepairRunError::FileNotFound:
-        return FormatMessage(PathFileExists(failure.path) ? MessageId::TargetNotOpenedNamed
-                                                          : MessageId::TargetNotFoundNamed,
-                             language, {failure.path});
+    case RepairRunError::FileNotOpened:
+        return FormatMessage(RepairFileMessage(failure), language, {failure.path});
     case RepairRunError::OldSearchFailed:
         return FormatMessage(MessageId::RepairOldBuildFails, language, {failure.path}) + "\r\n" +
                OutcomeMessage(failure.search, language);
     case RepairRunError::BuildNotLoaded:
-        if (failure.load.error == BuildLoadError::NotOpened)
-            return FormatMessage(PathFileExists(failure.load.path) ? MessageId::TargetNotOpenedNamed
-                                                                   : MessageId::TargetNotFoundNamed,
-                                 language, {failure.load.path});
-        return FormatMessage(
-            MessageId::FileAndReason, language,
-            {failure.load.path, ImageFailureMessage(failure.load.image, language)});
+        return BuildLoadMessage(failure.load, language);
     case RepairRunError::NotAnImage:
         return FormatMessage(MessageId::RepairUnlikeBuild, language,
                              {failure.path, NotAnImageMessage(failure.buildSize, language)});

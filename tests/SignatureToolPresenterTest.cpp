@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 TEST_F(ToolPresenterTest, RepairTicksWhatItRepairedAndSavesOnlyTheTickedEntries) {
     const std::string oldBuild = FixturePath("sigprog_v1.elf");
     const std::string newBuild = FixturePath("sigprog_v2.elf");
@@ -150,4 +152,31 @@ TEST_F(ToolPresenterTest, MakeShowsTheEntryAndAppendsItOnlyWhenAskedAndOnlyOnce)
     EXPECT_FALSE(m_view.enabled[ToolCommand::Copy]);
     EXPECT_TRUE(m_view.enabled[ToolCommand::Run]);
     EXPECT_EQ(m_view.detail, "");
+}
+
+// A build the tool cannot read is named as one that is there but could not be opened,
+// whatever characters its path holds; one that is not there, as not found.
+TEST_F(ToolPresenterTest, MakeTellsABuildNotOpenedFromOneNotFound) {
+    const std::string definition = PathOf("offsets.wib");
+    WriteText(definition, "[Header]\r\nTYPE=PATTERN\r\nVALUE=7F 45 4C 46\r\n[FORMAT]\r\n.\r\n");
+    const std::string folder = PathOf("ビルド");
+    // The path is UTF-8, as the views give it.
+    std::filesystem::create_directory(
+        std::filesystem::path(std::u8string(folder.begin(), folder.end())));
+    const struct {
+        std::string target, expected;
+    } cases[] = {
+        {folder, "could not be opened"},
+        {PathOf("なし.elf"), "No target file was found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        m_view.messages.clear();
+        std::unique_ptr<CToolPresenter> make = Open(ToolKind::Make, definition, c.target);
+        m_view.fields[ToolField::Address] = "0x0";
+        make->OnCommand(ToolCommand::Run);
+        m_view.FinishWork(*make);
+        ASSERT_EQ(m_view.messages.size(), 1u);
+        EXPECT_NE(m_view.messages[0].find(c.expected), std::string::npos) << m_view.messages[0];
+    }
 }
