@@ -2,15 +2,17 @@
 # The tables of the repair corpus from the entries that bench/point-releases.sh and
 # bench/repair-report.sh append to WIB2_BENCH_ENTRIES (one line an entry: half and pair,
 # function, status, method, confidence, whether its new place is right, whether its best
-# candidate is right, whether its pattern starts before its value):
+# candidate is right, whether its pattern starts before its value, the refusal's code, the
+# score the confidence is calibrated from):
 #
 #   bench/corpus-tables.sh ENTRIES.tsv
 #
 # Per pair: entries, right, wrong, refused; the entries an update broke (whose old
 # pattern no longer gives the place: every entry not kept) and how many of those were
 # repaired right. Per half the same summed, and the confidence of every best candidate
-# in bands against the share of them that is right, and of the places repair gave (kept
-# or repaired).
+# against the share of them that is right (the place itself where repair gave one), and of
+# the places repair gave (kept or repaired): one row per confidence the calibration gives
+# (signature/ConfidenceCalibration.cpp), each band of its table.
 set -euo pipefail
 entries=${1:?entries file}
 awk -F'\t' '
@@ -26,8 +28,8 @@ awk -F'\t' '
       if ($6 == "1") { fixed[pair]++; FIXED[half]++ }
     }
     if ($3 != "not repaired" || $7 == "1" || $5 + 0 > 0) {
-      c = $5 + 0; b = c >= 0.995 ? 9 : c >= 0.95 ? 8 : c >= 0.9 ? 7 : c >= 0.85 ? 6 : c >= 0.76 ? 5 : c >= 0.6 ? 4 : c >= 0.4 ? 3 : c > 0 ? 2 : 1
-      band[half, b]++; if ($7 == "1") bandok[half, b]++
+      b = sprintf("%.3f", $5 + 0); bands[b] = 1
+      band[half, b]++; if ($3 == "not repaired" ? $7 == "1" : $6 == "1") bandok[half, b]++
       if ($3 != "not repaired") { given[half, b]++; if ($6 == "1") givenok[half, b]++ }
     }
   }
@@ -45,9 +47,13 @@ awk -F'\t' '
     for (h in N)
       printf "| %s | %d | %d (%s) | %d | %d | %d | %d (%s) |\n", h == "T" ? "tuning" : "held-out", N[h], OK[h], pct(OK[h], N[h]), BAD[h], REF[h], BROKE[h], FIXED[h], pct(FIXED[h], BROKE[h])
     print ""
-    split("0|(0, 0.4)|[0.4, 0.6)|[0.6, 0.76)|[0.76, 0.85)|[0.85, 0.9)|[0.9, 0.95)|[0.95, 0.995)|[0.995, 1]", names, "|")
+    nb = 0
+    for (b in bands) order[++nb] = b
+    for (i = 2; i <= nb; i++) for (j = i; j > 1 && order[j] + 0 < order[j - 1] + 0; j--) { t = order[j]; order[j] = order[j - 1]; order[j - 1] = t }
     print "| confidence | tuning: best candidates | right | places given | right | held-out: best candidates | right | places given | right |"
     print "|---|---|---|---|---|---|---|---|---|"
-    for (b = 1; b <= 9; b++)
-      printf "| %s | %d | %s | %d | %s | %d | %s | %d | %s |\n", names[b], band["T", b], pct(bandok["T", b], band["T", b]), given["T", b], pct(givenok["T", b], given["T", b]), band["H", b], pct(bandok["H", b], band["H", b]), given["H", b], pct(givenok["H", b], given["H", b])
+    for (i = 1; i <= nb; i++) {
+      b = order[i]
+      printf "| %s | %d | %s | %d | %s | %d | %s | %d | %s |\n", b, band["T", b], pct(bandok["T", b], band["T", b]), given["T", b], pct(givenok["T", b], given["T", b]), band["H", b], pct(bandok["H", b], band["H", b]), given["H", b], pct(givenok["H", b], given["H", b])
+    }
   }' "$entries"

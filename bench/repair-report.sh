@@ -113,7 +113,8 @@ awk -v delta="$text_delta" -v out="$entries_out" -v label="${WIB2_BENCH_LABEL:-$
       best = (c != "null" && c + 0 == want) ? 1 : 0
       gsub(/ /, "_", m)
       why = field(line[p], "refusal")
-      printf "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", label, name[e], s, m, conf, right, best, (p != e), why == "" ? "-" : why >> out
+      score = field(line[p], "score")
+      printf "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", label, name[e], s, m, conf, right, best, (p != e), why == "" ? "-" : why, score == "" ? "-" : score >> out
       total++
       if (s == "kept") { kept++; if (right == 1) keptok++; else { keptbad++; bad = 1 } }
       else if (s == "repaired") { rep++; if (right == 1) repok++; else { repbad++; bad = 1 } }

@@ -40,7 +40,8 @@ const char REPAIR_USAGE_ENGLISH[] =
     "                        write the repaired definition (only VALUE lines of\n"
     "                        repaired entries change; never one of the builds)\n"
     "  --json                one JSON object per line and entry\n"
-    "  --min-confidence X    below this (0 to 1, default 0.76) an entry is not repaired\n"
+    "  --min-confidence X    below this probability of being right, as measured (0 to\n"
+    "                        1, default 0.978), an entry is not repaired\n"
     "  --mapped              both builds are memory dumps, their sections at their\n"
     "                        RVAs (file offset = RVA)\n"
     "  --base ADDRESS        with --mapped, the image base both dumps were loaded at,\n"
@@ -72,8 +73,8 @@ const char REPAIR_USAGE_JAPANESE[] =
     "                        修復した定義ファイルを書く (変わるのは修復したエントリー\n"
     "                        の VALUE 行だけ。ビルドは指定できない)\n"
     "  --json                1行に1エントリーずつ JSON オブジェクトを出力する\n"
-    "  --min-confidence X    確からしさがこれ (0 から 1、既定 0.76) より低いエントリー\n"
-    "                        は修復しない\n"
+    "  --min-confidence X    確からしさ (正しい確率の実測値) がこれ (0 から 1、既定\n"
+    "                        0.978) より低いエントリーは修復しない\n"
     "  --mapped              どちらのビルドもメモリダンプで、セクションが RVA の位置に\n"
     "                        ある (ファイル上の位置 = RVA)\n"
     "  --base アドレス       --mapped とともに、ヘッダーのものに代えて両方のダンプが\n"
@@ -103,7 +104,7 @@ struct CRepairCommandOptions {
     std::string newBuild;
     std::string output;
     bool json = false;
-    double minConfidence = 0.76;
+    double minConfidence = DEFAULT_MIN_CONFIDENCE;
     CImageReading reading;
     CProcessOptions process; // --pid, --module: a running process is the new build
 };

@@ -19,10 +19,17 @@ std::string Place(const CExecutableImage& image, uint64_t offset) {
     return text;
 }
 
-std::string Confidence(double confidence) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%.2f", confidence);
+// A probability or a score, with as many decimals.
+std::string Decimal(double value, int decimals) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
+}
+
+// The calibrated confidence to three decimals (a share measured over thousands of places);
+// the score it comes from to four, so that the calibration can be derived again from it.
+std::string Confidence(double confidence) {
+    return Decimal(confidence, 3);
 }
 
 const CRepairResult* ResultFor(const CRepairReportInput& input, const std::string& name) {
@@ -106,6 +113,7 @@ std::string RepairReportJson(const CRepairReportInput& input) {
         out += ",\"method\":";
         AppendJsonString(out, result ? RepairMethodName(result->method) : "computed");
         out += ",\"confidence\":" + (result ? Confidence(result->confidence) : std::string("null"));
+        out += ",\"score\":" + (result ? Decimal(result->score, 4) : std::string("null"));
         AppendOptional(out, "old_offset", result ? std::optional(result->oldOffset) : std::nullopt);
         AppendOptional(out, "new_offset", result ? result->newOffset : std::nullopt);
         if (result) {
@@ -126,7 +134,7 @@ std::string RepairReportJson(const CRepairReportInput& input) {
                 for (size_t k = 0; k < result->otherCandidates.size(); ++k)
                     out += (k ? ",{\"offset\":" : "{\"offset\":") +
                            std::to_string(result->otherCandidates[k].first) +
-                           ",\"score\":" + Confidence(result->otherCandidates[k].second) + "}";
+                           ",\"score\":" + Decimal(result->otherCandidates[k].second, 2) + "}";
                 out += "],\"differing_bytes\":[";
                 for (size_t k = 0; k < result->differingBytes.size(); ++k)
                     out += (k ? "," : "") + std::to_string(result->differingBytes[k]);

@@ -157,6 +157,32 @@ CRepairResult NotTheSameProgram(CRepairResult result, const CRepairRequest& requ
     return result;
 }
 
+// The result's score turned into the probability that its place is right; a candidate that
+// evidence contradicted, or one in another program, is right as often as such candidates are.
+CRepairResult Calibrated(CRepairResult result) {
+    result.score = result.confidence;
+    if (!result.candidate && !result.newOffset) {
+        result.confidence = 0;
+        return result;
+    }
+    ConfidenceKind kind = ConfidenceKind::Place;
+    switch (result.refusal) {
+    case RepairRefusal::NeighboursDisagree:
+    case RepairRefusal::AnotherFunctionThere:
+    case RepairRefusal::StringsDiffer:
+    case RepairRefusal::LookalikesBetweenNeighbours:
+        kind = ConfidenceKind::Contradicted;
+        break;
+    case RepairRefusal::AnotherProgram:
+        kind = ConfidenceKind::AnotherProgram;
+        break;
+    default:
+        break;
+    }
+    result.confidence = CalibratedConfidence(result.score, kind);
+    return result;
+}
+
 } // namespace
 
 void FindByCode(CRepairContext& context, CRepairScorer& scorer) {
@@ -278,9 +304,9 @@ std::vector<CRepairResult> RepairPatterns(const CSignatureFile& oldFile,
             continue;
         }
         CRepairResult result = RepairOne(context, request);
-        results.push_back(likeness.Unrelated()
-                              ? NotTheSameProgram(std::move(result), request, likeness)
-                              : std::move(result));
+        results.push_back(Calibrated(likeness.Unrelated()
+                                         ? NotTheSameProgram(std::move(result), request, likeness)
+                                         : std::move(result)));
         if (options.progress)
             options.progress(results.size(), requests.size());
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "signature/ConfidenceCalibration.h"
 #include "signature/InstructionDecoder.h"
 #include "signature/SignatureFile.h"
 
@@ -78,7 +79,10 @@ struct CRepairResult {
     std::string name;
     RepairStatus status = RepairStatus::NotRepaired;
     RepairMethod method = RepairMethod::None;
-    double confidence = 0; // 0 to 1
+    // The probability that the place (or, not repaired, the best candidate) is right, as
+    // measured (ConfidenceCalibration.h), and the score it comes from.
+    double confidence = 0;
+    double score = 0;
     uint64_t oldOffset = 0;
     std::optional<uint64_t> newOffset; // kept or repaired
     std::optional<uint64_t> candidate; // the best place found, even when not repaired
@@ -94,13 +98,13 @@ struct CRepairResult {
     // For an entry not repaired: the next candidates with their scores, and where the
     // old pattern's fixed bytes differ from the bytes at the best candidate (offsets into
     // the pattern, the first few).
-    std::vector<std::pair<uint64_t, double>> otherCandidates;
+    std::vector<std::pair<uint64_t, double>> otherCandidates; // their scores
     std::vector<uint32_t> differingBytes;
 };
 
 struct CRepairOptions {
-    double minConfidence = 0.76;
-    std::optional<CodeArch> arch; // none: the bytes are data, not decoded
+    double minConfidence = DEFAULT_MIN_CONFIDENCE; // a probability (ConfidenceCalibration.h)
+    std::optional<CodeArch> arch;                  // none: the bytes are data, not decoded
     // Called after each entry with the entries done and their count; may be empty.
     std::function<void(size_t done, size_t total)> progress;
     // Asked before each entry: once it says yes, the entries left are not looked for

@@ -154,8 +154,8 @@ void TryJumpSources(CRepairContext& context, CRepairScorer& scorer) {
         !context.budget.Spend(oldFile.size))
         return;
     // A jump found much less surely than an entry must be does not name its target.
-    const double sure = std::max(context.options.minConfidence, CRepairOptions{}.minConfidence) -
-                        CRepairScorer::JUMP_SITE_MARGIN;
+    const double sure =
+        std::max(context.minScore, DEFAULT_MIN_SCORE) - CRepairScorer::JUMP_SITE_MARGIN;
     const std::vector<uint64_t> jumps =
         ScanJumpsTo(oldFile.data, oldFile.size, *oldFile.image, place, REPAIR_MAX_JUMPS);
     context.followingReferences = true;
@@ -213,7 +213,7 @@ void TryCallSources(CRepairContext& context, CRepairScorer& scorer) {
                                [&](uint64_t source) { return newFile.data[source] == 0xE8; });
         });
     // A call found less surely than an entry must be names nothing.
-    const double sure = std::max(context.options.minConfidence, CRepairOptions{}.minConfidence);
+    const double sure = std::max(context.minScore, DEFAULT_MIN_SCORE);
     std::vector<std::pair<uint64_t, double>> named;
     bool agree = true;
     context.followingReferences = true;

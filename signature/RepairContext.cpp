@@ -9,6 +9,7 @@
 CRepairContext::CRepairContext(const CSignatureFile& oldBuild, const CSignatureFile& newBuild,
                                const CRepairOptions& repairOptions)
     : oldFile(oldBuild), newFile(newBuild), options(repairOptions),
+      minScore(ScoreForConfidence(repairOptions.minConfidence)),
       budget(CWorkBudget::ForFiles(oldBuild.size + newBuild.size)) {
     if (options.arch) {
         tokens.emplace(*options.arch);

@@ -93,7 +93,7 @@ CRepairResult BuildRepairResult(CRepairContext& context, const CRepairScorer& sc
         return result;
     }
     result.method = method;
-    if (result.confidence < context.options.minConfidence) {
+    if (result.confidence < context.minScore) {
         result.refusal = RepairRefusal::Uncertain;
         if (CRepairScorer::Repeats(context.oldFile, context.oldOffset) ||
             CRepairScorer::Repeats(context.newFile, *best))

@@ -3,6 +3,7 @@
 #include "messages/MessageCatalog.h"
 #include "platform/HexText.h"
 #include "platform/InputLimits.h"
+#include "signature/ConfidenceCalibration.h"
 #include "signature/internal/ProgramLikeness.h"
 
 #include <cinttypes>
@@ -29,8 +30,8 @@ std::string RepairOtherCandidatesText(const CRepairResult& result, Language lang
     std::string list;
     for (const auto& [offset, score] : result.otherCandidates) {
         char text[48];
-        std::snprintf(text, sizeof text, "%s0x%" PRIX64 " (%.2f)", list.empty() ? "" : ", ", offset,
-                      score);
+        std::snprintf(text, sizeof text, "%s0x%" PRIX64 " (%.3f)", list.empty() ? "" : ", ", offset,
+                      CalibratedConfidence(score));
         list += text;
     }
     return FormatMessage(MessageId::RepairOtherCandidates, language, {list});

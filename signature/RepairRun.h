@@ -60,7 +60,7 @@ struct RepairRunRequest {
     // a dump at its load address), and the ranges of it that could not be read.
     std::optional<CImageReading> newReading;
     std::vector<CByteRange> newUnreadable;
-    double minConfidence = 0.76;
+    double minConfidence = DEFAULT_MIN_CONFIDENCE;
     CRepairControl* control = nullptr; // borrowed, may be null
 };
 

@@ -356,7 +356,7 @@ bool CRepairScorer::DoubtedByLookalikes() const {
 bool CRepairScorer::Certain() const {
     double confidence = 0;
     RepairMethod method = RepairMethod::None;
-    return Best(confidence, method) && confidence >= m_context.options.minConfidence;
+    return Best(confidence, method) && confidence >= m_context.minScore;
 }
 
 bool CRepairScorer::Sure() const {

@@ -4,6 +4,7 @@
 #include "definition/ValueLineRewrite.h"
 #include "image/ExecutableImage.h"
 #include "platform/InputLimits.h"
+#include "signature/ConfidenceCalibration.h"
 #include "signature/DefinitionRepair.h"
 #include "signature/MatchNarrowing.h"
 #include "signature/PairIndex.h"
@@ -76,7 +77,8 @@ struct CRepairRun {
     CRepairScorer scorer;
 
     CRepairRun(Bytes oldBytes, Bytes newBytes, std::optional<CodeArch> arch, uint64_t place)
-        : oldBuild(std::move(oldBytes)), newBuild(std::move(newBytes)), options{0.7, arch},
+        : oldBuild(std::move(oldBytes)),
+          newBuild(std::move(newBytes)), options{CalibratedConfidence(0.7), arch},
           context(oldBuild.view, newBuild.view, options), scorer(context) {
         context.SetOldPlace(place);
     }
@@ -945,6 +947,30 @@ TEST(RepairedDefinitionTest, AValueLineThatWouldPassTheLineLimitIsRefused) {
     EXPECT_FALSE(results[1].newOffset);
     EXPECT_EQ(results[1].refusal, RepairRefusal::LineTooLong);
     EXPECT_NE(RepairRefusalMessage(results[1], Language::English).find("1023"), std::string::npos);
+}
+
+// The confidence is a probability that rises with the score, and the default threshold
+// takes exactly the places the default score did: those below it never reach its
+// confidence. Candidates that evidence contradicted are no surer than other places.
+TEST(ConfidenceCalibrationTest, RisesWithTheScoreAndKeepsTheDefaultThreshold) {
+    double last = 0;
+    for (int k = 0; k <= 1000; ++k) {
+        const double score = k / 1000.0;
+        const double confidence = CalibratedConfidence(score);
+        EXPECT_GE(confidence, last) << score;
+        EXPECT_GE(confidence, 0);
+        EXPECT_LT(confidence, 1) << score; // nothing measured is certain
+        EXPECT_LE(CalibratedConfidence(score, ConfidenceKind::Contradicted), confidence);
+        EXPECT_LE(CalibratedConfidence(score, ConfidenceKind::AnotherProgram), confidence);
+        if (score < DEFAULT_MIN_SCORE)
+            EXPECT_LT(confidence, DEFAULT_MIN_CONFIDENCE) << score;
+        last = confidence;
+    }
+    EXPECT_EQ(CalibratedConfidence(DEFAULT_MIN_SCORE), DEFAULT_MIN_CONFIDENCE);
+    EXPECT_EQ(ScoreForConfidence(DEFAULT_MIN_CONFIDENCE), DEFAULT_MIN_SCORE);
+    EXPECT_EQ(ScoreForConfidence(0), 0);
+    EXPECT_GT(ScoreForConfidence(1), 1); // no place is certain
+    EXPECT_GE(CalibratedConfidence(ScoreForConfidence(0.5)), 0.5);
 }
 
 } // namespace

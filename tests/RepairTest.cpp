@@ -5,6 +5,7 @@
 #include "FixtureDefinitions.h"
 #include "ProcessRunner.h"
 #include "image/ExecutableImage.h"
+#include "signature/ConfidenceCalibration.h"
 #include "signature/EntryText.h"
 #include "signature/PairIndex.h"
 #include "signature/RepairRun.h"
@@ -292,8 +293,17 @@ TEST_F(RepairTest, AnotherProgramGetsNoPlaceEvenWhereItHasALookalike) {
     EXPECT_EQ(weigh.Field("candidate"),
               std::to_string(newFile.Offset(ReadSymbols(newBuild).at("tally"))))
         << weigh.text;
-    EXPECT_GE(std::stod(weigh.Field("confidence")), 0.76) << weigh.text;
+    // It scores as a sure place would; the program as a whole says it is not one.
+    EXPECT_GE(std::stod(weigh.Field("score")), DEFAULT_MIN_SCORE) << weigh.text;
+    EXPECT_LT(std::stod(weigh.Field("confidence")), DEFAULT_MIN_CONFIDENCE) << weigh.text;
     EXPECT_EQ(ReadText(repaired), original);
+}
+
+// The confidence of the surest places there are: a threshold that only they pass.
+std::string SurestConfidence() {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.3f", CalibratedConfidence(1.0));
+    return text;
 }
 
 // An entry whose place cannot be made certain is not repaired: the old lines stay and
@@ -307,8 +317,8 @@ TEST_F(RepairTest, UncertainEntriesKeepTheirLines) {
     const std::string original = Definition(oldBuild, names);
     WriteText(definition, original);
     const std::string repaired = PathOf("new.wib");
-    ProcessResult run = Cli({"repair", "--json", "--min-confidence", "1", "-o", repaired,
-                             definition, oldBuild, newBuild});
+    ProcessResult run = Cli({"repair", "--json", "--min-confidence", SurestConfidence(), "-o",
+                             repaired, definition, oldBuild, newBuild});
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     std::map<std::string, CJsonLine> report = ReadJson(run.out);
     ASSERT_EQ(report["scale"].Field("status"), "not repaired") << run.out;
@@ -348,7 +358,7 @@ TEST_F(RepairTest, ComputedValuesOutliveAnEntryNotRepaired) {
     text.insert(text.find("[FORMAT]"), computed);
     const std::string definition = PathOf("old.wib");
     WriteText(definition, text);
-    const std::vector<std::string> args = {"repair",   "--min-confidence", "1",
+    const std::vector<std::string> args = {"repair",   "--min-confidence", SurestConfidence(),
                                            definition, oldBuild,           newBuild};
 
     std::vector<std::string> jsonArgs = args;

@@ -59,6 +59,7 @@ struct CRepairContext {
     const CSignatureFile& oldFile;
     const CSignatureFile& newFile;
     const CRepairOptions& options;
+    double minScore; // the score of a place with options.minConfidence
     CWorkBudget budget;
     std::optional<CTokenDecoder> tokens; // when the builds are code
     std::optional<CInstructionDecoder> decoder;

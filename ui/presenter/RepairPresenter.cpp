@@ -59,7 +59,7 @@ std::string Offset(uint64_t offset) {
 
 std::string Confidence(double confidence) {
     char text[16];
-    std::snprintf(text, sizeof text, "%.2f", confidence);
+    std::snprintf(text, sizeof text, "%.3f", confidence);
     return text;
 }
 
