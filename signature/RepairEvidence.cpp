@@ -82,13 +82,14 @@ std::vector<std::string> StringsFrom(const CRepairContext& context, const CSigna
 // The entries of the functions around the place in the old build, ascending: the places
 // after a return or jump and padding, in one linear sweep through the place, and the
 // targets of the direct calls there.
-std::vector<uint64_t> EntriesAround(const CRepairContext& context, uint64_t place) {
+std::vector<uint64_t> EntriesAround(const CRepairContext& context, uint64_t place,
+                                    uint64_t reach = NEIGHBOUR_REACH) {
     const CSignatureFile& file = context.oldFile;
     uint64_t begin = 0, end = 0;
     if (!CodeRangeAt(file, place, begin, end))
         return {};
-    const uint64_t from = place - std::min(place - begin, NEIGHBOUR_REACH);
-    const uint64_t to = place + std::min(end - place, NEIGHBOUR_REACH);
+    const uint64_t from = place - std::min(place - begin, reach);
+    const uint64_t to = place + std::min(end - place, reach);
     std::vector<uint64_t> entries;
     bool ended = false;
     size_t padding = 0;
@@ -122,6 +123,16 @@ bool Consistent(uint64_t place, uint64_t candidate, uint64_t oldNeighbour, uint6
     return apart <= between / NEIGHBOUR_GROWTH + NEIGHBOUR_SLACK_BYTES;
 }
 
+// One function of the old build: its new place, when its own code is found once in the
+// new build.
+std::optional<uint64_t> NewPlaceOf(CRepairContext& context, uint64_t oldEntry) {
+    const std::optional<CPattern> head =
+        context.FunctionHead(context.oldFile, oldEntry, context.budget);
+    if (!head)
+        return std::nullopt;
+    return UniqueMatch(context.newFile, *head, &context.budget);
+}
+
 } // namespace
 
 CNeighbourOrder MeasureNeighbourOrder(CRepairContext& context, uint64_t candidate) {
@@ -134,20 +145,12 @@ CNeighbourOrder MeasureNeighbourOrder(CRepairContext& context, uint64_t candidat
     const uint64_t place = context.oldOffset;
     const std::vector<uint64_t> entries = EntriesAround(context, place);
     const auto from = std::lower_bound(entries.begin(), entries.end(), place);
-    // One neighbour: its new place, when its own code is found once in the new build.
-    auto newPlaceOf = [&context](uint64_t neighbour) -> std::optional<uint64_t> {
-        const std::optional<CPattern> head =
-            context.FunctionHead(context.oldFile, neighbour, context.budget);
-        if (!head)
-            return std::nullopt;
-        return UniqueMatch(context.newFile, *head, &context.budget);
-    };
     size_t found = 0, tried = 0;
     for (auto it = from; it != entries.begin() && found < NEIGHBOURS_EACH_SIDE &&
                          tried < NEIGHBOURS_TRIED_EACH_SIDE && !context.budget.IsSpent();) {
         --it;
         ++tried;
-        const std::optional<uint64_t> at = newPlaceOf(*it);
+        const std::optional<uint64_t> at = NewPlaceOf(context, *it);
         if (!at)
             continue;
         ++found;
@@ -164,7 +167,7 @@ CNeighbourOrder MeasureNeighbourOrder(CRepairContext& context, uint64_t candidat
         if (*it == place)
             continue;
         ++tried;
-        const std::optional<uint64_t> at = newPlaceOf(*it);
+        const std::optional<uint64_t> at = NewPlaceOf(context, *it);
         if (!at)
             continue;
         ++found;
@@ -212,6 +215,70 @@ void CountBetween(const CRepairContext& context, const CSignatureFile& file,
         rank = count;
 }
 
+// A function of the old build beyond the neighbours looked at, on one side of the old place
+// (within FAR_ANCHOR_REACH, nearest first, at most FAR_ANCHOR_TRIED tried), found again in
+// the new build: its old and new place.
+std::optional<std::pair<uint64_t, uint64_t>> FarAnchor(CRepairContext& context, bool before) {
+    const uint64_t place = context.oldOffset;
+    const std::vector<uint64_t> entries = EntriesAround(context, place, FAR_ANCHOR_REACH);
+    auto it = std::lower_bound(entries.begin(), entries.end(), place);
+    if (!before && it != entries.end() && *it == place)
+        ++it;
+    size_t passed = 0, tried = 0;
+    while (tried < FAR_ANCHOR_TRIED && !context.budget.IsSpent()) {
+        if (before ? it == entries.begin() : it == entries.end())
+            break;
+        const uint64_t entry = before ? *--it : *it++;
+        // The neighbours tried already.
+        const uint64_t distance = before ? place - entry : entry - place;
+        if (distance < NEIGHBOUR_REACH && passed < NEIGHBOURS_TRIED_EACH_SIDE) {
+            ++passed;
+            continue;
+        }
+        ++tried;
+        if (const std::optional<uint64_t> at = NewPlaceOf(context, entry))
+            return std::pair{entry, *at};
+    }
+    return std::nullopt;
+}
+
+// A family of lookalikes that no neighbour bounds stands alike around any of its members,
+// so only its members counted from a function found again farther away tell which one the
+// candidate is: the old place and the candidate must be as many members from it.
+void CountFromFarAnchor(CRepairContext& context, const CPattern& head, uint64_t candidate,
+                        CLookalikeOrder& lookalikes) {
+    const uint64_t place = context.oldOffset;
+    for (bool before : {true, false}) {
+        const std::optional<std::pair<uint64_t, uint64_t>> anchor = FarAnchor(context, before);
+        if (!anchor)
+            continue;
+        const auto [oldAnchor, newAnchor] = *anchor;
+        lookalikes.anchored = true;
+        size_t rank = 0;
+        if (before ? newAnchor >= candidate : newAnchor <= candidate) {
+            lookalikes.oldFromAnchor = 0;
+            lookalikes.newFromAnchor = SIZE_MAX; // the candidate lies past it
+            return;
+        }
+        const uint64_t oldSpan = before ? place - oldAnchor : oldAnchor - place;
+        const uint64_t newSpan = before ? candidate - newAnchor : newAnchor - candidate;
+        if (!context.budget.Spend((oldSpan + newSpan) * head.Length() / 64 + 1))
+            return;
+        if (before) {
+            CountBetween(context, context.oldFile, head, oldAnchor, place, place,
+                         lookalikes.oldFromAnchor, rank);
+            CountBetween(context, context.newFile, head, newAnchor, candidate, candidate,
+                         lookalikes.newFromAnchor, rank);
+        } else {
+            CountBetween(context, context.oldFile, head, place, oldAnchor, place,
+                         lookalikes.oldFromAnchor, rank);
+            CountBetween(context, context.newFile, head, candidate, newAnchor, candidate,
+                         lookalikes.newFromAnchor, rank);
+        }
+        return;
+    }
+}
+
 } // namespace
 
 CLookalikeOrder CompareLookalikes(CRepairContext& context, uint64_t candidate,
@@ -238,8 +305,9 @@ CLookalikeOrder CompareLookalikes(CRepairContext& context, uint64_t candidate,
                           *oldFile.image, WildcardLevel::Balanced);
     const CPattern head{code.bytes, code.mask};
     // Code too plain (a lone return) matches anywhere: it tells nothing of lookalikes.
-    if (FixedBytes(head) < REPAIR_MIN_FIXED || !MatchesAt(newFile, head, candidate))
+    if (FixedBytes(head) < REPAIR_MIN_FIXED)
         return lookalikes;
+    const bool member = MatchesAt(newFile, head, candidate);
     // The neighbours that bound each build's share of the family, or the reach around.
     auto below = [](uint64_t at) { return at > NEIGHBOUR_REACH ? at - NEIGHBOUR_REACH : 0; };
     const uint64_t oldFrom = order.nearestBefore ? order.nearestBefore->first : below(place);
@@ -253,7 +321,16 @@ CLookalikeOrder CompareLookalikes(CRepairContext& context, uint64_t candidate,
                  lookalikes.oldRank);
     CountBetween(context, newFile, head, newFrom, newTo, candidate, lookalikes.newCount,
                  lookalikes.newRank);
+    if (!member) {
+        // The old code's start stands, unchanged, at functions around a candidate that holds
+        // other code: a way that slid from the family onto a function merely alike.
+        lookalikes.outside = lookalikes.newCount > 0;
+        return lookalikes;
+    }
     lookalikes.lookalikes = lookalikes.newCount > 1;
+    lookalikes.bounded = order.nearestBefore || order.nearestAfter;
+    if (lookalikes.lookalikes && !lookalikes.bounded)
+        CountFromFarAnchor(context, head, candidate, lookalikes);
     return lookalikes;
 }
 

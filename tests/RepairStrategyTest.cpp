@@ -11,6 +11,7 @@
 #include "signature/RepairRefusalText.h"
 #include "signature/RepairedDefinition.h"
 #include "signature/SignatureMaker.h"
+#include "signature/internal/RepairEvidence.h"
 #include "signature/internal/RepairStrategies.h"
 #include "tests/support/ImageBuilder.h"
 
@@ -655,15 +656,14 @@ TEST(RepairStrategyTest, AValuePastItsMatchIsMadeAfreshWhereTheBytesBetweenChang
     }
 }
 
-// An ELF file that maps its bytes at their offsets: code up to 0x1800, data after.
+// An ELF file that maps its bytes at their offsets: code up to `data` (0x1800), data after.
 struct CElfBuffer {
     Bytes bytes;
     CExecutableImage image;
     std::unique_ptr<CPairIndex> index;
     CSignatureFile view;
 
-    explicit CElfBuffer(const Bytes& content) {
-        constexpr uint64_t DATA = 0x1800;
+    explicit CElfBuffer(const Bytes& content, uint64_t DATA = 0x1800) {
         const uint64_t rest = content.size() - DATA;
         std::string elf =
             BuildElf(true, {{5, 0, 0, DATA, DATA}, {4, DATA, DATA, rest, rest}}, 0x100);
@@ -845,6 +845,94 @@ TEST(RepairStrategyTest, AFamilyMemberIsToldFromItsLookalikesByItsNeighboursOrNo
             EXPECT_NE(RepairRefusalMessage(result, Language::English).find("2 with its code"),
                       std::string::npos);
         }
+    }
+}
+
+// A way may slide from a family of lookalikes onto a function merely alike (generated
+// accessors, each as long as the next, where an alignment lands one function off): the
+// candidate holds other code than the old place's start, while members of the family,
+// with that code unchanged, stand around it. Nothing but likeness names it, so it is
+// refused; the member itself is not, being the only one between its neighbours.
+TEST(RepairStrategyTest, ACandidateBesideTheFamilyItsOldCodeStillFormsIsRefused) {
+    Bytes oldBytes = Noise(8192, 1), newBytes = Noise(8192, 2);
+    Bytes end(16, 0xCC);
+    end[0] = 0xC3;
+    Put(oldBytes, 0xFF0, end);
+    PutOwnFunction(oldBytes, 0x1000, 0x11);
+    PutFamilyMember(oldBytes, 0x1030, 0x1000);
+    PutOwnFunction(oldBytes, 0x1040, 0x22);
+    PutOwnFunction(oldBytes, 0x1070, 0x33);
+    Put(newBytes, 0x10F0, end);
+    PutOwnFunction(newBytes, 0x1100, 0x11);
+    PutFamilyMember(newBytes, 0x1130, 0x2000);
+    newBytes[0x1139] = 0x02; // mov [rdx], rax: alike, not the same code
+    PutFamilyMember(newBytes, 0x1140, 0x2000);
+    PutOwnFunction(newBytes, 0x1150, 0x22);
+    PutOwnFunction(newBytes, 0x1180, 0x33);
+    CElfBuffer oldBuild(oldBytes), newBuild(newBytes);
+    ASSERT_TRUE(oldBuild.image.IsMapped());
+    CRepairOptions options;
+    options.arch = CodeArch::X64;
+    CRepairContext context(oldBuild.view, newBuild.view, options);
+    context.SetOldPlace(0x1030);
+    for (const auto& [candidate, refused] : {std::pair{0x1130u, true}, std::pair{0x1140u, false}}) {
+        SCOPED_TRACE(candidate);
+        const CNeighbourOrder order = MeasureNeighbourOrder(context, candidate);
+        const CLookalikeOrder lookalikes = CompareLookalikes(context, candidate, order);
+        EXPECT_EQ(lookalikes.Contradicts(false, true), refused);
+        // The old pattern's own first match is what a search of the definition finds.
+        EXPECT_FALSE(lookalikes.Contradicts(true, true));
+    }
+}
+
+// Puts at `at` a member of a family of long generated functions, 256 bytes each: lea rax,
+// [rip+displacement]; mov [rcx], rax; 48 times mov eax, 1; ret, padded.
+void PutLongFamilyMember(Bytes& into, size_t at, uint32_t displacement) {
+    Bytes code = {0x48, 0x8D, 0x05, 0, 0, 0, 0, 0x48, 0x89, 0x01};
+    for (unsigned k = 0; k < 4; ++k)
+        code[3 + k] = static_cast<unsigned char>(displacement >> (8 * k));
+    for (int k = 0; k < 48; ++k)
+        code.insert(code.end(), {0xB8, 0x01, 0x00, 0x00, 0x00});
+    code.push_back(0xC3);
+    code.resize(256, 0xCC);
+    Put(into, at, code);
+}
+
+// A family longer than the reach of the neighbours looks the same around each of its
+// members: the count from the old place to its own end of the family is the same for the
+// member beside it. So the members are counted from a function found again farther away
+// (here the functions before and after the family): the right member is as many members
+// from it as the old place was, the member beside it one more.
+TEST(RepairStrategyTest, AFamilyNoNeighbourBoundsIsCountedFromAFunctionFartherAway) {
+    auto build = [](size_t shift) {
+        Bytes bytes = Noise(0x3800, static_cast<uint32_t>(shift + 1));
+        Bytes end(16, 0xCC);
+        end[0] = 0xC3;
+        Put(bytes, shift + 0x200, end);
+        // Constants past the image's end, which no wildcard takes for addresses.
+        PutOwnFunction(bytes, shift + 0x210, 0x11);
+        bytes[shift + 0x210 + 23] = 0x40;
+        for (size_t k = 0; k < 40; ++k)
+            PutLongFamilyMember(bytes, shift + 0x240 + 0x100 * k, static_cast<uint32_t>(k));
+        PutOwnFunction(bytes, shift + 0x2A40, 0x22);
+        bytes[shift + 0x2A40 + 23] = 0x41;
+        return bytes;
+    };
+    CElfBuffer oldBuild(build(0), 0x3000), newBuild(build(0x100), 0x3000);
+    ASSERT_TRUE(oldBuild.image.IsMapped());
+    CRepairOptions options;
+    options.arch = CodeArch::X64;
+    CRepairContext context(oldBuild.view, newBuild.view, options);
+    const uint64_t place = 0x240 + 0x100 * 20;
+    context.SetOldPlace(place);
+    for (const auto& [candidate, refused] :
+         {std::pair{place + 0x100, false}, std::pair{place + 0x200, true}}) {
+        SCOPED_TRACE(candidate);
+        const CNeighbourOrder order = MeasureNeighbourOrder(context, candidate);
+        const CLookalikeOrder lookalikes = CompareLookalikes(context, candidate, order);
+        EXPECT_FALSE(lookalikes.bounded);
+        EXPECT_TRUE(lookalikes.anchored);
+        EXPECT_EQ(lookalikes.Contradicts(false, true), refused);
     }
 }
 

@@ -61,14 +61,28 @@ struct CLookalikeOrder {
     bool lookalikes = false; // the candidate's code matches elsewhere between its neighbours
     size_t oldCount = 0, newCount = 0; // matches between the neighbours in each build
     size_t oldRank = 0, newRank = 0;   // which of them the old place and the candidate are
+    // The candidate holds other code, while the old code's start stands at functions around it.
+    bool outside = false;
+    bool bounded = true; // a neighbour found again bounds the family on one side at least
+    // For a family that no neighbour bounds: a function farther away was found again, and
+    // the members between it and the old place, and between its new place and the candidate.
+    bool anchored = false;
+    size_t oldFromAnchor = 0, newFromAnchor = 0;
 
     // Whether the candidate is not shown to be the old place's member of the family.
     // firstOfOldPattern: it is the old pattern's first match, which a definition finds
     // (counted in its direction, forward or not) as it found the old place; where the
     // family grew, that match still counts as the same member counted from that side.
+    // A candidate beside the family, not in it, is not the old place's member either. A
+    // family that no neighbour bounds looks the same around each member: only the members
+    // counted from a function farther away tell the candidate's, unless it is that match.
     bool Contradicts(bool firstOfOldPattern, bool forward) const {
+        if (outside)
+            return !firstOfOldPattern;
         if (!lookalikes)
             return false;
+        if (!bounded && !firstOfOldPattern && (!anchored || oldFromAnchor != newFromAnchor))
+            return true;
         if (oldCount == newCount)
             return oldRank != newRank;
         return !firstOfOldPattern ||
@@ -78,6 +92,11 @@ struct CLookalikeOrder {
 
 CLookalikeOrder CompareLookalikes(CRepairContext& context, uint64_t candidate,
                                   const CNeighbourOrder& order);
+
+// How far from the old place, and how many functions beyond the neighbours, a function is
+// looked for that a family no neighbour bounds is counted from.
+constexpr uint64_t FAR_ANCHOR_REACH = 65536;
+constexpr size_t FAR_ANCHOR_TRIED = 48;
 
 // What the strings the code refers to say of a candidate: the C strings that the code
 // from the old place (to its first return or jump, at most STRING_INSTRUCTIONS) points at
