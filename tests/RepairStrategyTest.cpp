@@ -791,6 +791,30 @@ void PutOwnFunction(Bytes& into, size_t at, unsigned char constant) {
     Put(into, at, code);
 }
 
+// The end of a function, then a function of its own, the family's member at 0x1030 and two
+// functions of their own: the old build of the family tests.
+Bytes FamilyOldBuild() {
+    Bytes bytes = Noise(8192, 1);
+    Bytes end(16, 0xCC);
+    end[0] = 0xC3;
+    Put(bytes, 0xFF0, end);
+    PutOwnFunction(bytes, 0x1000, 0x11);
+    PutFamilyMember(bytes, 0x1030, 0x1000);
+    PutOwnFunction(bytes, 0x1040, 0x22);
+    PutOwnFunction(bytes, 0x1070, 0x33);
+    return bytes;
+}
+
+// The new build's start: the same end and the function before the member, 0x100 on.
+Bytes FamilyNewStart() {
+    Bytes bytes = Noise(8192, 2);
+    Bytes end(16, 0xCC);
+    end[0] = 0xC3;
+    Put(bytes, 0x10F0, end);
+    PutOwnFunction(bytes, 0x1100, 0x11);
+    return bytes;
+}
+
 // A family member's old pattern was unique only by the bytes of the function after it.
 // A new build that adds a member of the family before that function gives the unique
 // match to the new member, and the old code shifted past the member's end finds it too:
@@ -800,16 +824,8 @@ void PutOwnFunction(Bytes& into, size_t at, unsigned char constant) {
 TEST(RepairStrategyTest, AFamilyMemberIsToldFromItsLookalikesByItsNeighboursOrNotAtAll) {
     for (bool added : {false, true}) {
         SCOPED_TRACE(added);
-        Bytes oldBytes = Noise(8192, 1), newBytes = Noise(8192, 2);
-        Bytes end(16, 0xCC);
-        end[0] = 0xC3;
-        Put(oldBytes, 0xFF0, end);
-        PutOwnFunction(oldBytes, 0x1000, 0x11);
-        PutFamilyMember(oldBytes, 0x1030, 0x1000);
-        PutOwnFunction(oldBytes, 0x1040, 0x22);
-        PutOwnFunction(oldBytes, 0x1070, 0x33);
-        Put(newBytes, 0x10F0, end);
-        PutOwnFunction(newBytes, 0x1100, 0x11);
+        const Bytes oldBytes = FamilyOldBuild();
+        Bytes newBytes = FamilyNewStart();
         PutFamilyMember(newBytes, 0x1130, 0x2000);
         const size_t after = added ? 0x1150 : 0x1140;
         if (added)
@@ -854,16 +870,8 @@ TEST(RepairStrategyTest, AFamilyMemberIsToldFromItsLookalikesByItsNeighboursOrNo
 // with that code unchanged, stand around it. Nothing but likeness names it, so it is
 // refused; the member itself is not, being the only one between its neighbours.
 TEST(RepairStrategyTest, ACandidateBesideTheFamilyItsOldCodeStillFormsIsRefused) {
-    Bytes oldBytes = Noise(8192, 1), newBytes = Noise(8192, 2);
-    Bytes end(16, 0xCC);
-    end[0] = 0xC3;
-    Put(oldBytes, 0xFF0, end);
-    PutOwnFunction(oldBytes, 0x1000, 0x11);
-    PutFamilyMember(oldBytes, 0x1030, 0x1000);
-    PutOwnFunction(oldBytes, 0x1040, 0x22);
-    PutOwnFunction(oldBytes, 0x1070, 0x33);
-    Put(newBytes, 0x10F0, end);
-    PutOwnFunction(newBytes, 0x1100, 0x11);
+    const Bytes oldBytes = FamilyOldBuild();
+    Bytes newBytes = FamilyNewStart();
     PutFamilyMember(newBytes, 0x1130, 0x2000);
     newBytes[0x1139] = 0x02; // mov [rdx], rax: alike, not the same code
     PutFamilyMember(newBytes, 0x1140, 0x2000);
