@@ -3,6 +3,7 @@
 #include "scan/internal/ByteHistogram.h"
 #include "scan/internal/PatternScanner.h"
 #include "scan/internal/PatternSweep.h"
+#include "scan/internal/PreparedPattern.h"
 
 #include <algorithm>
 #include <exception>
@@ -10,8 +11,8 @@
 #include <thread>
 
 struct CMultiPatternSearch::CQuery {
-    CPattern pattern;
-    CPatternScanner scanner;
+    const CPreparedPattern* given = nullptr; // the caller's, or none
+    CPreparedPattern own;                    // the pattern, prepared here when not given
     uint64_t start = 0;
     bool forward = true;
     bool found = false;
@@ -19,80 +20,6 @@ struct CMultiPatternSearch::CQuery {
 };
 
 namespace {
-
-// Estimated share of positions holding the three bytes at k, from the pair counts.
-double KeyRate(const CByteHistogram& histogram, const CScanPlan& plan, uint64_t k) {
-    const unsigned char a = plan.bytes[k], b = plan.bytes[k + 1], c = plan.bytes[k + 2];
-    return histogram.PairRate(a, b) * histogram.PairRate(b, c) / histogram.ByteRate(b);
-}
-
-// The widest stride for which every remainder has a run of three fixed bytes, the
-// rarest run of each remainder taken, and their rates low enough on average.
-bool ChooseKeys(const CByteHistogram& histogram, const CMultiPatternSearch::Options& options,
-                uint64_t size, const CScanPlan& plan, CSweepQuery& open) {
-    for (int s = 1; s >= 0; --s) {
-        const unsigned stride = CSweepQuery::STRIDES[s];
-        double rate[CSweepQuery::MAX_STRIDE];
-        bool have[CSweepQuery::MAX_STRIDE] = {};
-        for (uint64_t k = 0; k + 2 < plan.length; ++k) {
-            // Keys are whole bytes: a nibble is compared only with the whole pattern.
-            if (plan.mask[k] != 0xFF || plan.mask[k + 1] != 0xFF || plan.mask[k + 2] != 0xFF)
-                continue;
-            const unsigned c = static_cast<unsigned>(k % stride);
-            const double r = KeyRate(histogram, plan, k);
-            if (!have[c] || r < rate[c]) {
-                have[c] = true;
-                rate[c] = r;
-                open.keys[c] = k;
-            }
-        }
-        double sum = 0;
-        bool complete = true;
-        for (unsigned c = 0; c < stride; ++c) {
-            complete = complete && have[c];
-            sum += have[c] ? rate[c] : 0;
-        }
-        if (!complete || sum / stride > options.maxKeyRate)
-            continue;
-        open.stride = stride;
-        open.lowKey = *std::min_element(open.keys, open.keys + stride);
-        open.highKey = *std::max_element(open.keys, open.keys + stride);
-        // What the rates lead to expect over the whole image, and some room beyond.
-        const double expected = sum / stride * static_cast<double>(size);
-        open.candidateLimit =
-            options.candidateAllowance + static_cast<uint64_t>(options.candidateFactor * expected);
-        return true;
-    }
-    return false;
-}
-
-// The rarest run of fixed bytes of the pattern as long as the shared filter's, for
-// that filter; false when it has none, or when even the rarest is too frequent.
-bool ChooseRun(const CByteHistogram& histogram, const CMultiPatternSearch::Options& options,
-               const CScanPlan& plan, CSweepQuery& open) {
-    constexpr unsigned RUN = CSharedFilter::RUN;
-    double best = 0;
-    bool have = false;
-    for (uint64_t k = 0; k + RUN <= plan.length; ++k) {
-        if (!std::all_of(plan.mask.begin() + static_cast<ptrdiff_t>(k),
-                         plan.mask.begin() + static_cast<ptrdiff_t>(k + RUN),
-                         [](unsigned char care) { return care == 0xFF; }))
-            continue;
-        double rate = histogram.ByteRate(plan.bytes[k]);
-        for (unsigned j = 0; j + 1 < RUN; ++j)
-            rate *= histogram.PairRate(plan.bytes[k + j], plan.bytes[k + j + 1]) /
-                    histogram.ByteRate(plan.bytes[k + j]);
-        if (!have || rate < best) {
-            have = true;
-            best = rate;
-            open.runOffset = k;
-        }
-    }
-    if (!have || best > options.maxRunRate)
-        return false;
-    open.run = CSharedFilter::RunAt(plan.bytes.data() + open.runOffset);
-    return true;
-}
 
 // The two sweeps of own scans, one after the other.
 void RunOwnSweeps(CPatternSweep& backward, CPatternSweep& forward) {
@@ -122,11 +49,33 @@ CMultiPatternSearch::~CMultiPatternSearch() = default;
 
 size_t CMultiPatternSearch::Add(const CPattern& pattern, uint64_t start, bool forward) {
     auto query = std::make_unique<CQuery>();
-    query->pattern = pattern;
+    query->own.pattern = pattern;
     query->start = start;
     query->forward = forward;
     m_queries.push_back(std::move(query));
     return m_queries.size() - 1;
+}
+
+size_t CMultiPatternSearch::Add(const CPreparedPattern& prepared, uint64_t start, bool forward) {
+    auto query = std::make_unique<CQuery>();
+    query->given = &prepared;
+    query->start = start;
+    query->forward = forward;
+    m_queries.push_back(std::move(query));
+    return m_queries.size() - 1;
+}
+
+// The query's pattern prepared against histogram: as the caller gave it, when it was
+// given prepared against that one, or prepared here.
+const CPreparedPattern& CMultiPatternSearch::Prepared(CQuery& query,
+                                                      const CByteHistogram& histogram,
+                                                      bool forSweeps) const {
+    if (query.given && query.given->histogram == &histogram)
+        return *query.given;
+    if (query.given)
+        query.own.pattern = query.given->pattern;
+    PreparePattern(query.own, histogram, m_options, forSweeps);
+    return query.own;
 }
 
 bool CMultiPatternSearch::IsFound(size_t query) const {
@@ -155,9 +104,8 @@ void CMultiPatternSearch::RunEach() {
         sampled.Sample(m_image, m_size, false);
     const CByteHistogram& histogram = m_options.histogram ? *m_options.histogram : sampled;
     for (auto& query : m_queries) {
-        query->scanner.Prepare(query->pattern, histogram);
-        query->found =
-            query->scanner.Find(m_image, m_size, query->start, query->forward, query->offset);
+        const CPatternScanner& scanner = Prepared(*query, histogram, false).scanner;
+        query->found = scanner.Find(m_image, m_size, query->start, query->forward, query->offset);
         ++m_stats.scanned;
     }
 }
@@ -168,27 +116,39 @@ void CMultiPatternSearch::RunSweeps() {
         sampled.Sample(m_image, m_size, true);
     const CByteHistogram& histogram = m_options.histogram ? *m_options.histogram : sampled;
     std::vector<CSweepQuery> open;
+    std::vector<const CPreparedPattern*> prepared; // of each open query
     for (auto& query : m_queries) {
-        query->scanner.Prepare(query->pattern, histogram);
-        const uint64_t n = query->scanner.Length();
+        const CPreparedPattern& ready = Prepared(*query, histogram, true);
+        const uint64_t n = ready.scanner.Length();
         if (n > m_size)
             continue;
         const uint64_t last = m_size - n;
         const uint64_t first = query->start < last ? query->start : last;
-        if (!query->scanner.HasFixedByte()) {
+        if (!ready.scanner.HasFixedByte()) {
             query->found = true;
             query->offset = first;
             continue;
         }
         CSweepQuery sweep;
-        sweep.scanner = &query->scanner;
+        sweep.scanner = &ready.scanner;
         sweep.found = &query->found;
         sweep.offset = &query->offset;
         sweep.forward = query->forward;
         sweep.first = first;
         sweep.last = last;
-        sweep.keyed = ChooseKeys(histogram, m_options, m_size, query->scanner.Plan(), sweep);
+        sweep.keyed = ready.keyable;
+        if (ready.keyable) {
+            sweep.stride = ready.stride;
+            std::copy(std::begin(ready.keys), std::end(ready.keys), sweep.keys);
+            sweep.lowKey = ready.lowKey;
+            sweep.highKey = ready.highKey;
+            // What the rates lead to expect over the whole image, and some room beyond.
+            const double expected = ready.keyRate * static_cast<double>(m_size);
+            sweep.candidateLimit = m_options.candidateAllowance +
+                                   static_cast<uint64_t>(m_options.candidateFactor * expected);
+        }
         open.push_back(sweep);
+        prepared.push_back(&ready);
     }
     const size_t keyed = static_cast<size_t>(
         std::count_if(open.begin(), open.end(), [](const CSweepQuery& q) { return q.keyed; }));
@@ -200,11 +160,14 @@ void CMultiPatternSearch::RunSweeps() {
     CPatternSweep forward(m_image, m_size, m_options.blockSize, true);
     CPatternSweep backward(m_image, m_size, m_options.blockSize, false);
     size_t runs[2] = {}; // of the queries without keys, backward and forward
-    for (CSweepQuery& query : open) {
+    for (size_t i = 0; i < open.size(); ++i) {
+        CSweepQuery& query = open[i];
         if (keyed < m_options.minKeyedQueries)
             query.keyed = false;
-        if (!query.keyed && ChooseRun(histogram, m_options, query.scanner->Plan(), query)) {
+        if (!query.keyed && prepared[i]->filterable) {
             query.filtered = true;
+            query.run = prepared[i]->run;
+            query.runOffset = prepared[i]->runOffset;
             ++runs[query.forward];
         }
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class CByteHistogram;
+struct CPreparedPattern;
 
 // Where the answers of a multi-pattern search came from, for tests and benchmarks.
 struct CScanStats {
@@ -70,6 +71,9 @@ public:
 
     // Returns the query's index.
     size_t Add(const CPattern& pattern, uint64_t start, bool forward);
+    // The same for a pattern prepared against the histogram of the options (one that
+    // outlives the search); prepared against another, it is prepared again here.
+    size_t Add(const CPreparedPattern& prepared, uint64_t start, bool forward);
     void Run();
 
     bool IsFound(size_t query) const;
@@ -79,6 +83,8 @@ public:
 private:
     struct CQuery;
 
+    const CPreparedPattern& Prepared(CQuery& query, const CByteHistogram& histogram,
+                                     bool forSweeps) const;
     void RunEach();
     void RunSweeps();
 

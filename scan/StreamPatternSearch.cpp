@@ -4,6 +4,7 @@
 #include "platform/ProcessorCount.h"
 #include "scan/MultiPatternSearch.h"
 #include "scan/TargetWindows.h"
+#include "scan/internal/PreparedPattern.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +12,18 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+
+namespace {
+
+// The settings of the search of one window's bytes.
+CMultiPatternSearch::Options SearchOptions(bool parallel, const CByteHistogram* histogram) {
+    CMultiPatternSearch::Options options;
+    options.parallel = parallel;
+    options.histogram = histogram;
+    return options;
+}
+
+} // namespace
 
 CStreamPatternSearch::CStreamPatternSearch(uint64_t size, ReadFunction read)
     : CStreamPatternSearch(size, std::move(read), Options()) {}
@@ -138,7 +151,7 @@ void CStreamPatternSearch::RunWhole() {
             asked.push_back(q);
     }
     SearchData(m_queries, image.Data(), 0, m_size, m_size, std::move(asked), m_options.parallel,
-               nullptr);
+               nullptr, nullptr);
     for (CQuery& query : m_queries)
         query.done = true;
 }
@@ -238,7 +251,7 @@ bool CStreamPatternSearch::SearchWindow(CPass& pass, uint64_t base, uint64_t nex
     // A thread started and joined per window costs more than it saves, the more so on
     // a machine that is busy: the windows are searched on this thread alone.
     SearchData(m_queries, window, base, length, windows.Chunk(), std::move(asked), false,
-               windows.Histogram());
+               windows.Histogram(), &PreparedPatterns(pass));
     pass.lastSearchTime = std::chrono::steady_clock::now() - started;
     if (windows.LastReader() >= 0) {
         const CPrescan& prescan = pass.prescans[static_cast<size_t>(windows.LastReader())];
@@ -273,6 +286,8 @@ CTargetWindows::WindowWork CStreamPatternSearch::Prescan(CPass& pass, unsigned r
     const CByteHistogram* histogram = pass.windows.Histogram();
     if (next >= m_size || !histogram)
         return nullptr;
+    // Prepared here, before the reading thread is given the work that reads them.
+    const std::vector<CPreparedPattern>& prepared = PreparedPatterns(pass);
     const uint64_t chunk = pass.windows.Chunk();
     for (size_t q = 0; q < m_queries.size(); ++q) {
         const CQuery& query = m_queries[q];
@@ -282,12 +297,14 @@ CTargetWindows::WindowWork CStreamPatternSearch::Prescan(CPass& pass, unsigned r
         }
     }
     prescan.after = prescan.before;
-    return [this, &prescan, next, chunk, histogram](const unsigned char* window, uint64_t length) {
+    return [this, &prescan, next, chunk, histogram, &prepared](const unsigned char* window,
+                                                               uint64_t length) {
         const auto started = std::chrono::steady_clock::now();
         std::vector<size_t> all(prescan.after.size());
         for (size_t k = 0; k < all.size(); ++k)
             all[k] = k;
-        SearchData(prescan.after, window, next, length, chunk, std::move(all), false, histogram);
+        SearchData(prescan.after, window, next, length, chunk, std::move(all), false, histogram,
+                   &prepared);
         prescan.time = std::chrono::steady_clock::now() - started;
         prescan.done = true;
     };
@@ -326,23 +343,41 @@ bool CStreamPatternSearch::HoldsStart(const CQuery& query, uint64_t base, uint64
     return query.forward ? query.first < base + chunk : query.first >= base;
 }
 
+// The patterns of the pass's queries prepared against its histogram, once for all its
+// windows; on the pass's own thread, and before the first window is searched.
+const std::vector<CPreparedPattern>& CStreamPatternSearch::PreparedPatterns(CPass& pass) const {
+    const CByteHistogram* histogram = pass.windows.Histogram();
+    if (!pass.prepared.empty() || !histogram)
+        return pass.prepared;
+    pass.prepared.resize(m_patterns.size());
+    for (const CQuery& query : m_queries) {
+        if (query.forward != pass.forward || query.done)
+            continue;
+        CPreparedPattern& prepared = pass.prepared[query.pattern];
+        prepared.pattern = m_patterns[query.pattern];
+        PreparePattern(prepared, *histogram, SearchOptions(false, histogram), true);
+    }
+    return pass.prepared;
+}
+
 // Searches the length bytes at data, the target's bytes from base on (its chunk and the
 // overlap after it), for the queries asked, in rounds: a query that finds a match here and wants
 // one more goes on from just past it, in the same bytes as far as they hold its new start.
 void CStreamPatternSearch::SearchData(std::vector<CQuery>& queries, const unsigned char* data,
                                       uint64_t base, uint64_t length, uint64_t chunk,
                                       std::vector<size_t> asked, bool parallel,
-                                      const CByteHistogram* histogram) const {
+                                      const CByteHistogram* histogram,
+                                      const std::vector<CPreparedPattern>* prepared) const {
     while (!asked.empty()) {
-        CMultiPatternSearch::Options options;
-        options.parallel = parallel;
-        options.histogram = histogram;
-        CMultiPatternSearch search(data, length, options);
+        CMultiPatternSearch search(data, length, SearchOptions(parallel, histogram));
         std::vector<size_t> index(asked.size());
         for (size_t k = 0; k < asked.size(); ++k) {
             const CQuery& query = queries[asked[k]];
             const uint64_t start = query.first > base ? query.first - base : 0;
-            index[k] = search.Add(m_patterns[query.pattern], start, query.forward);
+            // A pattern the pass did not prepare (none is left out) is prepared anew.
+            const bool ready = prepared && (*prepared)[query.pattern].histogram == histogram;
+            index[k] = ready ? search.Add((*prepared)[query.pattern], start, query.forward)
+                             : search.Add(m_patterns[query.pattern], start, query.forward);
         }
         search.Run();
         std::vector<size_t> again;

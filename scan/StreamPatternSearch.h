@@ -12,6 +12,7 @@
 #include <vector>
 
 class CByteHistogram;
+struct CPreparedPattern;
 
 // Answers pattern queries (pattern, start, direction) over a target that is read
 // piece by piece, each exactly as a search of the whole target would: the first match
@@ -109,6 +110,10 @@ private:
         // How many windows to read beside the next one read here: one more each time, up
         // to the readers there are, so that a search that ends early reads little more.
         unsigned besideWindows = 1;
+        // The patterns of its queries, by their place in m_patterns, prepared against its
+        // histogram once for all its windows; filled before any window is searched and
+        // not changed after, so that the reading threads read them as they search.
+        std::vector<CPreparedPattern> prepared;
     };
 
     void RunAscending(CPass& pass);
@@ -122,9 +127,11 @@ private:
     CTargetWindows::WindowWork Prescan(CPass& pass, unsigned reader, uint64_t next);
     // Takes what the prescan of the window at base found, for the queries it holds for.
     std::vector<bool> TakePrescan(CPass& pass, uint64_t base);
+    const std::vector<CPreparedPattern>& PreparedPatterns(CPass& pass) const;
     void SearchData(std::vector<CQuery>& queries, const unsigned char* data, uint64_t base,
                     uint64_t length, uint64_t chunk, std::vector<size_t> asked, bool parallel,
-                    const CByteHistogram* histogram) const;
+                    const CByteHistogram* histogram,
+                    const std::vector<CPreparedPattern>* prepared) const;
     void Record(CQuery& query, uint64_t offset) const;
     static bool HoldsStart(const CQuery& query, uint64_t base, uint64_t chunk);
 
