@@ -419,6 +419,7 @@ int Run(const CMakeCommandOptions& options, const CTerminal& terminal) {
         process.emplace(std::move(*opened));
         request.targetPath = process->Path();
         request.targetReading = process->Reading();
+        request.targetUnreadable = process->Unreadable();
     }
     request.alsoPaths = options.others;
     request.address = address;

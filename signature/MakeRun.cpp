@@ -336,6 +336,7 @@ public:
         engine.SetWorkFilePath("");
         engine.SetSyntax(definition.GetSyntax());
         engine.SetImageReading(request.targetReading.value_or(request.reading));
+        engine.SetUnreadable(request.targetUnreadable);
         // Each name's entries stand alone: one that fails leaves the others their values.
         engine.SetKeepGoing(true);
         (void)engine.Run(copies, m_target.file);

@@ -2,6 +2,7 @@
 
 #include "image/Address.h"
 #include "image/ExecutableImage.h"
+#include "platform/ProcessMemory.h"
 #include "platform/Result.h"
 #include "signature/EntryText.h"
 #include "signature/LoadedBuild.h"
@@ -47,6 +48,10 @@ struct MakeRunRequest {
     bool strict = false;   // a fragile pattern is a failure, not a warning
     CImageReading reading; // the builds' (and the target's, unless targetReading says)
     std::optional<CImageReading> targetReading;
+    // A process's module: the ranges of the target that could not be read (zeros in it).
+    // The entries searched back take no match across them, as a search of the process
+    // does, so no pattern is given that stands on bytes nobody read.
+    std::vector<CByteRange> targetUnreadable;
 };
 
 // What makes a made pattern fragile.

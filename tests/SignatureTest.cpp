@@ -9,6 +9,7 @@
 #include "signature/CodeTemplate.h"
 #include "signature/EntryText.h"
 #include "signature/InstructionDecoder.h"
+#include "signature/MakeRun.h"
 #include "signature/MakeRunText.h"
 #include "signature/PairIndex.h"
 #include "signature/SignatureMaker.h"
@@ -919,6 +920,39 @@ TEST_F(SignatureTest, MappedDumpsAreReadByRva) {
           {"repair", "--base", "0x400000", dump, dump, dump},
           {"--mapped", dump, dump}}) {
         EXPECT_EQ(Cli(args).status, 64) << args[1];
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A process's module has pages nobody could read, zeros in its dump: make gives no
+// pattern that stands on them, as a search of the process takes no match across them.
+TEST(MakeUnreadableTest, NoPatternStandsOnBytesNobodyRead) {
+    const std::string build = FixturePath("sigprog_v1.elf");
+    CFixtureImage file(build);
+    const uint64_t offset = file.Offset(ReadSymbols(build).at("weigh"));
+    MakeRunRequest request;
+    request.targetPath = build;
+    request.address = CAddress{AddressKind::FileOffset, offset};
+    request.name = "Weigh";
+    const struct {
+        const char* label;
+        std::vector<CByteRange> unreadable;
+        bool made;
+    } cases[] = {
+        {"all read", {}, true},
+        {"a page elsewhere", {{0, 0x100}}, true},
+        {"a byte of the code", {{offset + 1, offset + 2}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        request.targetUnreadable = c.unreadable;
+        const CResult<CMakeRun, CMakeRunFailure> run = RunMake(request);
+        EXPECT_EQ(run.HasValue(), c.made);
+        if (!run)
+            EXPECT_EQ(run.Error().error, MakeRunError::NotGivenBack);
     }
 }
 
