@@ -322,6 +322,18 @@ TEST_F(PlatformTest, ReplaceFileContentsLeavesOnlyTheFile) {
 }
 
 #ifndef _WIN32
+// A new file gets the mode the process's creation mask leaves of 0666, and the mask is
+// as it was.
+TEST_F(PlatformTest, ReplaceFileContentsGivesANewFileTheMaskedMode) {
+    const mode_t before = ::umask(027);
+    const std::string path = PathOf("new.txt");
+    EXPECT_TRUE(ReplaceFileContents(path, "new"));
+    struct stat info;
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(::umask(before), 027u);
+}
+
 // A link is written through, a link to nothing too: the file it names is made, in the
 // link's folder when the link is relative, and the link stays.
 TEST_F(PlatformTest, ReplaceFileContentsWritesThroughLinks) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -18,6 +19,25 @@ namespace {
 
 CFileWriteResult Fail(FileWriteError error, std::string path, int code) {
     return Failure(CFileWriteFailure{error, std::move(path), code != 0 ? std::strerror(code) : ""});
+}
+
+// The process's file mode creation mask. Linux shows it in /proc/self/status; only
+// without that is it read by setting it, which for a moment gives any file another
+// thread creates the mode 0666 or 0777.
+mode_t CreationMask() {
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(mask & 0777);
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
 }
 
 // The folder of path, ending in '/' ("./" for a bare name).
@@ -158,7 +178,5 @@ CFileWriteResult ReplaceFileContents(const std::string& path, std::string_view b
             return Fail(FileWriteError::StickyFolder, path, 0);
         return ReplaceRegularFile(*destination, bytes, info->st_mode & 07777);
     }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return ReplaceRegularFile(*destination, bytes, 0666 & ~mask);
+    return ReplaceRegularFile(*destination, bytes, 0666 & ~CreationMask());
 }
