@@ -26,9 +26,6 @@ std::optional<std::string> CStringAt(const CSignatureFile& file, uint64_t offset
     return std::nullopt;
 }
 
-// Marks an import's name among the strings: a byte no C string found here begins with.
-constexpr char IMPORT_MARK = '\x01';
-
 // The string at offset, or, for a PE import's address slot (which holds, in the file, the
 // RVA of the import's hint and name), the import's name.
 std::optional<std::string> StringOrImportAt(const CSignatureFile& file, uint64_t offset) {
@@ -52,11 +49,11 @@ std::optional<std::string> StringOrImportAt(const CSignatureFile& file, uint64_t
     return import;
 }
 
-// The strings the code from offset (past any padding) refers to, to its first return,
-// jump or padding, sorted.
-std::vector<std::string> StringsFrom(const CRepairContext& context, const CSignatureFile& file,
+} // namespace
+
+std::vector<uint64_t> ReferencesFrom(const CRepairContext& context, const CSignatureFile& file,
                                      uint64_t offset) {
-    std::vector<std::string> strings;
+    std::vector<uint64_t> targets;
     bool code = false; // past the padding before the code
     for (const CCodeToken& token : context.tokens->Forward(file, offset, STRING_INSTRUCTIONS)) {
         // Padding after code ends the function (one that ends in a call that does not
@@ -70,14 +67,24 @@ std::vector<std::string> StringsFrom(const CRepairContext& context, const CSigna
         const CDecodedInstruction decoded = context.decoder->Decode(
             file.data + token.offset, static_cast<size_t>(file.size - token.offset));
         if (const std::optional<uint64_t> target = ReferencedOffset(file, decoded, token.offset))
-            if (std::optional<std::string> text = StringOrImportAt(file, *target))
-                strings.push_back(std::move(*text));
+            targets.push_back(*target);
         if (EndsCodeFlow(token))
             break;
     }
+    return targets;
+}
+
+std::vector<std::string> StringsFrom(const CRepairContext& context, const CSignatureFile& file,
+                                     uint64_t offset) {
+    std::vector<std::string> strings;
+    for (uint64_t target : ReferencesFrom(context, file, offset))
+        if (std::optional<std::string> text = StringOrImportAt(file, target))
+            strings.push_back(std::move(*text));
     std::sort(strings.begin(), strings.end());
     return strings;
 }
+
+namespace {
 
 // The entries of the functions around the place in the old build, ascending: the places
 // after a return or jump and padding, in one linear sweep through the place, and the
@@ -355,5 +362,70 @@ CStringEvidence CompareStrings(const CRepairContext& context, uint64_t candidate
     evidence.importsSame = imports(same);
     evidence.importsOther = std::max(imports(before), imports(after)) - evidence.importsSame;
     evidence.other = std::max(before.size(), after.size()) - same.size();
+    return evidence;
+}
+
+namespace {
+
+// Whether the word at offset holds an address inside the image at or past its code (a
+// pointer, which the linker moves with what it points at) or is relocated.
+bool HoldsAddress(const CSignatureFile& file, uint64_t offset, uint64_t word) {
+    const CExecutableImage& image = *file.image;
+    if (image.IsRelocated(offset, word))
+        return true;
+    uint64_t value = 0;
+    for (uint64_t k = 0; k < word; ++k)
+        value |= uint64_t{file.data[offset + k]} << (8 * k);
+    if (!image.IsImageVa(value))
+        return false;
+    uint64_t codeStart = UINT64_MAX;
+    for (const CImageSection& mapping : image.Mappings())
+        if (mapping.executable)
+            codeStart = std::min(codeStart, mapping.rva);
+    return value - image.ImageBase() >= codeStart;
+}
+
+// Whether two data are the same: a C string up to its NUL, else up to DATA_BYTES bytes with
+// the words that hold addresses left out; none when they tell nothing (fewer than
+// DATA_LEAST_FIXED bytes other than zero compared, as in a table of zeros).
+std::optional<bool> SameDatum(const CSignatureFile& oldFile, uint64_t oldAt,
+                              const CSignatureFile& newFile, uint64_t newAt) {
+    if (std::optional<std::string> text = CStringAt(oldFile, oldAt))
+        return CStringAt(newFile, newAt) == text;
+    const uint64_t word = oldFile.image->Is64() ? 8 : 4;
+    const uint64_t length =
+        std::min({DATA_BYTES, oldFile.size - oldAt, newFile.size - newAt}) / word * word;
+    size_t fixed = 0;
+    bool same = true;
+    for (uint64_t k = 0; k < length; k += word) {
+        // Words lie at their own alignment in the file as in memory (sections are aligned).
+        if ((oldAt + k) % word != 0 || (newAt + k) % word != 0 ||
+            HoldsAddress(oldFile, oldAt + k, word) || HoldsAddress(newFile, newAt + k, word))
+            continue;
+        for (uint64_t b = 0; b < word; ++b) {
+            fixed += oldFile.data[oldAt + k + b] != 0;
+            same = same && oldFile.data[oldAt + k + b] == newFile.data[newAt + k + b];
+        }
+    }
+    if (fixed < DATA_LEAST_FIXED)
+        return std::nullopt;
+    return same;
+}
+
+} // namespace
+
+CDataEvidence CompareData(const CRepairContext& context, const CSignatureFile& fromFile,
+                          uint64_t from, const CSignatureFile& toFile, uint64_t to) {
+    CDataEvidence evidence;
+    if (!context.tokens || !context.decoder || !context.IsCode(fromFile, from) ||
+        !context.IsCode(toFile, to))
+        return evidence;
+    const std::vector<uint64_t> before = ReferencesFrom(context, fromFile, from);
+    const std::vector<uint64_t> after = ReferencesFrom(context, toFile, to);
+    for (size_t k = 0; k < std::min(before.size(), after.size()); ++k) {
+        const std::optional<bool> same = SameDatum(fromFile, before[k], toFile, after[k]);
+        if (same)
+            (*same ? evidence.same : evidence.other)++;
+    }
     return evidence;
 }

@@ -47,13 +47,13 @@ double CRepairScorer::Similarity(uint64_t candidate) const {
     return std::max(context, WholeFunctionSimilarity(candidate));
 }
 
-double CRepairScorer::OldLookalike() const {
+double CRepairScorer::OldLookalike(bool toldByData) const {
     const CRepairContext& c = m_context;
-    if (m_oldLookalike && m_oldLookalike->first == c.oldOffset)
-        return m_oldLookalike->second;
+    if (m_oldLookalike && m_oldLookalike->place == c.oldOffset)
+        return toldByData ? m_oldLookalike->notToldByData : m_oldLookalike->likeness;
     // Whole functions come in families that differ only in what they point at; inside a
     // function, code that repeats is told apart by the function around it.
-    double most = 0;
+    double most = 0, notTold = 0;
     if (c.oldIsFunctionStart) {
         const CSignatureFile& oldFile = c.oldFile;
         // As far as an alignment in the new build looks for the place.
@@ -78,10 +78,23 @@ double CRepairScorer::OldLookalike() const {
                     alike = std::max(alike, whole);
             }
             most = std::max(most, alike);
+            if (alike > notTold && !CompareData(c, oldFile, place, oldFile, other).Contradicts())
+                notTold = alike;
         }
     }
-    m_oldLookalike.emplace(c.oldOffset, most);
-    return most;
+    m_oldLookalike = COldLookalike{c.oldOffset, most, notTold};
+    return toldByData ? notTold : most;
+}
+
+CDataEvidence CRepairScorer::DataAt(uint64_t candidate) const {
+    const std::pair<uint64_t, uint64_t> key{m_context.oldOffset, candidate};
+    auto it = m_data.find(key);
+    if (it == m_data.end())
+        it = m_data
+                 .emplace(key, CompareData(m_context, m_context.oldFile, m_context.oldOffset,
+                                           m_context.newFile, candidate))
+                 .first;
+    return it->second;
 }
 
 double CRepairScorer::WholeFunctionSimilarity(uint64_t candidate) const {
@@ -316,12 +329,46 @@ CRepairScorer::CVerdict CRepairScorer::Judge() const {
     // than the best one makes it doubtful, however less alike: the best one only looks
     // like the old code, and the calls, the jump or the code around the old place say
     // it went elsewhere.
-    const int anchoring = Anchoring(*best, *bestScored);
+    int anchoring = Anchoring(*best, *bestScored);
+    // The data the code refers to tell apart places that look as alike (functions made from
+    // one template, each pointing at its own type's data): of the places named as strongly
+    // as the best one and as alike, within the margin, the only one whose data are the old
+    // ones is the place, and those whose data differ are no rivals to it.
+    std::vector<uint64_t> contenders;
+    for (const auto& [offset, scored] : m_candidates) {
+        if (Anchoring(offset, scored) == anchoring && Score(offset, scored) > top - RIVAL_MARGIN)
+            contenders.push_back(offset);
+    }
+    bool dataAgree = false;
+    std::vector<uint64_t> toldApart;
+    if (contenders.size() > 1 || !bestScored->byOwnCode) {
+        std::vector<uint64_t> agreeing;
+        for (uint64_t offset : contenders) {
+            const CDataEvidence data = DataAt(offset);
+            if (data.Agrees())
+                agreeing.push_back(offset);
+            else if (data.Contradicts())
+                toldApart.push_back(offset);
+        }
+        if (agreeing.size() == 1 && agreeing.size() + toldApart.size() == contenders.size()) {
+            dataAgree = true;
+            if (agreeing.front() != *best) {
+                best = agreeing.front();
+                bestScored = &m_candidates.at(*best);
+                top = Score(*best, *bestScored);
+                verdict.method = bestScored->method;
+                anchoring = Anchoring(*best, *bestScored);
+            }
+        } else {
+            toldApart.clear();
+        }
+    }
     for (const auto& [offset, scored] : m_candidates) {
         const int other = offset != *best ? Anchoring(offset, scored) : -1;
         if (other > anchoring)
             rival = top;
-        else if (other == anchoring)
+        else if (other == anchoring &&
+                 std::find(toldApart.begin(), toldApart.end(), offset) == toldApart.end())
             rival = std::max(rival, Score(offset, scored));
     }
     if (Repeats(m_context.oldFile, m_context.oldOffset) || Repeats(m_context.newFile, *best))
@@ -331,7 +378,7 @@ CRepairScorer::CVerdict CRepairScorer::Judge() const {
     // at): a lookalike's new place may be the one found.
     constexpr int NAMED_BY_REFERENCES = 2;
     if (!bestScored->byOwnCode && !bestScored->placedByAnchor && anchoring < NAMED_BY_REFERENCES) {
-        const double lookalike = std::min(top, OldLookalike());
+        const double lookalike = std::min(top, OldLookalike(dataAgree));
         verdict.doubtedByLookalikes = lookalike > rival && lookalike > top - RIVAL_MARGIN;
         rival = std::max(rival, lookalike);
     }

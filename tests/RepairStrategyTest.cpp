@@ -11,6 +11,7 @@
 #include "signature/RepairRefusalText.h"
 #include "signature/RepairedDefinition.h"
 #include "signature/SignatureMaker.h"
+#include "signature/internal/ProgramLikeness.h"
 #include "signature/internal/RepairEvidence.h"
 #include "signature/internal/RepairStrategies.h"
 #include "tests/support/ImageBuilder.h"
@@ -941,6 +942,140 @@ TEST(RepairStrategyTest, AFamilyNoNeighbourBoundsIsCountedFromAFunctionFartherAw
         EXPECT_FALSE(lookalikes.bounded);
         EXPECT_TRUE(lookalikes.anchored);
         EXPECT_EQ(lookalikes.Contradicts(false, true), refused);
+    }
+}
+
+// Puts at `at` an accessor that returns the address of its own datum, as a library's
+// functions that each return one type's table do: lea rax, [rip+datum]; ret, padded to 16
+// bytes. Their code differs only in the displacement.
+void PutAccessor(Bytes& into, size_t at, size_t datum) {
+    Bytes code = {0x48, 0x8D, 0x05, 0, 0, 0, 0, 0xC3};
+    const uint32_t displacement = static_cast<uint32_t>(datum - (at + 7));
+    for (unsigned k = 0; k < 4; ++k)
+        code[3 + k] = static_cast<unsigned char>(displacement >> (8 * k));
+    code.resize(16, 0xCC);
+    Put(into, at, code);
+}
+
+// A family of accessors moved as a whole: likeness cannot tell a member from the next
+// one, so two places found by alignment tie. The data each one's code points at can: the
+// member whose datum is the old one's (byte for byte, but for a word that holds an
+// address in the code, which moved with it) is the place, and its lookalikes, whose data
+// differ, are no rivals to it. Where every member's datum is alike, the data tell nothing
+// and the tie stands.
+TEST(RepairStrategyTest, TheDataItsCodeRefersToTellAFamilyMemberFromItsLookalikes) {
+    for (bool dataDiffer : {true, false}) {
+        SCOPED_TRACE(dataDiffer);
+        Bytes oldBytes = Noise(8192, 1), newBytes = Noise(8192, 2);
+        Bytes end(16, 0xCC);
+        end[0] = 0xC3;
+        Put(oldBytes, 0xFF0, end);
+        Put(newBytes, 0x10F0, end);
+        constexpr size_t MEMBERS = 4;
+        for (size_t k = 0; k < MEMBERS; ++k) {
+            // Each member's datum: its own bytes, then the address of code of its own.
+            Bytes datum = Noise(24, dataDiffer ? static_cast<uint32_t>(100 + k) : 100);
+            for (size_t code : {0x1000 + 16 * k, 0x1100 + 16 * k}) {
+                Bytes placed = datum;
+                for (unsigned b = 0; b < 8; ++b)
+                    placed.push_back(static_cast<unsigned char>(uint64_t{code} >> (8 * b)));
+                const size_t at = code < 0x1100 ? 0x1900 + 32 * k : 0x1A00 + 32 * k;
+                Put(code < 0x1100 ? oldBytes : newBytes, at, placed);
+                PutAccessor(code < 0x1100 ? oldBytes : newBytes, code, at);
+            }
+        }
+        CElfBuffer oldBuild(oldBytes), newBuild(newBytes);
+        ASSERT_TRUE(oldBuild.image.IsMapped());
+        CRepairOptions options{0.76, CodeArch::X64};
+        CRepairContext context(oldBuild.view, newBuild.view, options);
+        context.SetOldPlace(0x1010);
+        ASSERT_TRUE(context.oldIsFunctionStart);
+        const CDataEvidence same =
+            CompareData(context, oldBuild.view, 0x1010, newBuild.view, 0x1110);
+        const CDataEvidence next =
+            CompareData(context, oldBuild.view, 0x1010, newBuild.view, 0x1120);
+        EXPECT_TRUE(same.Agrees());
+        EXPECT_EQ(next.Contradicts(), dataDiffer);
+        CRepairScorer scorer(context);
+        scorer.Add(0x1120, RepairMethod::Alignment, false);
+        scorer.Add(0x1110, RepairMethod::Alignment, false);
+        double confidence = 0;
+        RepairMethod method = RepairMethod::None;
+        const std::optional<uint64_t> best = scorer.Best(confidence, method);
+        if (dataDiffer) {
+            EXPECT_EQ(best, 0x1110u);
+            EXPECT_GE(confidence, options.minConfidence);
+        } else {
+            EXPECT_LT(confidence, options.minConfidence);
+        }
+    }
+}
+
+// Puts at `at` a function that passes its message on (lea rdi, [rip+message]) and computes
+// with constants of its own (mov ecx, imm32; add ecx, imm32; mov eax, ecx; ret), padded to
+// 48 bytes after a return, and its message at `text`.
+void PutMessageUser(Bytes& into, size_t at, size_t text, uint32_t constant,
+                    const std::string& message) {
+    Bytes code = {0x48, 0x8D, 0x3D, 0, 0, 0, 0, 0xB9, 0,    0,   0,
+                  0,    0x81, 0xC1, 0, 0, 0, 0, 0x89, 0xC8, 0xC3};
+    const uint32_t displacement = static_cast<uint32_t>(text - (at + 7));
+    for (unsigned k = 0; k < 4; ++k) {
+        code[3 + k] = static_cast<unsigned char>(displacement >> (8 * k));
+        code[8 + k] = static_cast<unsigned char>(constant >> (8 * k));
+        code[14 + k] = static_cast<unsigned char>((constant * 7 + 3) >> (8 * k));
+    }
+    code.resize(48, 0xCC);
+    Put(into, at, code);
+    Bytes bytes(message.begin(), message.end());
+    bytes.push_back(0);
+    Put(into, text, bytes);
+}
+
+// A build recompiled with other constants (or registers, or displacements) everywhere
+// shares no function's code byte for byte with the old one, but its code refers to the
+// same messages: it is a build of the same program, and its entries are judged each on its
+// own. A build whose code refers to other messages is another program. The messages are
+// those of functions that begin after padding, as a library's exported functions do, which
+// no direct call reaches.
+TEST(RepairStrategyTest, ABuildWhoseCodeRefersToTheSameMessagesIsTheSameProgram) {
+    for (bool sameMessages : {true, false}) {
+        SCOPED_TRACE(sameMessages);
+        Bytes oldBytes = Noise(8192, 1), newBytes = Noise(8192, 2);
+        Bytes end(16, 0xCC);
+        end[0] = 0xC3;
+        Put(oldBytes, 0x1F0, end);
+        Put(newBytes, 0x2F0, end);
+        constexpr uint32_t FUNCTIONS = 32;
+        // A function that calls each of them: the code is sampled from called functions.
+        auto putCaller = [](Bytes& into, size_t at, size_t first) {
+            for (uint32_t k = 0; k < FUNCTIONS; ++k) {
+                const size_t call = at + 5 * k;
+                const uint32_t rel = static_cast<uint32_t>(first + 48 * k - (call + 5));
+                Put(into, call,
+                    {0xE8, static_cast<unsigned char>(rel), static_cast<unsigned char>(rel >> 8),
+                     static_cast<unsigned char>(rel >> 16), static_cast<unsigned char>(rel >> 24)});
+            }
+            Put(into, at + 5 * FUNCTIONS, {0xC3});
+        };
+        putCaller(oldBytes, 0x1000, 0x200);
+        putCaller(newBytes, 0x1000, 0x300);
+        for (uint32_t k = 0; k < FUNCTIONS; ++k) {
+            const std::string message = "message number " + std::to_string(k) + " of the program";
+            PutMessageUser(oldBytes, 0x200 + 48 * k, 0x1900 + 40 * k, 0x10000 + k, message);
+            PutMessageUser(newBytes, 0x300 + 48 * k, 0x1A00 + 40 * (FUNCTIONS - 1 - k), 0x20000 + k,
+                           sameMessages ? message : "another text " + std::to_string(k));
+        }
+        CElfBuffer oldBuild(oldBytes), newBuild(newBytes);
+        ASSERT_TRUE(oldBuild.image.IsMapped());
+        CRepairOptions options{0.76, CodeArch::X64};
+        CRepairContext context(oldBuild.view, newBuild.view, options);
+        const CProgramLikeness likeness = MeasureProgramLikeness(context);
+        ASSERT_TRUE(likeness.measured);
+        EXPECT_EQ(likeness.oldInNew.sampled, FUNCTIONS);
+        EXPECT_EQ(likeness.oldInNew.found, 0u);
+        EXPECT_EQ(likeness.stringsOldInNew.sampled, FUNCTIONS);
+        EXPECT_EQ(likeness.stringsOldInNew.found, sameMessages ? FUNCTIONS : 0u);
+        EXPECT_EQ(likeness.Unrelated(), !sameMessages);
     }
 }
 

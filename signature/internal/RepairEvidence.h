@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 // What the functions around the old place say of a candidate: the functions nearest the
 // old place on each side in the old build (after a return or jump and padding, or called),
@@ -116,6 +118,39 @@ struct CStringEvidence {
 };
 
 CStringEvidence CompareStrings(const CRepairContext& context, uint64_t candidate);
+
+// What the data the code refers to say of a candidate: each datum (a structure, a table,
+// a string) that the code from the old place (as for the strings) points at, against the
+// one the code from the candidate points at in the same order, byte for byte (up to
+// DATA_BYTES, the words that hold an address inside the image left out: the linker moves
+// them). Functions made from one template (an accessor of each type) differ in nothing
+// else, and each points at its own type's data.
+struct CDataEvidence {
+    size_t same = 0;  // data alike
+    size_t other = 0; // data that differ
+
+    bool Agrees() const { return same > 0 && other == 0; }
+    bool Contradicts() const { return other > 0 && same == 0; }
+};
+
+// The code at from against the code at to: the old place and a candidate, or the old place
+// and a lookalike of it in the old build.
+CDataEvidence CompareData(const CRepairContext& context, const CSignatureFile& fromFile,
+                          uint64_t from, const CSignatureFile& toFile, uint64_t to);
+
+constexpr uint64_t DATA_BYTES = 32;
+constexpr size_t DATA_LEAST_FIXED = 4;
+
+// The file offsets of the data the code from offset (past any padding) refers to, in its
+// order, to its first return, jump or padding.
+std::vector<uint64_t> ReferencesFrom(const CRepairContext& context, const CSignatureFile& file,
+                                     uint64_t offset);
+// The strings the code from offset (past any padding) refers to, to its first return, jump
+// or padding, sorted; a PE import's name begins with IMPORT_MARK.
+std::vector<std::string> StringsFrom(const CRepairContext& context, const CSignatureFile& file,
+                                     uint64_t offset);
+// Marks an import's name among the strings: a byte no C string found here begins with.
+constexpr char IMPORT_MARK = '\x01';
 
 constexpr size_t STRING_INSTRUCTIONS = 48;
 constexpr size_t LEAST_STRING = 4; // printable bytes before the NUL

@@ -2,6 +2,7 @@
 
 #include "signature/DefinitionRepair.h"
 #include "signature/internal/RepairContext.h"
+#include "signature/internal/RepairEvidence.h"
 #include "signature/internal/RepairSeed.h"
 
 #include <cstdint>
@@ -143,7 +144,11 @@ private:
     // When the old place starts a function: how alike the old code is to the functions
     // near it in the old build. As alike, their new places are rivals to one found by
     // likeness alone.
-    double OldLookalike() const;
+    // toldByData: only the lookalikes whose data (CDataEvidence) do not tell them apart.
+    double OldLookalike(bool toldByData = false) const;
+    // Whether the data the code at the candidate refers to are the old code's data, or
+    // contradict them (cached).
+    CDataEvidence DataAt(uint64_t candidate) const;
     // Whether the candidate rests on where the code before the entry went, while a piece
     // of the function's own code, found again, went elsewhere: another function may
     // follow that code now.
@@ -164,5 +169,11 @@ private:
     std::map<uint64_t, CScored> m_candidates;
     std::vector<int64_t> m_neighbourShifts; // new less old offset of each neighbour
     std::vector<int64_t> m_ownCodeShifts;   // the same for the function's own code
-    mutable std::optional<std::pair<uint64_t, double>> m_oldLookalike; // old place, likeness
+    struct COldLookalike {
+        uint64_t place = 0; // the old place it is of
+        double likeness = 0;
+        double notToldByData = 0; // of those the data do not tell apart
+    };
+    mutable std::optional<COldLookalike> m_oldLookalike;
+    mutable std::map<std::pair<uint64_t, uint64_t>, CDataEvidence> m_data; // (old, candidate)
 };
