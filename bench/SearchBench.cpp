@@ -620,8 +620,10 @@ void Register() {
 
     heavy(RegisterBenchmark("scan/naive/windows",
                             [](benchmark::State& s) { ScanWindows(s, ScanKernel::Auto, true); }));
-    const std::pair<const char*, ScanKernel> kernels[] = {
-        {"avx2", ScanKernel::Avx2}, {"sse2", ScanKernel::Sse2}, {"scalar", ScanKernel::Scalar}};
+    const std::pair<const char*, ScanKernel> kernels[] = {{"avx512", ScanKernel::Avx512},
+                                                          {"avx2", ScanKernel::Avx2},
+                                                          {"sse2", ScanKernel::Sse2},
+                                                          {"scalar", ScanKernel::Scalar}};
     for (const auto& [name, kernel] : kernels) {
         if (!IsScanKernelSupported(kernel))
             continue;

@@ -5,3 +5,5 @@
 bool CpuHasPopcnt();
 bool CpuHasSsse3();
 bool CpuHasAvx2();
+// AVX-512 with its byte and word instructions (AVX-512F and BW).
+bool CpuHasAvx512Bw();

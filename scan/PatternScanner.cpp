@@ -9,7 +9,9 @@ namespace {
 ScanKernel DetectBestKernel() {
 #if defined(__x86_64__)
     // The processor and the operating system both have to support the wide registers.
-    return CpuHasAvx2() ? ScanKernel::Avx2 : ScanKernel::Sse2;
+    if (!CpuHasAvx2())
+        return ScanKernel::Sse2;
+    return CpuHasAvx512Bw() ? ScanKernel::Avx512 : ScanKernel::Avx2;
 #else
     return ScanKernel::Scalar;
 #endif
@@ -25,6 +27,8 @@ std::atomic<ScanKernel> g_forced{ScanKernel::Auto};
 ScanFunction KernelFunction(ScanKernel kernel, bool forward, bool masked) {
     switch (kernel) {
 #if defined(__x86_64__)
+    case ScanKernel::Avx512:
+        return forward ? Avx512Forward(masked) : Avx512Backward(masked);
     case ScanKernel::Avx2:
         return forward ? Avx2Forward(masked) : Avx2Backward(masked);
     case ScanKernel::Sse2:
@@ -45,7 +49,9 @@ bool IsScanKernelSupported(ScanKernel kernel) {
     case ScanKernel::Sse2:
         return BestKernel() != ScanKernel::Scalar;
     case ScanKernel::Avx2:
-        return BestKernel() == ScanKernel::Avx2;
+        return BestKernel() == ScanKernel::Avx2 || BestKernel() == ScanKernel::Avx512;
+    case ScanKernel::Avx512:
+        return BestKernel() == ScanKernel::Avx512;
     }
     return false;
 }

@@ -1,5 +1,6 @@
 // The scan kernels: a cheap filter on the two anchor bytes, then a full comparison of
-// each candidate that passes it. The vector kernels test 64 offsets per step.
+// each candidate that passes it. The vector kernels test 64 offsets per step (AVX-512 in
+// one register).
 #include "scan/internal/ScanKernels.h"
 
 #include <bit>
@@ -228,6 +229,50 @@ __attribute__((target("avx2"))) bool Avx2BackwardScan(const CScanPlan& plan,
     return BackwardTail<MASKED>(plan, image, lo, count, offset);
 }
 
+// Each anchor compared into a mask of its own, the two ANDed as masks.
+template <bool MASKED>
+__attribute__((target("avx512f,avx512bw"))) inline uint64_t
+Avx512Mask64(const CScanPlan& plan, const unsigned char* image, uint64_t base) {
+    const __m512i v1 = _mm512_set1_epi8(static_cast<char>(plan.byte1));
+    const __m512i v2 = _mm512_set1_epi8(static_cast<char>(plan.byte2));
+    const __m512i a = _mm512_loadu_si512(image + base + plan.pos1);
+    const __m512i b = _mm512_loadu_si512(image + base + plan.pos2);
+    if constexpr (MASKED) {
+        // The bits the masks keep all equal: (x ^ byte) & mask is zero.
+        const __m512i m1 = _mm512_set1_epi8(static_cast<char>(plan.mask1));
+        const __m512i m2 = _mm512_set1_epi8(static_cast<char>(plan.mask2));
+        return _mm512_testn_epi8_mask(_mm512_xor_si512(a, v1), m1) &
+               _mm512_testn_epi8_mask(_mm512_xor_si512(b, v2), m2);
+    }
+    return _mm512_cmpeq_epi8_mask(a, v1) & _mm512_cmpeq_epi8_mask(b, v2);
+}
+
+template <bool MASKED>
+__attribute__((target("avx512f,avx512bw"))) bool
+Avx512ForwardScan(const CScanPlan& plan, const unsigned char* image, uint64_t lo, uint64_t count,
+                  uint64_t& offset) {
+    uint64_t q = lo;
+    for (; count >= 64; q += 64, count -= 64) {
+        if (const uint64_t bits = Avx512Mask64<MASKED>(plan, image, q))
+            if (FirstForward(plan, image, q, bits, offset))
+                return true;
+    }
+    return ForwardTail<MASKED>(plan, image, q, count, offset);
+}
+
+template <bool MASKED>
+__attribute__((target("avx512f,avx512bw"))) bool
+Avx512BackwardScan(const CScanPlan& plan, const unsigned char* image, uint64_t lo, uint64_t count,
+                   uint64_t& offset) {
+    for (; count >= 64; count -= 64) {
+        const uint64_t base = lo + count - 64;
+        if (const uint64_t bits = Avx512Mask64<MASKED>(plan, image, base))
+            if (FirstBackward(plan, image, base, bits, offset))
+                return true;
+    }
+    return BackwardTail<MASKED>(plan, image, lo, count, offset);
+}
+
 #endif
 
 } // namespace
@@ -250,5 +295,11 @@ ScanFunction Avx2Forward(bool maskedAnchors) {
 }
 ScanFunction Avx2Backward(bool maskedAnchors) {
     return maskedAnchors ? Avx2BackwardScan<true> : Avx2BackwardScan<false>;
+}
+ScanFunction Avx512Forward(bool maskedAnchors) {
+    return maskedAnchors ? Avx512ForwardScan<true> : Avx512ForwardScan<false>;
+}
+ScanFunction Avx512Backward(bool maskedAnchors) {
+    return maskedAnchors ? Avx512BackwardScan<true> : Avx512BackwardScan<false>;
 }
 #endif

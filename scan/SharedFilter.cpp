@@ -25,9 +25,10 @@ void ScanScalar(const CSharedFilter& filter, const unsigned char* image, uint64_
 // GROUPS tables of eight buckets each: one when the runs are few, two for many.
 template <unsigned GROUPS>
 __attribute__((target("avx2"))) void
-ScanAvx2(const unsigned char (*low)[CSharedFilter::RUN][32],
-         const unsigned char (*high)[CSharedFilter::RUN][32], const unsigned char* image,
-         uint64_t& from, uint64_t to, uint64_t end, bool zeroIsRun, std::vector<uint64_t>& hits) {
+ScanAvx2(const unsigned char (*low)[CSharedFilter::RUN][CSharedFilter::TABLE],
+         const unsigned char (*high)[CSharedFilter::RUN][CSharedFilter::TABLE],
+         const unsigned char* image, uint64_t& from, uint64_t to, uint64_t end, bool zeroIsRun,
+         std::vector<uint64_t>& hits) {
     constexpr unsigned RUN = CSharedFilter::RUN;
     const uint32_t zeroPasses = zeroIsRun ? ~uint32_t{0} : 0;
     const __m256i nibble = _mm256_set1_epi8(0x0F);
@@ -82,11 +83,69 @@ ScanAvx2(const unsigned char (*low)[CSharedFilter::RUN][32],
     from = x;
 }
 
+// The same, sixty-four positions a step.
+template <unsigned GROUPS>
+__attribute__((target("avx512f,avx512bw"))) void
+ScanAvx512(const unsigned char (*low)[CSharedFilter::RUN][CSharedFilter::TABLE],
+           const unsigned char (*high)[CSharedFilter::RUN][CSharedFilter::TABLE],
+           const unsigned char* image, uint64_t& from, uint64_t to, uint64_t end, bool zeroIsRun,
+           std::vector<uint64_t>& hits) {
+    constexpr unsigned RUN = CSharedFilter::RUN;
+    const uint64_t zeroPasses = zeroIsRun ? ~uint64_t{0} : 0;
+    const __m512i nibble = _mm512_set1_epi8(0x0F);
+    __m512i lowTable[GROUPS][RUN], highTable[GROUPS][RUN];
+    for (unsigned g = 0; g < GROUPS; ++g) {
+        for (unsigned j = 0; j < RUN; ++j) {
+            lowTable[g][j] = _mm512_loadu_si512(low[g][j]);
+            highTable[g][j] = _mm512_loadu_si512(high[g][j]);
+        }
+    }
+    uint64_t x = from;
+    alignas(64) unsigned char found[GROUPS][64];
+    // The run at x + 63 reads up to x + 63 + RUN - 1.
+    for (; x + 64 <= to && x + 63 + RUN <= end; x += 64) {
+        __m512i buckets[GROUPS], bits = _mm512_setzero_si512();
+        for (unsigned g = 0; g < GROUPS; ++g)
+            buckets[g] = _mm512_set1_epi8(-1);
+#pragma GCC unroll 4
+        for (unsigned j = 0; j < RUN; ++j) {
+            const __m512i v = _mm512_loadu_si512(image + x + j);
+            bits = _mm512_or_si512(bits, v);
+            const __m512i lo = _mm512_and_si512(v, nibble);
+            const __m512i hi = _mm512_and_si512(_mm512_srli_epi16(v, 4), nibble);
+            for (unsigned g = 0; g < GROUPS; ++g)
+                // buckets & low & high in one instruction (0x80: the three ANDed).
+                buckets[g] =
+                    _mm512_ternarylogic_epi64(buckets[g], _mm512_shuffle_epi8(lowTable[g][j], lo),
+                                              _mm512_shuffle_epi8(highTable[g][j], hi), 0x80);
+        }
+        __m512i any = buckets[0];
+        if constexpr (GROUPS == 2)
+            any = _mm512_or_si512(any, buckets[1]);
+        uint64_t pass = _mm512_test_epi8_mask(any, any);
+        pass &= _mm512_test_epi8_mask(bits, bits) | zeroPasses;
+        if (pass == 0)
+            continue;
+        for (unsigned g = 0; g < GROUPS; ++g)
+            _mm512_storeu_si512(found[g], buckets[g]);
+        while (pass != 0) {
+            const unsigned i = static_cast<unsigned>(__builtin_ctzll(pass));
+            uint64_t hit = (x + i) << CSharedFilter::HIT_SHIFT | found[0][i];
+            if constexpr (GROUPS == 2)
+                hit |= found[1][i] << 8;
+            hits.push_back(hit);
+            pass &= pass - 1;
+        }
+    }
+    from = x;
+}
+
 template <unsigned GROUPS>
 __attribute__((target("ssse3"))) void
-ScanSsse3(const unsigned char (*low)[CSharedFilter::RUN][32],
-          const unsigned char (*high)[CSharedFilter::RUN][32], const unsigned char* image,
-          uint64_t& from, uint64_t to, uint64_t end, bool zeroIsRun, std::vector<uint64_t>& hits) {
+ScanSsse3(const unsigned char (*low)[CSharedFilter::RUN][CSharedFilter::TABLE],
+          const unsigned char (*high)[CSharedFilter::RUN][CSharedFilter::TABLE],
+          const unsigned char* image, uint64_t& from, uint64_t to, uint64_t end, bool zeroIsRun,
+          std::vector<uint64_t>& hits) {
     constexpr unsigned RUN = CSharedFilter::RUN;
     const uint32_t zeroPasses = zeroIsRun ? ~uint32_t{0} : 0;
     const __m128i nibble = _mm_set1_epi8(0x0F);
@@ -169,11 +228,11 @@ void CSharedFilter::Build(const std::vector<uint32_t>& runs) {
         const unsigned group = bucket / 8, bit = 1u << bucket % 8;
         for (unsigned j = 0; j < RUN; ++j) {
             const unsigned value = run >> (8 * j) & 0xFF;
-            // Both lanes of the 32-byte tables alike: the shuffle looks up within a lane.
-            m_low[group][j][value & 15] |= bit;
-            m_low[group][j][16 + (value & 15)] |= bit;
-            m_high[group][j][value >> 4] |= bit;
-            m_high[group][j][16 + (value >> 4)] |= bit;
+            // Every lane of the tables alike: the shuffles look up within a lane.
+            for (unsigned lane = 0; lane < TABLE; lane += 16) {
+                m_low[group][j][lane + (value & 15)] |= bit;
+                m_high[group][j][lane + (value >> 4)] |= bit;
+            }
         }
     }
 }
@@ -194,6 +253,11 @@ void CSharedFilter::Scan(const unsigned char* image, uint64_t from, uint64_t to,
     uint64_t x = from;
 #if defined(__x86_64__) && defined(__GNUC__)
     switch (ActiveScanKernel()) {
+    case ScanKernel::Avx512:
+        (m_groups == 1 ? ScanAvx512<1> : ScanAvx512<2>)(m_low, m_high, image, x, to, end,
+                                                        m_zeroIsRun, hits);
+        // The last positions, fewer than 64, 32 at a time.
+        [[fallthrough]];
     case ScanKernel::Avx2:
         (m_groups == 1 ? ScanAvx2<1> : ScanAvx2<2>)(m_low, m_high, image, x, to, end, m_zeroIsRun,
                                                     hits);

@@ -185,7 +185,8 @@ TEST_P(ExtendedPatternKernelTest, NibbleSearchesAgreeWithLiteralScan) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, ExtendedPatternKernelTest,
-                         testing::Values(ScanKernel::Scalar, ScanKernel::Sse2, ScanKernel::Avx2));
+                         testing::Values(ScanKernel::Scalar, ScanKernel::Sse2, ScanKernel::Avx2,
+                                         ScanKernel::Avx512));
 
 // Many nibble queries at once, through the shared sweep's every path and through
 // windows far smaller than the image.

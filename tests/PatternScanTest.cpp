@@ -375,12 +375,13 @@ TEST_P(PatternScanKernelTest, SharedFilterPassesWhatItsLookupPasses) {
 }
 
 std::string KernelName(const testing::TestParamInfo<ScanKernel>& info) {
-    static const char* const names[] = {"Auto", "Avx2", "Sse2", "Scalar"};
+    static const char* const names[] = {"Auto", "Avx2", "Sse2", "Scalar", "Avx512"};
     return names[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, PatternScanKernelTest,
-                         testing::Values(ScanKernel::Avx2, ScanKernel::Sse2, ScanKernel::Scalar),
+                         testing::Values(ScanKernel::Avx512, ScanKernel::Avx2, ScanKernel::Sse2,
+                                         ScanKernel::Scalar),
                          KernelName);
 
 // With the default settings the table really is used for rare keys over a long image.

@@ -33,3 +33,8 @@ bool CpuHasAvx2() {
     static const bool has = WIB2_FEATURE(AVX2, "avx2");
     return has;
 }
+
+bool CpuHasAvx512Bw() {
+    static const bool has = WIB2_FEATURE(AVX512BW, "avx512bw");
+    return has;
+}

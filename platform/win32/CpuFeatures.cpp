@@ -21,3 +21,8 @@ bool CpuHasAvx2() {
     static const bool has = WIB2_FEATURE("avx2");
     return has;
 }
+
+bool CpuHasAvx512Bw() {
+    static const bool has = WIB2_FEATURE("avx512bw");
+    return has;
+}

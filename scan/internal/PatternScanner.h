@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-// The filter a scanner runs. Auto takes the widest one the processor offers.
-enum class ScanKernel { Auto, Avx2, Sse2, Scalar };
+// The filter a scanner runs. Auto takes the widest one the processor offers. Avx512:
+// 64 offsets a step in one register, where the processor has AVX-512 (F and BW).
+enum class ScanKernel { Auto, Avx2, Sse2, Scalar, Avx512 };
 
 bool IsScanKernelSupported(ScanKernel kernel);
 // Makes every scanner use kernel from now on (tests and benchmarks compare them);

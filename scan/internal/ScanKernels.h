@@ -59,4 +59,6 @@ ScanFunction Sse2Forward(bool maskedAnchors = false);
 ScanFunction Sse2Backward(bool maskedAnchors = false);
 ScanFunction Avx2Forward(bool maskedAnchors = false);
 ScanFunction Avx2Backward(bool maskedAnchors = false);
+ScanFunction Avx512Forward(bool maskedAnchors = false);
+ScanFunction Avx512Backward(bool maskedAnchors = false);
 #endif

@@ -7,8 +7,8 @@
 // A filter for many patterns at once: each pattern brings one run of RUN fixed bytes,
 // the runs are spread over eight buckets, or sixteen when they are many, and for every
 // position the filter tells which buckets may have their run there, from a table per
-// byte of the run and half byte of the byte (shuffle lookups, 32 or 16 positions a
-// step). Only what passes is compared. RUN zero bytes pass only when they are one of
+// byte of the run and half byte of the byte (shuffle lookups, 64, 32 or 16 positions
+// a step). Only what passes is compared. RUN zero bytes pass only when they are one of
 // the runs: they fill much of a binary, and half-byte tables let them through as soon
 // as every half byte zero is in some run of a bucket.
 class CSharedFilter {
@@ -20,6 +20,8 @@ public:
     static constexpr size_t FEW_RUNS = 24;
     // A hit is its position shifted by this, with its buckets below.
     static constexpr unsigned HIT_SHIFT = BUCKETS;
+    // Bytes of each half-byte table: sixteen, once per 16-byte lane of 64.
+    static constexpr unsigned TABLE = 64;
 
     // The RUN bytes at at as a run, the first lowest.
     static uint32_t RunAt(const unsigned char* at) {
@@ -45,9 +47,10 @@ public:
 
 private:
     // m_low[g][j][v]: buckets 8g to 8g + 7 whose run has low half byte v at byte j, bit
-    // b for bucket 8g + b; m_high likewise.
-    alignas(32) unsigned char m_low[2][RUN][32] = {};
-    alignas(32) unsigned char m_high[2][RUN][32] = {};
+    // b for bucket 8g + b; m_high likewise. Each table repeated in every 16-byte lane of
+    // the widest register, for the shuffles, which look up within a lane.
+    alignas(TABLE) unsigned char m_low[2][RUN][TABLE] = {};
+    alignas(TABLE) unsigned char m_high[2][RUN][TABLE] = {};
     std::vector<unsigned char> m_bucketOf;
     bool m_zeroIsRun = false; // whether RUN zero bytes are one of the runs
     unsigned m_groups = 1;    // tables of eight buckets in use
