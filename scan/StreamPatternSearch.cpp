@@ -76,9 +76,20 @@ void CStreamPatternSearch::Run() {
     }
     const size_t pendingCount = static_cast<size_t>(std::count_if(
         m_queries.begin(), m_queries.end(), [](const CQuery& query) { return !query.done; }));
-    const uint64_t chunk = m_options.windowSize != 0    ? m_options.windowSize
-                           : pendingCount < FEW_QUERIES ? FEW_QUERIES_WINDOW
-                                                        : MANY_QUERIES_WINDOW;
+    const uint64_t overlap = longest > 0 ? longest - 1 : 0;
+    uint64_t chunk = m_options.windowSize;
+    if (chunk == 0 && pendingCount < FEW_QUERIES) {
+        chunk = FEW_QUERIES_WINDOW;
+    } else if (chunk == 0) {
+        // A large window and its overlap fill whole pages, so that the two buffers of a
+        // pass share huge pages (each costs a fault and clearing when first touched),
+        // unless the patterns are so long that the window would shrink by much.
+        chunk = MANY_QUERIES_WINDOW;
+        const uint64_t pages =
+            (overlap + CLargeBuffer::ALIGNMENT - 1) & ~uint64_t{CLargeBuffer::ALIGNMENT - 1};
+        if (pages <= chunk / 8)
+            chunk -= pages;
+    }
     // The two passes share no query: with a second core they run side by side.
     auto open = [this](bool forward) {
         return std::any_of(m_queries.begin(), m_queries.end(), [forward](const CQuery& query) {
@@ -96,7 +107,6 @@ void CStreamPatternSearch::Run() {
                                  ? m_options.readers
                                  : std::min(MAX_READERS, processors / (sideBySide ? 2u : 1u));
     m_besideReaders = readers > 1 ? readers - 1 : 0;
-    const uint64_t overlap = longest > 0 ? longest - 1 : 0;
     const bool readAhead = m_options.readAhead == ReadAhead::Always ||
                            (m_options.readAhead == ReadAhead::WhenSearchIsSlow && processors > 1);
     const unsigned windowReaders = std::max(m_besideReaders, 1u);
