@@ -1,6 +1,8 @@
 // Pattern search: gives every PATTERN entry the offset at which its bytes occur.
+#include "digest/MD5.h"
 #include "engine/internal/SearchRun.h"
 #include "platform/InputLimits.h"
+#include "platform/ProcessorCount.h"
 #include "scan/Pattern.h"
 #include "scan/StreamPatternSearch.h"
 
@@ -324,14 +326,16 @@ CPhaseResult FindPatterns(CSearchRun& run) {
     }
 
     // The digest does not depend on the entries: when it will be wanted and the target
-    // is large, a second thread reads and digests it while the patterns are searched.
-    // Both read the target by offset, so neither waits for the other; what the one
-    // reads first, the other finds in the system's cache.
+    // is large, a second thread reads and digests it while the patterns are searched,
+    // where the process has a second processor. Both read the target by offset, so
+    // neither waits for the other; what the one reads first, the other finds in the
+    // system's cache. Else the digest takes the bytes the ascending pass reads: on one
+    // processor nothing would overlap a read of its own.
+    const bool digestWanted = !run.md5 && (run.digestWanted || TemplateWantsDigest(run.format));
     std::string digestText;
     std::exception_ptr digestFailure;
     std::jthread digest;
-    if (!run.md5 && target.Size() >= DIGEST_THREAD_MIN &&
-        (run.digestWanted || TemplateWantsDigest(run.format))) {
+    if (digestWanted && target.Size() >= DIGEST_THREAD_MIN && UsableProcessorCount() > 1) {
         try {
             digest = std::jthread([&target, &digestText, &digestFailure] {
                 try {
@@ -341,9 +345,12 @@ CPhaseResult FindPatterns(CSearchRun& run) {
                 }
             });
         } catch (const std::system_error&) {
-            // No thread to be had: the output formatting digests the target itself.
+            // No thread to be had: the search's reads feed the digest.
         }
     }
+    std::optional<MD5> shared;
+    if (digestWanted && !digest.joinable())
+        shared.emplace();
 
     // A checking run asks for the match after the first too: it makes a value doubtful.
     const unsigned matches = run.findings ? 2 : 1;
@@ -353,12 +360,17 @@ CPhaseResult FindPatterns(CSearchRun& run) {
     options.parallel = !digest.joinable();
     if (digest.joinable())
         options.readAhead = CStreamPatternSearch::ReadAhead::Never;
+    CStreamPatternSearch::Options wholeOptions = options;
+    if (shared)
+        wholeOptions.everyByte = [&shared](const unsigned char* bytes, size_t count) {
+            shared->update(bytes, count);
+        };
     CStreamPatternSearch search(
         target.Size(),
         [&target](uint64_t offset, unsigned char* buffer, size_t size) {
             target.Read(offset, buffer, size);
         },
-        options);
+        wholeOptions);
     for (CEntryPatterns& owner : owners) {
         if (!owner.whole)
             continue;
@@ -369,6 +381,10 @@ CPhaseResult FindPatterns(CSearchRun& run) {
     }
     search.Run();
     TakeAnswers(search, owners, true, 0, target.Size(), answers);
+    if (shared) {
+        shared->finalize();
+        run.md5.emplace(shared->hex_digest().get());
+    }
 
     // Each section's entries in one search of its bytes alone, START counting from the
     // section's start.

@@ -68,7 +68,7 @@ void CStreamPatternSearch::Run() {
     }
     const bool pending = std::any_of(m_queries.begin(), m_queries.end(),
                                      [](const CQuery& query) { return !query.done; });
-    if (!pending)
+    if (m_size == 0 || (!pending && !m_options.everyByte))
         return;
     if (m_size <= m_options.wholeReadMax) {
         RunWhole();
@@ -162,30 +162,42 @@ void CStreamPatternSearch::RunWhole() {
     }
     SearchData(m_queries, image.Data(), 0, m_size, m_size, std::move(asked), m_options.parallel,
                nullptr, nullptr);
+    if (m_options.everyByte)
+        m_options.everyByte(image.Data(), static_cast<size_t>(m_size));
     for (CQuery& query : m_queries)
         query.done = true;
 }
 
 // Forward queries: a window at a time from the lowest place needed, until nothing more
-// is.
+// is; every window from the start to the end when every byte is wanted.
 void CStreamPatternSearch::RunAscending(CPass& pass) {
-    uint64_t base = m_size;
+    const ByteFunction& everyByte = m_options.everyByte;
+    const uint64_t chunk = pass.windows.Chunk();
+    uint64_t base = everyByte ? 0 : m_size;
     for (const CQuery& query : m_queries) {
         if (query.forward && !query.done)
             base = std::min(base, query.first);
     }
     while (base < m_size) {
-        // Windows that no open query needs yet are not read.
+        // Windows that no open query needs yet are not read, unless every byte is wanted:
+        // then they are read and not searched.
         uint64_t next = m_size;
         for (const CQuery& query : m_queries) {
             if (query.forward && !query.done)
                 next = std::min(next, query.first);
         }
-        if (next >= m_size)
-            break;
-        base = std::max(base, next);
-        SearchWindow(pass, base, base + pass.windows.Chunk());
-        base += pass.windows.Chunk();
+        if (!everyByte) {
+            if (next >= m_size)
+                break;
+            base = std::max(base, next);
+        }
+        if (next < base + chunk)
+            SearchWindow(pass, base, base + chunk);
+        else
+            pass.windows.Load(base);
+        if (everyByte)
+            everyByte(pass.windows.Loaded(), static_cast<size_t>(std::min(chunk, m_size - base)));
+        base += chunk;
     }
     // Forward queries that reached the end unanswered have no match.
     for (CQuery& query : m_queries) {

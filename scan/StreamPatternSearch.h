@@ -34,6 +34,8 @@ public:
     // Fills buffer with the count bytes from offset on; raises whatever the source
     // raises when it cannot.
     using ReadFunction = std::function<void(uint64_t offset, unsigned char* buffer, size_t count)>;
+    // Takes the next count bytes of the target.
+    using ByteFunction = std::function<void(const unsigned char* bytes, size_t count)>;
 
     enum class ReadAhead { Never, WhenSearchIsSlow, Always };
 
@@ -51,6 +53,10 @@ public:
         // How many threads of a pass read the windows of a light search at once, its
         // own among them (0: as many as the processors this process may use allow).
         unsigned readers = 0;
+        // When given, every byte of the target once, in order, as the ascending pass reads
+        // it (a target read whole at once): a digest shares the search's reads. The pass
+        // then reads every window up to the end, those that no query needs too.
+        ByteFunction everyByte;
     };
 
     CStreamPatternSearch(uint64_t size, ReadFunction read);

@@ -46,6 +46,8 @@ public:
 
     // The window at base, valid until the next Load; raises what the read raised.
     const unsigned char* Load(uint64_t base);
+    // The window the last Load returned.
+    const unsigned char* Loaded() const { return m_buffers[m_front]; }
     // The same, but when the window at base was not read ahead, the windows at nexts
     // (guesses, as for ReadAhead; as many as there are readers) are read on the reading
     // threads while this one is read here, for the Loads after this one. Then prepare,

@@ -520,6 +520,12 @@ TEST(PatternScanTest, StreamedSearchAgreesWithLiteralScan) {
         options.wholeReadMax = round % 7 == 0 ? image.size() : 0;
         options.readAhead = READ_AHEAD[round % 3];
         options.readers = 1 + round % 4;
+        // Every byte for a digest too, in half of the rounds: it changes no answer.
+        std::vector<unsigned char> given;
+        if (round % 2 == 0)
+            options.everyByte = [&given](const unsigned char* bytes, size_t n) {
+                given.insert(given.end(), bytes, bytes + n);
+            };
         CStreamPatternSearch search(
             image.size(),
             [&](uint64_t offset, unsigned char* buffer, size_t n) {
@@ -530,6 +536,9 @@ TEST(PatternScanTest, StreamedSearchAgreesWithLiteralScan) {
         for (const CQuery& query : queries)
             search.Add(query.pattern, query.start, query.forward, matches);
         search.Run();
+        if (options.everyByte) {
+            ASSERT_EQ(given, image) << "window " << options.windowSize;
+        }
         for (size_t i = 0; i < queries.size(); ++i) {
             const CQuery& query = queries[i];
             const std::string where =
@@ -675,6 +684,77 @@ TEST(PatternScanTest, WindowsReadAheadKeepTheirBytesAndFailures) {
     several.LoadBeside(8000, {9000, bad});
     EXPECT_TRUE(holds(several.Load(9000), 9000));
     EXPECT_THROW(several.Load(bad), std::runtime_error);
+}
+
+// Every byte once, in order, for the targets of every length around the windows' ends:
+// with no query, with a query answered in the first window (the pass reads on without
+// searching), with one whose start lies far in (the windows before it are read, not
+// searched), and backward. A read that fails ends the search, the bytes given before it
+// being the target's first ones.
+TEST(PatternScanTest, StreamedSearchGivesEveryByteOnceInOrder) {
+    constexpr uint64_t WINDOW = 64;
+    std::vector<unsigned char> bytes(WINDOW * 6 + 2);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 37 + i / 251);
+    const CPattern early = CompilePattern("00 25 4A").Value(); // the first three bytes
+    for (uint64_t size = 1; size <= bytes.size(); ++size) {
+        if (size > 8 && (size + 2) % WINDOW > 4)
+            continue; // lengths near a window's end only
+        const std::vector<unsigned char> image(bytes.begin(),
+                                               bytes.begin() + static_cast<ptrdiff_t>(size));
+        for (int kind = 0; kind < 4; ++kind) {
+            for (const bool whole : {false, true}) {
+                CStreamPatternSearch::Options options;
+                options.windowSize = WINDOW;
+                options.wholeReadMax = whole ? size : 0;
+                options.readAhead = CStreamPatternSearch::ReadAhead::Always;
+                std::vector<unsigned char> given;
+                options.everyByte = [&given](const unsigned char* at, size_t n) {
+                    given.insert(given.end(), at, at + n);
+                };
+                CStreamPatternSearch search(
+                    size,
+                    [&](uint64_t offset, unsigned char* buffer, size_t n) {
+                        ASSERT_LE(offset + n, size);
+                        std::copy_n(image.begin() + static_cast<ptrdiff_t>(offset), n, buffer);
+                    },
+                    options);
+                if (kind == 1)
+                    search.Add(early, 0, true);
+                if (kind == 2)
+                    search.Add(early, size - size / 3, true);
+                if (kind == 3)
+                    search.Add(early, size - 1, false);
+                search.Run();
+                ASSERT_EQ(given, image)
+                    << "size " << size << " kind " << kind << " whole " << whole;
+                if (kind == 1 || kind == 3) {
+                    EXPECT_EQ(search.IsFound(0), size >= 3) << size;
+                }
+            }
+        }
+    }
+
+    const uint64_t bad = WINDOW * 3;
+    CStreamPatternSearch::Options options;
+    options.windowSize = WINDOW;
+    options.wholeReadMax = 0;
+    std::vector<unsigned char> given;
+    options.everyByte = [&given](const unsigned char* at, size_t n) {
+        given.insert(given.end(), at, at + n);
+    };
+    CStreamPatternSearch cut(
+        bytes.size(),
+        [&](uint64_t offset, unsigned char* buffer, size_t n) {
+            if (offset + n > bad)
+                throw std::runtime_error("the target ends sooner");
+            std::copy_n(bytes.begin() + static_cast<ptrdiff_t>(offset), n, buffer);
+        },
+        options);
+    cut.Add(early, 0, true);
+    EXPECT_THROW(cut.Run(), std::runtime_error);
+    ASSERT_LE(given.size(), bad);
+    EXPECT_TRUE(std::equal(given.begin(), given.end(), bytes.begin()));
 }
 
 // A forward pattern found early ends the reading: the window after it may have been read

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -33,6 +37,43 @@ static void PrintTo(SearchStatus status, std::ostream* os) {
 }
 
 namespace {
+
+// Keeps the process on one of its processors while it lives, when asked and where the
+// system lets a test do so (Linux): the search then takes its one-processor ways.
+class CProcessorPin {
+public:
+    explicit CProcessorPin(bool pin) {
+#if defined(__linux__)
+        if (!pin || sched_getaffinity(0, sizeof m_saved, &m_saved) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &m_saved)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        m_pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+#else
+        static_cast<void>(pin);
+#endif
+    }
+    ~CProcessorPin() {
+#if defined(__linux__)
+        if (m_pinned)
+            sched_setaffinity(0, sizeof m_saved, &m_saved);
+#endif
+    }
+    CProcessorPin(const CProcessorPin&) = delete;
+    CProcessorPin& operator=(const CProcessorPin&) = delete;
+
+private:
+#if defined(__linux__)
+    cpu_set_t m_saved;
+    bool m_pinned = false;
+#endif
+};
 
 // The engine's messages, each ending in CR LF so that the detail follows on its own line.
 const std::string LOOP = "\x92l\x82\xcc\x8eQ\x8f\xc6\x82\xaa\x83\x8b\x81[\x83v\x82\xb5\x82\xc4"
@@ -863,6 +904,80 @@ TEST_F(EngineRunTest, AFailedRunLeavesNothingForTheNext) {
     ASSERT_FALSE(looped);
     EXPECT_EQ(looped.Error().Text(Language::Japanese), LOOP + "R");
     EXPECT_EQ(looped.Error().targetSize, 0u);
+}
+
+// The digest, whether taken beside the search or from the search's own reads (on one
+// processor, and for targets too small for a thread), of targets of every length around
+// the pieces they are read in: read whole, and in windows, the pattern found in the
+// first (the rest is read for the digest alone) or the last.
+TEST_F(EngineRunTest, DigestOfEveryLengthAroundThePieces) {
+    const CSearchEngine engine = Engine();
+    constexpr size_t WHOLE = 8u << 20, WINDOW = 256u << 10, MIB = 1u << 20;
+    const size_t windowEnd = (WHOLE / WINDOW + 1) * WINDOW;
+    const size_t sizes[] = {5,
+                            64,
+                            4 * MIB - 1,
+                            4 * MIB,
+                            WHOLE - 1,
+                            WHOLE,
+                            WHOLE + 1,
+                            windowEnd - 1,
+                            windowEnd,
+                            windowEnd + 1,
+                            windowEnd + WINDOW + 1};
+    for (const bool oneProcessor : {false, true}) {
+        const CProcessorPin pin(oneProcessor);
+        for (const size_t size : sizes) {
+            for (const size_t at : {size_t{0}, size - 5}) {
+                SCOPED_TRACE("size " + std::to_string(size) + " at " + std::to_string(at) +
+                             (oneProcessor ? " on one processor" : ""));
+                const Target target = MakeTarget("t.bin", WithPattern(size, at, '\x42'));
+                const CSearchEngine::CRunResult result = Run(engine, target);
+                ASSERT_TRUE(result) << result.Error().Text(Language::Japanese);
+                const std::string md5 = Md5Of(target.bytes);
+                EXPECT_EQ(result->resultText,
+                          std::to_string(at) + " 42 " + std::to_string(size) + " " + md5);
+                EXPECT_EQ(result->targetMd5, md5);
+            }
+        }
+    }
+}
+
+// A target cut short while it is read ends the run with the read's failure, never with
+// a digest or a value of the bytes that were left: the search and the digest read it
+// on one thread (one processor) or on two.
+TEST_F(EngineRunTest, TargetCutShortWhileReadFailsTheRun) {
+    constexpr uint64_t SIZE = 24u << 20, CUT_AT = 6u << 20;
+    const fs::path definition = m_dir / "d.wib";
+    std::ofstream(definition, std::ios::binary)
+        << "[P]\r\nTYPE=PATTERN\r\nVALUE=CA FE ?? BE\r\n[FORMAT]\r\n(P:d) (#md5:s)\r\n.\r\n";
+    for (const bool oneProcessor : {false, true}) {
+        const CProcessorPin pin(oneProcessor);
+        const Target target = MakeTarget("cut.bin", WithPattern(SIZE, SIZE - 5, '\x42'));
+        std::mutex lock; // the digest's thread reports too
+        bool cut = false;
+        CSearchControl control([&](uint64_t done, uint64_t) {
+            const std::lock_guard<std::mutex> held(lock);
+            if (done >= CUT_AT && !cut) {
+                fs::resize_file(target.path, CUT_AT);
+                cut = true;
+            }
+        });
+        SearchRequest request;
+        request.definitionPath = definition.string();
+        request.targetPath = target.path.string();
+        request.workFilePath = (m_dir / "wib.tmp").string();
+        request.control = &control;
+        try {
+            const SearchOutcome outcome = RunFileSearch(request);
+            ADD_FAILURE() << "no failure: " << ResultTextOf(outcome) << " "
+                          << OutcomeMessage(outcome, Language::English);
+        } catch (const CFileException& e) {
+            EXPECT_TRUE(e.ChangedSizeWhileRead()) << e.what();
+        }
+        EXPECT_TRUE(cut) << oneProcessor;
+        EXPECT_FALSE(fs::exists(m_dir / "wib.tmp"));
+    }
 }
 
 // A checking run reports, in entry order, each pattern's first match and the one after it,

@@ -59,7 +59,8 @@ using CPhaseResult = CResult<void, CSearchFailure>;
 // entry needs which; refuses unknown names (NameNotFound) and loops (ReferenceLoop).
 CPhaseResult BuildReferenceGraph(CSearchRun& run);
 // Gives every PATTERN entry the offset of its first match, in one pass over the
-// target; digests the target beside it when the digest will be wanted.
+// target; when the digest will be wanted, digests the target beside it (on a thread of
+// its own) or from the bytes the search reads.
 CPhaseResult FindPatterns(CSearchRun& run);
 // Computes every other entry, the entries it needs first.
 CPhaseResult ComputeValues(CSearchRun& run);
