@@ -249,6 +249,7 @@ enum class MessageId : int {
     MakeNameTooLong,
     MakeBuildsTooLarge,
     MakeNameTaken,
+    MakeListTooManyEntries,
     MakeListTooLarge,
     MakeListTooMany,
     MakeListBadName,

@@ -411,6 +411,23 @@ CResult<CMakeRun, CMakeRunFailure> RunMake(const MakeRunRequest& request) {
     return run;
 }
 
+namespace {
+
+// The entries of a definition text that make wrote: its lines that open a section.
+size_t EntryCount(std::string_view text) {
+    size_t count = 0;
+    for (size_t at = 0; at < text.size();) {
+        count += text[at] == '[';
+        const size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            break;
+        at = end + 1;
+    }
+    return count;
+}
+
+} // namespace
+
 CResult<CMakeBatch, CMakeRunFailure>
 RunMakeBatch(const MakeRunRequest& request, const std::vector<CMakeAddressLine>& addresses,
              const std::function<void(size_t done, size_t total)>& progress) {
@@ -445,9 +462,13 @@ RunMakeBatch(const MakeRunRequest& request, const std::vector<CMakeAddressLine>&
     for (std::thread& thread : pool)
         thread.join();
 
-    // Names are the entries' own: a name made twice keeps its first address only.
+    // Names are the entries' own: a name made twice keeps its first address only. The
+    // entries make one definition, which holds at most MAX_ENTRIES: the addresses from the
+    // first whose entries would pass it are left for another run.
     std::set<std::string> names;
     std::string entries;
+    size_t entryCount = 0;
+    bool full = false;
     std::vector<std::string> checked;
     std::vector<size_t> checkedIndex;
     for (size_t k = 0; k < batch.made.size(); ++k) {
@@ -461,6 +482,16 @@ RunMakeBatch(const MakeRunRequest& request, const std::vector<CMakeAddressLine>&
             entry.failure = std::move(failure);
             continue;
         }
+        const size_t count = EntryCount(entry.run.entries);
+        if (full || entryCount + count > static_cast<size_t>(MAX_ENTRIES)) {
+            full = true;
+            CMakeRunFailure failure;
+            failure.error = MakeRunError::TooManyEntries;
+            failure.count = entryCount;
+            entry.failure = std::move(failure);
+            continue;
+        }
+        entryCount += count;
         entries += entry.run.entries;
         if (expected[k]) {
             checked.push_back(entry.run.name);

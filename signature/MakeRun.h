@@ -80,6 +80,7 @@ enum class MakeRunError {
     BuildsTooLarge,   // count: the bytes of the target and the other builds together
     NotGivenBack,     // expected, given: the entries, searched back, give another value
     NameTaken,        // a batch: an earlier address has the entry's name
+    TooManyEntries,   // a batch, count: the entries of the addresses before, near MAX_ENTRIES
 };
 
 struct CMakeRunFailure {

@@ -95,6 +95,9 @@ std::string MakeRunFailureMessage(const CMakeRunFailure& failure, Language langu
         return FormatMessage(MessageId::MakeNothingGivenBack, language, {Hex(failure.expected)});
     case MakeRunError::NameTaken:
         return FormatMessage(MessageId::MakeNameTaken, language, {failure.name});
+    case MakeRunError::TooManyEntries:
+        return FormatMessage(MessageId::MakeListTooManyEntries, language,
+                             {std::to_string(MAX_ENTRIES), std::to_string(failure.count)});
     case MakeRunError::NotX86:
     case MakeRunError::BuildNotLoaded:
     case MakeRunError::AddressNotMapped:

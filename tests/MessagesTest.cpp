@@ -509,6 +509,11 @@ const Expected EXPECTED[] = {
      "the builds to load come to %d bytes, more than the %d bytes make takes at once"},
     {MessageId::MakeNameTaken, "名前 %s は前のアドレスのエントリーがすでに使っています",
      "the name %s is taken by the entry of an earlier address"},
+    {MessageId::MakeListTooManyEntries,
+     "定義ファイルが持てるエントリーは %d 個までで、これより前のアドレスが %d 個を使っています: "
+     "このアドレスとそれ以降は別の実行で作ってください",
+     "a definition holds at most %d entries, and the addresses before this one take %d of them: "
+     "make this address and those after it in another run"},
     {MessageId::MakeListTooLarge, "アドレスの一覧が %d バイトあり、上限の %d バイトを超えます",
      "the address list holds %d bytes, more than the %d it may"},
     {MessageId::MakeListTooMany, "アドレスの一覧には %d 個までのアドレスしか書けません",

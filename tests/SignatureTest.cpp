@@ -700,6 +700,33 @@ TEST_F(SignatureTest, AddressesFromAListMakeOneDefinition) {
     EXPECT_EQ(Cli({"make", elf, "0x10", "--addresses-from", PathOf("bad.txt")}).status, 64);
 }
 
+// A list whose entries would pass what one definition holds (make --rva writes several
+// entries for an address) makes the addresses that fit, and says of each one after them
+// that the definition is full, rather than that its entries give no value: the entries
+// printed read back as a definition, and each gives its address.
+TEST_F(SignatureTest, AddressesPastWhatADefinitionHoldsAreLeftForAnotherRun) {
+    const std::string elf = FixturePath("sigprog_v1.elf");
+    const uint64_t checksum = ReadSymbols(elf).at("checksum");
+    std::string list;
+    for (int k = 0; k < 600; ++k)
+        list += "va:" + Hex(checksum) + " F" + std::to_string(k) + "\n";
+    WriteText(PathOf("many.txt"), list);
+    ProcessResult made = Cli({"make", "--rva", elf, "--addresses-from", PathOf("many.txt")});
+    EXPECT_EQ(made.status, 1) << made.err;
+    EXPECT_NE(made.err.find("line 600 (va:" + Hex(checksum) +
+                            "): a definition holds at most 1024 entries, and the addresses "
+                            "before this one take "),
+              std::string::npos)
+        << made.err.substr(0, 2000);
+    EXPECT_EQ(made.err.find("give no value"), std::string::npos) << made.err.substr(0, 2000);
+    const CFixtureImage file(elf);
+    const std::string definition = PathOf("many.wib");
+    WriteText(definition, made.out + "[FORMAT]\r\nF0=(F0:I64X)\r\n.\r\n");
+    ProcessResult search = Cli({definition, elf});
+    EXPECT_EQ(search.status, 0) << search.err;
+    EXPECT_EQ(search.out, "F0=" + HexDigits(checksum - file.image.ImageBase()) + "\r\n");
+}
+
 // --also: the match in the other build must be the place repair maps the target's place
 // to, not a lookalike elsewhere. Here the other build holds the first bytes of checksum
 // again at describe's place, and checksum's own first byte changed: a short pattern

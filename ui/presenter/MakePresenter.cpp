@@ -66,6 +66,7 @@ std::string MakeFailureText(const CMakeRunFailure& failure, const CAddress& addr
     case MakeRunError::BuildsTooLarge:
     case MakeRunError::NotGivenBack:
     case MakeRunError::NameTaken:
+    case MakeRunError::TooManyEntries:
         break;
     }
     std::string text;
