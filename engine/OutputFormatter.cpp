@@ -1,5 +1,5 @@
 // Output formatting: expands the [FORMAT] template into the result text, staged
-// through the work file.
+// through the work file (an anonymous one only once the text outgrows memory).
 #include "definition/TextRules.h"
 #include "digest/MD5.h"
 #include "engine/PrintfDialect.h"
@@ -49,10 +49,12 @@ private:
     bool m_armed = true;
 };
 
-// The staging buffer: written out to the work file whenever it is about to fill.
+// The staging buffer: written out to the work file whenever it is about to fill. A work
+// file that no folder lists is made only then: a text that fits the buffer never leaves
+// memory, and a small search makes no file at all.
 class COutputStage {
 public:
-    explicit COutputStage(CFile& file) : m_file(file) { m_buffer.reserve(OUTPUT_BUFFER_SIZE); }
+    COutputStage(CFile& file, bool anonymous) : m_file(file), m_anonymous(anonymous) {}
 
     void Append(char c) {
         m_buffer.push_back(c);
@@ -67,13 +69,27 @@ public:
             Flush();
     }
     void Flush() {
-        if (!m_buffer.empty())
-            m_file.Write(m_buffer.data(), m_buffer.size());
+        if (m_buffer.empty())
+            return;
+        if (m_anonymous && !m_file.IsOpen() && !m_failed)
+            m_failed = !m_file.OpenAnonymous();
+        if (m_failed) {
+            m_buffer.clear(); // reported once the text is done: nothing more is kept
+            return;
+        }
+        m_file.Write(m_buffer.data(), m_buffer.size());
         m_buffer.clear();
     }
+    // Whether the anonymous work file could not be made when it was needed.
+    bool Failed() const { return m_failed; }
+    // Whether all of the text is still here, none of it in the work file.
+    bool InMemory() const { return !m_file.IsOpen(); }
+    std::string Take() { return std::move(m_buffer); }
 
 private:
     CFile& m_file;
+    bool m_anonymous;
+    bool m_failed = false;
     std::string m_buffer;
 };
 
@@ -138,16 +154,14 @@ constexpr std::string_view ANONYMOUS_WORK_FILE = "wib.tmp (temporary, unnamed)";
 
 CResult<std::string, CSearchFailure> FormatOutput(CSearchRun& run) {
     CFile work;
-    const bool opened =
-        run.workFilePath.empty()
-            ? work.OpenAnonymous()
-            : work.Open(std::string(run.workFilePath),
-                        CFile::modeCreate | CFile::modeReadWrite | CFile::regularOnly);
-    if (!opened)
-        return SearchFailure(SearchError::WorkFileNotCreated,
-                             run.workFilePath.empty() ? ANONYMOUS_WORK_FILE : run.workFilePath);
+    // A named work file is made first, as the place asked for; an anonymous one when the
+    // text first outgrows the staging buffer.
+    const bool anonymous = run.workFilePath.empty();
+    if (!anonymous && !work.Open(std::string(run.workFilePath),
+                                 CFile::modeCreate | CFile::modeReadWrite | CFile::regularOnly))
+        return SearchFailure(SearchError::WorkFileNotCreated, run.workFilePath);
     CWorkFileGuard guard(work);
-    COutputStage stage(work);
+    COutputStage stage(work, anonymous);
 
     const std::string_view tpl = run.format;
     int line = 1;
@@ -190,7 +204,13 @@ CResult<std::string, CSearchFailure> FormatOutput(CSearchRun& run) {
                 ++line;
         }
     }
+    if (stage.InMemory() && !stage.Failed()) {
+        guard.Disarm();
+        return stage.Take();
+    }
     stage.Flush();
+    if (stage.Failed())
+        return SearchFailure(SearchError::WorkFileNotCreated, ANONYMOUS_WORK_FILE);
 
     const uint64_t length = work.GetLength();
     std::string result(static_cast<size_t>(length), '\0');

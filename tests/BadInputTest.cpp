@@ -592,8 +592,9 @@ TEST_F(BadOutputTest, FullDiskKeepsTheOldOutputFile) {
 
 TEST_F(BadOutputTest, FailedWorkFileWriteRemovesTheWorkFile) {
     const fs::path output = Put("out.txt", "old contents\n");
+    // A text longer than the 1 MiB staged in memory goes through the work file.
     const fs::path definition =
-        Put("big.wib", "[FORMAT]\r\n" + Repeat(std::string(1000, 'x') + "\r\n", 8));
+        Put("big.wib", "[FORMAT]\r\n" + Repeat(std::string(1000, 'x') + "\r\n", 1100));
     const std::vector<std::string> before = Listing(m_work);
     CliResult r =
         Cli({{"-o", output.string(), definition.string(), m_target}, {}, {}, false, 4096});

@@ -173,7 +173,9 @@ std::string PatternTarget() {
 }
 
 enum class Expect { Ok, RunFailed, BadDefinition };
-enum class WorkFile { Fresh, Stale, InMissingFolder };
+// Anonymous: no path, as the front ends give, so that the work file is one that no
+// folder lists, made only once the text outgrows the staging buffer.
+enum class WorkFile { Fresh, Stale, InMissingFolder, Anonymous };
 
 struct SearchCase {
     std::string name;
@@ -241,7 +243,7 @@ TEST_P(SearchTest, GivesExactOutcome) {
     SearchRequest request;
     request.definitionPath = definition.string();
     request.targetPath = target.string();
-    request.workFilePath = work.string();
+    request.workFilePath = c.workFile == WorkFile::Anonymous ? std::string() : work.string();
     const SearchOutcome outcome = RunFileSearch(request);
 
     switch (c.expect) {
@@ -644,11 +646,22 @@ std::vector<SearchCase> LargeCases() {
         full += line + "\r\n";
         fullResult += line + "\r\n";
     }
-    return {
+    std::vector<SearchCase> cases = {
         Ok("PlaceholdersBeyondOneMiB", def, T16, result),
         Ok("ExactlyOneBufferOfBytes", full, T16, fullResult),
         Ok("OneBufferAndOneLine", full + "b\r\n", T16, fullResult + "b\r\n"),
     };
+    // The same through a work file that no folder lists, and a text that stays in memory.
+    for (size_t k = 0, named = cases.size(); k < named; ++k) {
+        SearchCase anonymous = cases[k];
+        anonymous.name += "Anonymous";
+        anonymous.workFile = WorkFile::Anonymous;
+        cases.push_back(std::move(anonymous));
+    }
+    SearchCase small = Ok("ShortTextAnonymous", vz + Format({"(v:X)"}), T16, "FFFFFFFE\r\n");
+    small.workFile = WorkFile::Anonymous;
+    cases.push_back(std::move(small));
+    return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, SearchTest, testing::ValuesIn(RunCases()), CaseName);
