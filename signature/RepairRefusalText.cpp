@@ -6,6 +6,7 @@
 #include "signature/ConfidenceCalibration.h"
 #include "signature/internal/ProgramLikeness.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -27,11 +28,13 @@ std::string ShareText(size_t found, size_t sampled, Language language) {
 std::string RepairOtherCandidatesText(const CRepairResult& result, Language language) {
     if (result.otherCandidates.empty())
         return {};
+    // Each as likely as its score's band, and never likelier than the best one, which
+    // outranks it (its score is its likeness alone, before the rivals lowered the best's).
     std::string list;
     for (const auto& [offset, score] : result.otherCandidates) {
         char text[48];
         std::snprintf(text, sizeof text, "%s0x%" PRIX64 " (%.3f)", list.empty() ? "" : ", ", offset,
-                      CalibratedConfidence(score));
+                      std::min(CalibratedConfidence(score), result.confidence));
         list += text;
     }
     return FormatMessage(MessageId::RepairOtherCandidates, language, {list});
