@@ -3,7 +3,11 @@
 # corpus (WIB2_BENCH_ENTRIES of bench/point-releases.sh, bench/pe-builds.sh,
 # bench/compiled-pairs.sh, bench/repair-report.sh), of one half only: the tuning half.
 #
-#   bench/calibrate-confidence.sh ENTRIES.tsv... > table.txt
+#   bench/calibrate-confidence.sh [--write] ENTRIES.tsv...
+#
+# prints the table's lines; with --write it puts them into signature/ConfidenceCalibration.cpp
+# and the default threshold's confidence into signature/ConfidenceCalibration.h (the help of
+# repair and docs/signatures.md quote that value too).
 #
 # An entry counts as right where its place (kept or repaired) is right, or, not repaired,
 # where its best candidate is. Entries are counted by their score (the tenth column: the
@@ -14,9 +18,12 @@
 # one-sided 95 % Wilson interval), then no band may exceed one above it. Entries without a
 # candidate (nothing found) take no part.
 set -euo pipefail
-[ $# -ge 1 ] || { echo "usage: $0 ENTRIES.tsv..." >&2; exit 64; }
+write=
+[ "${1:-}" = --write ] && { write=1; shift; }
+[ $# -ge 1 ] || { echo "usage: $0 [--write] ENTRIES.tsv..." >&2; exit 64; }
 threshold=0.76
-awk -F'\t' -v threshold="$threshold" '
+repo=$(cd "$(dirname "$0")/.." && pwd)
+table=$(awk -F'\t' -v threshold="$threshold" '
   BEGIN {
     nb = split("0 0.4 0.5 0.6 0.7 0.76 0.85 0.9 0.95 0.995", edge, " ")
     z = 1.645
@@ -65,4 +72,25 @@ awk -F'\t' -v threshold="$threshold" '
       printf "a band below the threshold reaches its confidence (%.3f): the default would loosen\n", below > "/dev/stderr"
       exit 1
     }
-  }' "$@"
+  }' "$@")
+echo "$table"
+[ -n "$write" ] || exit 0
+source="$repo/signature/ConfidenceCalibration.cpp"
+header="$repo/signature/ConfidenceCalibration.h"
+awk -v table="$table" '
+  BEGIN { n = split(table, line, "\n") }
+  /^constexpr CConfidenceBand PLACE_BANDS\[\] = \{/ {
+    print; for (i = 1; i <= n; i++) if (line[i] ~ /^    \{/) print line[i]; skip = 1; next
+  }
+  skip && /^\};/ { skip = 0 }
+  skip { next }
+  /^constexpr double (CONTRADICTED|ANOTHER_PROGRAM) =/ {
+    split($0, word, " ")
+    for (i = 1; i <= n; i++) if (index(line[i], "constexpr double " word[3] " =") == 1) print line[i]
+    next
+  }
+  { print }' "$source" >"$source.new" && mv "$source.new" "$source"
+default=$(sed -n 's/^constexpr double DEFAULT_MIN_CONFIDENCE = \(.*\);$/\1/p' <<<"$table")
+sed -i "s/^constexpr double DEFAULT_MIN_CONFIDENCE = .*;$/constexpr double DEFAULT_MIN_CONFIDENCE = $default;/" "$header"
+command -v clang-format >/dev/null && clang-format -i "$source" "$header"
+echo "written; the default confidence is $default (cli/RepairCommand.cpp's help, README.md, docs quote it)" >&2
