@@ -67,6 +67,29 @@ bool FirstMatchConfirmed(CRepairContext& context, const CRepairScorer& scorer,
     return (!order.measured || order.Supports()) && !CompareStrings(context, at).Contradicts();
 }
 
+// Whether a place less alike than a certain one (a function an update changed) is
+// confirmed by evidence the way that found it does not give: it is at least CONFIRMABLE
+// alike, has no rival and is not doubted (its confidence is its score), it is a function's
+// start where the old place was, functions around the old place found again by their own
+// code lie on both sides of it and moved with it, none against it, and the strings and the
+// data its code refers to do not contradict it. Code moves in blocks: what changed between
+// two unchanged neighbours is still the function that stood between them.
+bool ConfirmedByItsPlace(CRepairContext& context, const CRepairScorer& scorer, double confidence,
+                         uint64_t best) {
+    const std::vector<std::pair<uint64_t, double>> top = scorer.Ranked(1);
+    if (confidence < CRepairScorer::CONFIRMABLE || top.empty() || top.front().first != best ||
+        confidence < top.front().second || !context.oldIsFunctionStart ||
+        CRepairScorer::Repeats(context.oldFile, context.oldOffset) ||
+        CRepairScorer::Repeats(context.newFile, best))
+        return false;
+    const CNeighbourOrder order = MeasureNeighbourOrder(context, best);
+    if (order.holdsAnother || order.disagree > 0 || order.beforeAgree == 0 || order.afterAgree == 0)
+        return false;
+    return !CompareStrings(context, best).Contradicts() &&
+           !CompareData(context, context.oldFile, context.oldOffset, context.newFile, best)
+                .Contradicts();
+}
+
 } // namespace
 
 CRepairResult BuildRepairResult(CRepairContext& context, const CRepairScorer& scorer,
@@ -93,6 +116,9 @@ CRepairResult BuildRepairResult(CRepairContext& context, const CRepairScorer& sc
         return result;
     }
     result.method = method;
+    if (result.confidence < context.minScore &&
+        ConfirmedByItsPlace(context, scorer, result.confidence, *best))
+        result.confidence = CRepairScorer::ConfirmedScore(1.0, scorer.Likeness(*best));
     if (result.confidence < context.minScore) {
         result.refusal = RepairRefusal::Uncertain;
         if (CRepairScorer::Repeats(context.oldFile, context.oldOffset) ||

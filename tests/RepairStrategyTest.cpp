@@ -13,6 +13,7 @@
 #include "signature/SignatureMaker.h"
 #include "signature/internal/ProgramLikeness.h"
 #include "signature/internal/RepairEvidence.h"
+#include "signature/internal/RepairOutcome.h"
 #include "signature/internal/RepairStrategies.h"
 #include "tests/support/ImageBuilder.h"
 
@@ -1076,6 +1077,64 @@ TEST(RepairStrategyTest, ABuildWhoseCodeRefersToTheSameMessagesIsTheSameProgram)
         EXPECT_EQ(likeness.stringsOldInNew.sampled, FUNCTIONS);
         EXPECT_EQ(likeness.stringsOldInNew.found, sameMessages ? FUNCTIONS : 0u);
         EXPECT_EQ(likeness.Unrelated(), !sameMessages);
+    }
+}
+
+// FUNCTION as an update changed it (its arithmetic rewritten): push rbp; mov rbp, rsp;
+// sub rsp, 0x30; xor eax, eax; lea eax, [rdi+rdi*2]; shl eax, 3; imul eax, eax; neg eax;
+// and eax, 0xFF; or eax, 1; test eax, eax; sete al; movzx eax, al; leave; ret. Alike, but
+// less than a certain place.
+const Bytes CHANGED = {0x55, 0x48, 0x89, 0xE5, 0x48, 0x83, 0xEC, 0x30, 0x31, 0xC0,
+                       0x8D, 0x04, 0x7F, 0xC1, 0xE0, 0x03, 0x0F, 0xAF, 0xC0, 0xF7,
+                       0xD8, 0x25, 0xFF, 0x00, 0x00, 0x00, 0x83, 0xC8, 0x01, 0x85,
+                       0xC0, 0x0F, 0x94, 0xC0, 0x0F, 0xB6, 0xC0, 0xC9, 0xC3};
+
+// A place that only its likeness names, and that less than a certain one, is confirmed by
+// the functions around it: found again by their own code on both sides of it, moved as
+// far as it, none elsewhere. With a neighbour on one side only, it is not.
+TEST(RepairStrategyTest, AChangedFunctionBetweenItsNeighboursFoundAgainIsConfirmed) {
+    for (bool bothSides : {true, false}) {
+        SCOPED_TRACE(bothSides);
+        Bytes oldBytes = Noise(8192, 1), newBytes = Noise(8192, 2);
+        Bytes end(16, 0xCC);
+        end[0] = 0xC3;
+        for (Bytes* bytes : {&oldBytes, &newBytes}) {
+            const size_t base = bytes == &oldBytes ? 0x1000 : 0x1100;
+            const size_t text = bytes == &oldBytes ? 0x1900 : 0x1A00;
+            Put(*bytes, base - 16, end);
+            PutMessageUser(*bytes, base, text, 0x110000, "the first neighbour");
+            PutMessageUser(*bytes, base + 0x30, text + 0x40, 0x220000, "the second neighbour");
+            Bytes code = bytes == &oldBytes ? FUNCTION : CHANGED;
+            code.resize(48, 0xCC);
+            Put(*bytes, base + 0x60, code);
+            // After it, the same functions in both builds, or the new build's own.
+            const bool same = bytes == &oldBytes || bothSides;
+            PutMessageUser(*bytes, base + 0x90, text + 0x80, same ? 0x330000 : 0x550000,
+                           "the third");
+            PutMessageUser(*bytes, base + 0xC0, text + 0xC0, same ? 0x440000 : 0x660000,
+                           "the fourth");
+        }
+        CElfBuffer oldBuild(oldBytes), newBuild(newBytes);
+        CRepairOptions options{0.76, CodeArch::X64};
+        CRepairContext context(oldBuild.view, newBuild.view, options);
+        context.SetOldPlace(0x1060);
+        ASSERT_TRUE(context.oldIsFunctionStart);
+        CRepairScorer scorer(context);
+        scorer.Add(0x1160, RepairMethod::Alignment, false);
+        const double likeness = scorer.Likeness(0x1160);
+        ASSERT_GE(likeness, CRepairScorer::CONFIRMABLE);
+        ASSERT_LT(likeness, context.minScore);
+        const CRepairResult result =
+            BuildRepairResult(context, scorer, {"F", "55 48 89 E5", 0, true, 0x1060}, {});
+        if (bothSides) {
+            EXPECT_EQ(result.status, RepairStatus::Repaired) << RepairRefusalCode(result.refusal);
+            EXPECT_EQ(result.newOffset, 0x1160u);
+            EXPECT_DOUBLE_EQ(result.confidence, CRepairScorer::ConfirmedScore(1.0, likeness));
+        } else {
+            EXPECT_EQ(result.status, RepairStatus::NotRepaired);
+            EXPECT_EQ(result.refusal, RepairRefusal::Uncertain);
+            EXPECT_EQ(result.candidate, 0x1160u);
+        }
     }
 }
 

@@ -223,8 +223,10 @@ TEST_F(RepairTest, BadInputsWriteNothing) {
 
 // Repair is never confidently wrong: on a build a major update later (a constant that
 // adds an instruction at a function's start, a function rewritten) every entry is at
-// its function or not repaired, and on an unrelated program none is repaired. main is
-// left out: every program has one, and MinGW's all begin alike.
+// its function or not repaired, and on an unrelated program none is repaired. The
+// rewritten function (count_words, 0.68 alike) stands between its neighbours found again,
+// which confirm it: every entry is repaired there. main is left out: every program has
+// one, and MinGW's all begin alike.
 TEST_F(RepairTest, NeverAWrongPlaceOnDistantOrUnrelatedBuilds) {
     for (const char* kind : {".elf", ".exe"}) {
         const std::string oldBuild = FixturePath(std::string("sigprog_v1") + kind);
@@ -238,7 +240,7 @@ TEST_F(RepairTest, NeverAWrongPlaceOnDistantOrUnrelatedBuilds) {
             const std::string definition = PathOf("old.wib");
             WriteText(definition, Definition(oldBuild, names));
             ProcessResult run = Cli({"repair", "--json", definition, oldBuild, newBuild});
-            EXPECT_EQ(run.status, 1) << run.out << run.err;
+            EXPECT_EQ(run.status, unrelated ? 1 : 0) << run.out << run.err;
             const CFixtureImage newFile(newBuild);
             const std::map<std::string, uint64_t> symbols = ReadSymbols(newBuild);
             std::map<std::string, CJsonLine> report = ReadJson(run.out);

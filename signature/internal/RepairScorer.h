@@ -81,6 +81,12 @@ public:
     // Up to count candidates with their scores, the highest first.
     std::vector<std::pair<uint64_t, double>> Ranked(size_t count) const;
 
+    // The score of a place that evidence other than its likeness confirms (a call found
+    // with confidence site, its place among its neighbours with 1).
+    static double ConfirmedScore(double site, double likeness);
+    // A place at least this alike may be confirmed by its place among its neighbours.
+    static constexpr double CONFIRMABLE = 0.6;
+
     // A candidate this good ends the search before the costlier methods.
     static constexpr double SURE = 0.9;
     // Within this score of the best, another place makes the best one doubtful.
@@ -155,8 +161,6 @@ private:
     bool OwnCodeWentElsewhere(uint64_t candidate, const CScored& scored) const;
     // The candidate's score, with what the code before the entry gives where it counts.
     double Score(uint64_t candidate, const CScored& scored) const;
-    // The score of a place a call found with confidence site confirms.
-    static double ConfirmedScore(double site, double likeness);
     // When the old place is a function's entry: how alike the functions are as a whole,
     // or 0 when not alike enough to count.
     double WholeFunctionSimilarity(uint64_t candidate) const;
