@@ -434,10 +434,12 @@ __attribute__((target("avx2,popcnt"))) void CPatternSweep::ScanBlockAvx2(uint64_
 
 // The table's scan of [from, to), compiled twice where the processor may lack the
 // popcnt instruction (the portable build counts bits in a library call), and with
-// vectors where the scan kernels use AVX2; the copy is chosen at run time.
+// vectors where the scan kernels use AVX2 or AVX-512; the copy is chosen at run time.
 void CPatternSweep::ScanTable(unsigned stride, uint64_t from, uint64_t to) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (ActiveScanKernel() == ScanKernel::Avx2 && HasPopcnt()) {
+    // A processor with the AVX-512 kernels has AVX2 too.
+    const ScanKernel kernel = ActiveScanKernel();
+    if ((kernel == ScanKernel::Avx2 || kernel == ScanKernel::Avx512) && HasPopcnt()) {
         if (stride == 4)
             ScanBlockAvx2<4>(from, to);
         else
