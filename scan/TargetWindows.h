@@ -46,7 +46,7 @@ public:
 
     // The window at base, valid until the next Load; raises what the read raised.
     const unsigned char* Load(uint64_t base);
-    // The window the last Load returned.
+    // The window the last Load or LoadBeside returned.
     const unsigned char* Loaded() const { return m_buffers[m_front]; }
     // The same, but when the window at base was not read ahead, the windows at nexts
     // (guesses, as for ReadAhead; as many as there are readers) are read on the reading
