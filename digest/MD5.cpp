@@ -1,7 +1,7 @@
 #include "digest/MD5.h"
 
+#include <cstdio>
 #include <cstring>
-#include <iostream>
 
 namespace {
 
@@ -166,7 +166,7 @@ void MD5::init() {
 
 void MD5::update(const unsigned char* input, size_t length) {
     if (m_finalized) {
-        std::cerr << "MD5::update:  Can't update a finalized digest!" << std::endl;
+        std::fputs("MD5::update:  Can't update a finalized digest!\n", stderr);
         return;
     }
 
@@ -204,7 +204,7 @@ void MD5::update(const unsigned char* input, size_t length) {
 
 void MD5::finalize() {
     if (m_finalized) {
-        std::cerr << "MD5::finalize:  Already finalized this digest!" << std::endl;
+        std::fputs("MD5::finalize:  Already finalized this digest!\n", stderr);
         return;
     }
 
@@ -225,8 +225,8 @@ void MD5::finalize() {
 std::unique_ptr<char[]> MD5::hex_digest() const {
     std::unique_ptr<char[]> text(new char[33]);
     if (!m_finalized) {
-        std::cerr << "MD5::hex_digest:  Can't get digest if you haven't "
-                  << "finalized the digest!" << std::endl;
+        std::fputs("MD5::hex_digest:  Can't get digest if you haven't finalized the digest!\n",
+                   stderr);
         text[0] = '\0';
         return text;
     }

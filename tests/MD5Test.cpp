@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,16 +29,22 @@ std::string Alphabet(size_t n) {
     return s;
 }
 
-// Collects what std::cerr receives while the object lives.
+// Collects what standard error receives from the object's making to the first Text().
 class CerrCapture {
 public:
-    CerrCapture() : m_old(std::cerr.rdbuf(m_text.rdbuf())) {}
-    ~CerrCapture() { std::cerr.rdbuf(m_old); }
-    std::string Text() const { return m_text.str(); }
+    CerrCapture() { testing::internal::CaptureStderr(); }
+    ~CerrCapture() { Text(); }
+    std::string Text() {
+        if (!m_taken) {
+            m_text = testing::internal::GetCapturedStderr();
+            m_taken = true;
+        }
+        return m_text;
+    }
 
 private:
-    std::ostringstream m_text;
-    std::streambuf* m_old;
+    std::string m_text;
+    bool m_taken = false;
 };
 
 struct DigestCase {
