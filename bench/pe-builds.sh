@@ -32,7 +32,7 @@ build() { # commit -> the path of its wib2-cli.exe
     cmake -S "$work/$commit" -B "$work/$commit/build" -G Ninja \
       --toolchain "$work/$commit/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
       -DWIB2_BUILD_GUI=OFF -DWIB2_BUILD_TESTS=OFF -DWIB2_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$work/$commit/build" --target wib2-cli -j 6 >/dev/null
+    cmake --build "$work/$commit/build" --target wib2-cli -j "${WIB2_BENCH_JOBS:-6}" >/dev/null
     cp "$work/$commit/build/cli/wib2-cli.exe" "$out"
   fi
   echo "$out"

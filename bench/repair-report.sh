@@ -28,6 +28,8 @@ keep=${WIB2_BENCH_BUILDS:-}
 for side in old new; do
   commit=$old_commit
   [ "$side" = new ] && commit=$new_commit
+  # A name that moves (HEAD, main) is kept under the commit it names now.
+  [ -f "$commit" ] || commit=$(git -C "$repo" rev-parse --short "$commit^{commit}")
   if [ -f "$commit" ]; then
     cp "$commit" "$work/$side.bin"
   elif [ -n "$keep" ] && [ -f "$keep/$commit.bin" ]; then
@@ -37,7 +39,7 @@ for side in old new; do
     git -C "$repo" archive "$commit" | tar -x -C "$work/$side"
     cmake -S "$work/$side" -B "$work/$side/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DWIB2_BUILD_GUI=OFF -DWIB2_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$work/$side/build" --target wib2-cli >/dev/null
+    cmake --build "$work/$side/build" --target wib2-cli -j "${WIB2_BENCH_JOBS:-6}" >/dev/null
     cp "$work/$side/build/cli/wib2-cli" "$work/$side.bin"
     if [ -n "$keep" ]; then
       mkdir -p "$keep"

@@ -48,6 +48,16 @@ void CDataReferenceIndex::Build() const {
     std::sort(m_byTarget.begin(), m_byTarget.end());
 }
 
+std::vector<uint64_t> CDataReferenceIndex::Targets() const {
+    std::call_once(m_built, [this] { Build(); });
+    std::vector<uint64_t> targets;
+    for (const auto& [target, instruction] : m_byTarget) {
+        if (targets.empty() || targets.back() != target)
+            targets.push_back(target);
+    }
+    return targets;
+}
+
 std::vector<uint64_t> CDataReferenceIndex::ReferencesTo(uint64_t target, size_t limit) const {
     std::call_once(m_built, [this] { Build(); });
     auto first =

@@ -23,6 +23,8 @@ public:
     // Up to limit offsets of instructions pointing at target, ascending; none when more
     // than limit do.
     std::vector<uint64_t> ReferencesTo(uint64_t target, size_t limit) const;
+    // Every offset some instruction points at, ascending, each once.
+    std::vector<uint64_t> Targets() const;
 
 private:
     void Build() const;

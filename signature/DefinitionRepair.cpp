@@ -129,6 +129,10 @@ CRepairResult RepairOne(CRepairContext& context, const CRepairRequest& given) {
     if (FindPattern(context.newFile.data, context.newFile.size, pattern, request.start,
                     request.forward, found))
         first.at = found;
+    // An import's thunk is named by its import before any pattern: thunks differ in nothing
+    // else, and the old one's pattern may now match another.
+    if (context.oldIsCode && context.oldFile.image->IsMapped())
+        TryImport(context, scorer);
     const std::optional<uint64_t> kept = TryUnchanged(context, scorer, request, pattern);
     first.unique = kept.has_value();
     if (!scorer.Sure())
@@ -187,6 +191,10 @@ CRepairResult Calibrated(CRepairResult result) {
 
 void FindByCode(CRepairContext& context, CRepairScorer& scorer) {
     if (!context.oldIsCode)
+        return;
+    if (context.oldFile.image->IsMapped())
+        TryImport(context, scorer);
+    if (scorer.Sure())
         return;
     TryShifted(context, scorer);
     if (scorer.Sure() || !context.oldFile.image->IsMapped())

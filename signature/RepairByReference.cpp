@@ -1,5 +1,6 @@
 #include "platform/InputLimits.h"
 #include "signature/CallIndex.h"
+#include "signature/internal/RepairEvidence.h"
 #include "signature/internal/RepairStrategies.h"
 
 #include <algorithm>
@@ -53,6 +54,60 @@ void TryDataAnchors(CRepairContext& context, std::vector<CSeed>& seeds) {
         for (uint64_t user : context.newReferences->ReferencesTo(*newTarget, REPAIR_MAX_REFERENCES))
             seeds.push_back({token.offset, user, RepairMethod::DataAnchor});
     }
+}
+
+namespace {
+
+// Whether two instructions are the same but for the memory operand's displacement or
+// address (the slot each goes through).
+bool SameBesideAddress(const unsigned char* a, const CDecodedInstruction& first,
+                       const unsigned char* b, const CDecodedInstruction& second) {
+    if (!first.decoded || !second.decoded || first.length != second.length ||
+        first.mnemonic != second.mnemonic)
+        return false;
+    for (unsigned k = 0; k < first.length; ++k) {
+        const bool address = std::any_of(
+            first.fields.begin(), first.fields.end(), [k](const CInstructionField& field) {
+                return (field.kind == FieldKind::RipDisplacement ||
+                        field.kind == FieldKind::Displacement) &&
+                       k >= field.offset && k < field.offset + field.size;
+            });
+        if (!address && a[k] != b[k])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TryImport(CRepairContext& context, CRepairScorer& scorer) {
+    const CSignatureFile& oldFile = context.oldFile;
+    const CSignatureFile& newFile = context.newFile;
+    const uint64_t place = context.oldOffset;
+    if (!context.newReferences || oldFile.image->Format() != ImageFormat::Pe ||
+        newFile.image->Format() != ImageFormat::Pe)
+        return;
+    const CDecodedInstruction first =
+        context.decoder->Decode(oldFile.data + place, static_cast<size_t>(oldFile.size - place));
+    const std::optional<uint64_t> slot =
+        first.decoded ? ReferencedOffset(oldFile, first, place) : std::nullopt;
+    const std::optional<std::string> import = slot ? ImportNameAt(oldFile, *slot) : std::nullopt;
+    const std::optional<uint64_t> newSlot = import ? context.NewImportSlot(*import) : std::nullopt;
+    if (!newSlot)
+        return;
+    std::optional<uint64_t> named;
+    for (uint64_t user : context.newReferences->ReferencesTo(*newSlot, REPAIR_MAX_REFERENCES)) {
+        const CDecodedInstruction there =
+            context.decoder->Decode(newFile.data + user, static_cast<size_t>(newFile.size - user));
+        if (!SameBesideAddress(oldFile.data + place, first, newFile.data + user, there))
+            continue;
+        // Two that go through the slot alike name neither.
+        if (named)
+            return;
+        named = user;
+    }
+    if (named)
+        scorer.AddNamedByImport(*named);
 }
 
 // The calls to the old place, found again in the new build, give its new place; the

@@ -2,6 +2,7 @@
 
 #include "signature/CallIndex.h"
 #include "signature/MatchNarrowing.h"
+#include "signature/internal/RepairEvidence.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -150,6 +151,39 @@ const std::vector<uint64_t>& CRepairContext::OldCallTargets() const {
         m_oldCallTargets.emplace(oldFile.calls ? oldFile.calls->CallTargets(SIZE_MAX)
                                                : std::vector<uint64_t>());
     return *m_oldCallTargets;
+}
+
+double CRepairContext::CodeGrowth() const {
+    if (m_codeGrowth)
+        return *m_codeGrowth;
+    auto codeBytes = [](const CSignatureFile& file) {
+        uint64_t bytes = 0;
+        if (file.image && file.image->IsMapped())
+            for (const CImageSection& mapping : file.image->Mappings())
+                bytes += mapping.executable ? mapping.fileSize : 0;
+        return bytes;
+    };
+    const uint64_t oldBytes = codeBytes(oldFile), newBytes = codeBytes(newFile);
+    m_codeGrowth = oldBytes && newBytes ? static_cast<double>(newBytes) / oldBytes : 1.0;
+    return *m_codeGrowth;
+}
+
+std::optional<uint64_t> CRepairContext::NewImportSlot(const std::string& name) const {
+    if (!m_newImportSlots) {
+        m_newImportSlots.emplace();
+        if (newReferences)
+            for (uint64_t target : newReferences->Targets()) {
+                const std::optional<std::string> import = ImportNameAt(newFile, target);
+                if (!import)
+                    continue;
+                // Two slots of one name tell neither.
+                auto [it, added] = m_newImportSlots->emplace(*import, target);
+                if (!added)
+                    it->second.reset();
+            }
+    }
+    const auto found = m_newImportSlots->find(name);
+    return found == m_newImportSlots->end() ? std::nullopt : found->second;
 }
 
 std::optional<CPattern> CRepairContext::FunctionHead(const CSignatureFile& file, uint64_t offset,

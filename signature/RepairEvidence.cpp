@@ -26,24 +26,11 @@ std::optional<std::string> CStringAt(const CSignatureFile& file, uint64_t offset
     return std::nullopt;
 }
 
-// The string at offset, or, for a PE import's address slot (which holds, in the file, the
-// RVA of the import's hint and name), the import's name.
+// The string at offset, or, for a PE import's address slot, the import's name.
 std::optional<std::string> StringOrImportAt(const CSignatureFile& file, uint64_t offset) {
     if (std::optional<std::string> text = CStringAt(file, offset))
         return text;
-    const CExecutableImage& image = *file.image;
-    if (image.Format() != ImageFormat::Pe || offset > file.size || file.size - offset < 8)
-        return std::nullopt;
-    uint64_t slot = 0;
-    for (unsigned k = 0; k < (image.Is64() ? 8u : 4u); ++k)
-        slot |= uint64_t{file.data[offset + k]} << (8 * k);
-    // An RVA, not an ordinal (the top bit) nor a bound address.
-    if (slot == 0 || slot >= (uint64_t{1} << 31))
-        return std::nullopt;
-    const CAddressResult name = image.RvaToOffset(slot);
-    if (!name || name->offset > file.size - 2)
-        return std::nullopt;
-    std::optional<std::string> import = CStringAt(file, name->offset + 2);
+    std::optional<std::string> import = ImportNameAt(file, offset);
     if (import)
         import->insert(import->begin(), IMPORT_MARK);
     return import;
@@ -119,15 +106,25 @@ std::vector<uint64_t> EntriesAround(const CRepairContext& context, uint64_t plac
     return entries;
 }
 
+// How much the code between two functions may grow or shrink, as a share of it: a quarter
+// in a point release, and as much as the whole program's code did across a major update
+// (a program ten times the size has its functions about ten times as far apart).
+double BetweenChange(const CRepairContext& context) {
+    const double growth = context.CodeGrowth();
+    return std::max(1.0 / NEIGHBOUR_GROWTH, std::max(growth, 1.0 / growth) - 1.0);
+}
+
 // Whether a neighbour moved with the candidate: code moves in blocks, and the code between
-// the two may grow or shrink, but not by much more than a quarter of it.
-bool Consistent(uint64_t place, uint64_t candidate, uint64_t oldNeighbour, uint64_t newNeighbour) {
+// the two may grow or shrink, but not by much more than the share of it that change says.
+bool Consistent(uint64_t place, uint64_t candidate, uint64_t oldNeighbour, uint64_t newNeighbour,
+                double change) {
     const int64_t shift = static_cast<int64_t>(candidate) - static_cast<int64_t>(place);
     const int64_t moved = static_cast<int64_t>(newNeighbour) - static_cast<int64_t>(oldNeighbour);
     const uint64_t between = place > oldNeighbour ? place - oldNeighbour : oldNeighbour - place;
     const uint64_t apart =
         shift > moved ? static_cast<uint64_t>(shift - moved) : static_cast<uint64_t>(moved - shift);
-    return apart <= between / NEIGHBOUR_GROWTH + NEIGHBOUR_SLACK_BYTES;
+    return static_cast<double>(apart) <=
+           static_cast<double>(between) * change + static_cast<double>(NEIGHBOUR_SLACK_BYTES);
 }
 
 // One function of the old build: its new place, when its own code is found once in the
@@ -142,6 +139,22 @@ std::optional<uint64_t> NewPlaceOf(CRepairContext& context, uint64_t oldEntry) {
 
 } // namespace
 
+std::optional<std::string> ImportNameAt(const CSignatureFile& file, uint64_t offset) {
+    const CExecutableImage& image = *file.image;
+    if (image.Format() != ImageFormat::Pe || offset > file.size || file.size - offset < 8)
+        return std::nullopt;
+    uint64_t slot = 0;
+    for (unsigned k = 0; k < (image.Is64() ? 8u : 4u); ++k)
+        slot |= uint64_t{file.data[offset + k]} << (8 * k);
+    // An RVA, not an ordinal (the top bit) nor a bound address.
+    if (slot == 0 || slot >= (uint64_t{1} << 31))
+        return std::nullopt;
+    const CAddressResult name = image.RvaToOffset(slot);
+    if (!name || name->offset > file.size - 2)
+        return std::nullopt;
+    return CStringAt(file, name->offset + 2);
+}
+
 CNeighbourOrder MeasureNeighbourOrder(CRepairContext& context, uint64_t candidate) {
     CNeighbourOrder order;
     const CSignatureFile& oldFile = context.oldFile;
@@ -151,21 +164,36 @@ CNeighbourOrder MeasureNeighbourOrder(CRepairContext& context, uint64_t candidat
     order.measured = true;
     const uint64_t place = context.oldOffset;
     const std::vector<uint64_t> entries = EntriesAround(context, place);
+    const double change = BetweenChange(context);
     const auto from = std::lower_bound(entries.begin(), entries.end(), place);
+    // A neighbour on its old side that moved about as far agrees. Across a major update
+    // (the code between two functions changes by more than a quarter), one on its side
+    // that moved farther tells nothing: the functions between were rewritten and grew or
+    // shrank on their own.
+    const bool onlySidesTell = change > 1.0 / NEIGHBOUR_GROWTH;
+    auto count = [&](uint64_t oldNeighbour, uint64_t newNeighbour, bool before, size_t& agree,
+                     size_t& disagree, std::optional<std::pair<uint64_t, uint64_t>>& nearest) {
+        order.holdsAnother = order.holdsAnother || newNeighbour == candidate;
+        const bool side = before ? newNeighbour < candidate : newNeighbour > candidate;
+        const bool agrees =
+            side && Consistent(place, candidate, oldNeighbour, newNeighbour, change);
+        if (agrees) {
+            ++agree;
+            if (!nearest)
+                nearest = {oldNeighbour, newNeighbour};
+        } else if (!side || !onlySidesTell || newNeighbour == candidate) {
+            ++disagree;
+        }
+    };
     size_t found = 0, tried = 0;
     for (auto it = from; it != entries.begin() && found < NEIGHBOURS_EACH_SIDE &&
                          tried < NEIGHBOURS_TRIED_EACH_SIDE && !context.budget.IsSpent();) {
         --it;
         ++tried;
-        const std::optional<uint64_t> at = NewPlaceOf(context, *it);
-        if (!at)
-            continue;
-        ++found;
-        order.holdsAnother = order.holdsAnother || *at == candidate;
-        const bool agrees = *at < candidate && Consistent(place, candidate, *it, *at);
-        (agrees ? order.beforeAgree : order.beforeDisagree)++;
-        if (agrees && !order.nearestBefore)
-            order.nearestBefore = {*it, *at};
+        if (const std::optional<uint64_t> at = NewPlaceOf(context, *it)) {
+            ++found;
+            count(*it, *at, true, order.beforeAgree, order.beforeDisagree, order.nearestBefore);
+        }
     }
     found = tried = 0;
     for (auto it = from; it != entries.end() && found < NEIGHBOURS_EACH_SIDE &&
@@ -174,15 +202,10 @@ CNeighbourOrder MeasureNeighbourOrder(CRepairContext& context, uint64_t candidat
         if (*it == place)
             continue;
         ++tried;
-        const std::optional<uint64_t> at = NewPlaceOf(context, *it);
-        if (!at)
-            continue;
-        ++found;
-        order.holdsAnother = order.holdsAnother || *at == candidate;
-        const bool agrees = *at > candidate && Consistent(place, candidate, *it, *at);
-        (agrees ? order.afterAgree : order.afterDisagree)++;
-        if (agrees && !order.nearestAfter)
-            order.nearestAfter = {*it, *at};
+        if (const std::optional<uint64_t> at = NewPlaceOf(context, *it)) {
+            ++found;
+            count(*it, *at, false, order.afterAgree, order.afterDisagree, order.nearestAfter);
+        }
     }
     order.agree = order.beforeAgree + order.afterAgree;
     order.disagree = order.beforeDisagree + order.afterDisagree;

@@ -42,8 +42,9 @@ std::string PatternAt(const CRepairContext& context, const CRepairRequest& reque
 
 namespace {
 
-// What names a place as surely as a jump to it (CRepairScorer::NamedStrength).
+// What names a place as surely as a jump to it, and by its import (CRepairScorer::NamedStrength).
 constexpr int NAMED_BY_JUMP = 3;
+constexpr int NAMED_BY_IMPORT = 5;
 
 // Whether the old pattern's first match is confirmed as the entry's place by its code: as
 // alike as a sure place, of the old place's kind (a function's start for a function's
@@ -133,7 +134,9 @@ CRepairResult BuildRepairResult(CRepairContext& context, const CRepairScorer& sc
     // as far, for a place that the old pattern does not find as its only match (a function
     // the old pattern still finds alone may have been moved on its own, but never to where
     // another old function went); and the strings its code refers to are the old code's.
-    const bool alone = best == first.at && first.unique;
+    // An import's thunk named by its import is as alone as such a match: one to an import.
+    const bool alone =
+        (best == first.at && first.unique) || scorer.NamedStrength(*best) == NAMED_BY_IMPORT;
     const CNeighbourOrder order = MeasureNeighbourOrder(context, *best);
     result.evidenceFor = order.agree;
     result.evidenceAgainst = order.disagree;

@@ -162,6 +162,11 @@ void CRepairScorer::AddPlacedByAnchor(uint64_t at, RepairMethod method, bool exa
         scored->placedByAnchor = true;
 }
 
+void CRepairScorer::AddNamedByImport(uint64_t at) {
+    if (CScored* scored = Insert(at, RepairMethod::DataAnchor, true, false))
+        scored->namedByImport = true;
+}
+
 void CRepairScorer::AddThroughJump(uint64_t at) {
     const std::optional<uint64_t> place =
         at < m_context.newFile.size ? m_context.AsOldKindOfPlace(at) : std::nullopt;
@@ -291,6 +296,8 @@ int CRepairScorer::NamedStrength(uint64_t place) const {
 }
 
 int CRepairScorer::Anchoring(uint64_t candidate, const CScored& scored) const {
+    if (scored.namedByImport)
+        return 5;
     if (scored.namedByCalls)
         return 4;
     if (scored.throughJump)
@@ -313,9 +320,14 @@ CRepairScorer::CVerdict CRepairScorer::Judge() const {
     std::optional<uint64_t>& best = verdict.best;
     double top = -1, rival = 0;
     const CScored* bestScored = nullptr;
+    // A place its import names is the best one, however alike the others look.
+    bool byImport = false;
     for (const auto& [offset, scored] : m_candidates) {
         const double score = Score(offset, scored);
-        if (score > top) {
+        if (byImport && !scored.namedByImport)
+            continue;
+        if (score > top || (scored.namedByImport && !byImport)) {
+            byImport = scored.namedByImport;
             top = score;
             best = offset;
             verdict.method = scored.method;

@@ -1138,6 +1138,151 @@ TEST(RepairStrategyTest, AChangedFunctionBetweenItsNeighboursFoundAgainIsConfirm
     }
 }
 
+// Puts functions of their own one after another from `at`, after a return and padding:
+// FUNCTION, its constant (mov ecx, imm32) the one given plus 0x40001200, no address in
+// these files, so that each is found again by its code alone; padded to 48 bytes.
+size_t PutOwnFunctions(Bytes& into, size_t at, const std::vector<unsigned char>& constants) {
+    Bytes end(16, 0xCC);
+    end[0] = 0xC3;
+    Put(into, at - 16, end);
+    for (unsigned char constant : constants) {
+        PutOwnFunction(into, at, constant);
+        into[at + 24] = 0x40;
+        at += 48;
+    }
+    return at;
+}
+
+// The functions around the old place, found again, lie on their old sides of the place
+// and moved about as far as it did: in a point release the code between them changes by
+// a quarter at most, so a neighbour that moved much farther speaks against the place.
+// Across a major update (here the code grew to five times its size) the code between may
+// grow as the program's code did, and a neighbour on its side farther than that tells
+// nothing (the functions between were rewritten); a neighbour on the wrong side still
+// speaks against it.
+TEST(RepairStrategyTest, TheNeighboursMayMoveFartherWhereTheWholeProgramGrew) {
+    struct CCase {
+        bool grown;
+        size_t gap;       // bytes the functions between grew by, on each side of the place
+        bool pastThem;    // the candidate lies past the neighbours after it
+        bool contradicts; // the neighbours' order speaks against the candidate
+        bool supports;    // and for it
+    };
+    const CCase cases[] = {
+        {false, 0x100, false, true, false}, {false, 0x400, false, true, false},
+        {true, 0x100, false, false, true},  {true, 0x400, false, false, false},
+        {true, 0x400, true, true, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.grown << " " << c.gap << " " << c.pastThem);
+        Bytes oldBytes = Noise(8192, 1);
+        PutOwnFunctions(oldBytes, 0x1000, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77});
+        const uint64_t place = 0x1090; // 0x44
+        const uint64_t code = c.grown ? 0x7000 : 0x1800;
+        Bytes newBytes = Noise(code + 0x800, 2);
+        size_t at = PutOwnFunctions(newBytes, 0x1100, {0x11, 0x22, 0x33});
+        at = PutOwnFunctions(newBytes, at + c.gap, {0x44});
+        at = PutOwnFunctions(newBytes, at + c.gap, {0x55, 0x66, 0x77});
+        const uint64_t candidate = c.pastThem ? at + 0x100 : 0x1190 + c.gap;
+        if (c.pastThem)
+            PutOwnFunctions(newBytes, candidate, {0x44});
+        CElfBuffer oldBuild(oldBytes), newBuild(newBytes, code);
+        CRepairOptions options;
+        options.arch = CodeArch::X64;
+        CRepairContext context(oldBuild.view, newBuild.view, options);
+        context.SetOldPlace(place);
+        ASSERT_TRUE(context.oldIsFunctionStart);
+        const CNeighbourOrder order = MeasureNeighbourOrder(context, candidate);
+        ASSERT_TRUE(order.measured);
+        EXPECT_EQ(order.Contradicts(), c.contradicts) << order.agree << " " << order.disagree;
+        EXPECT_EQ(order.Supports(), c.supports) << order.agree << " " << order.disagree;
+    }
+}
+
+// A PE32+ file: code (.text) from 0x1000 to 0x2000 and data (.rdata) from 0x2000 to 0x3000,
+// each at the RVA of its file offset.
+struct CPeBuffer {
+    Bytes bytes;
+    CExecutableImage image;
+    std::unique_ptr<CPairIndex> index;
+    CSignatureFile view;
+
+    explicit CPeBuffer(const Bytes& content) {
+        std::string pe = BuildPe(true,
+                                 {{".text", 0x1000, 0x1000, 0x1000, 0x1000, PE_CODE},
+                                  {".rdata", 0x1000, 0x2000, 0x1000, 0x2000, PE_DATA}},
+                                 0x3000);
+        bytes.assign(pe.begin(), pe.end());
+        std::copy(content.begin() + 0x1000, content.begin() + 0x3000, bytes.begin() + 0x1000);
+        CMemoryByteSource source(bytes.data(), bytes.size());
+        static_cast<void>(image.Parse(source));
+        index = std::make_unique<CPairIndex>(bytes.data(), bytes.size());
+        view = {bytes.data(), bytes.size(), &image, index.get()};
+    }
+};
+
+// Puts the thunks of imports (jmp [rip+slot]; two nops) from `at`, one per name, their
+// address slots from `slots` and the imports' hints and names from `names`.
+void PutThunks(Bytes& into, size_t at, size_t slots, size_t names,
+               const std::vector<std::string>& imports) {
+    for (const std::string& name : imports) {
+        const uint32_t rel = static_cast<uint32_t>(slots - (at + 6));
+        Put(into, at,
+            {0xFF, 0x25, static_cast<unsigned char>(rel), static_cast<unsigned char>(rel >> 8),
+             static_cast<unsigned char>(rel >> 16), static_cast<unsigned char>(rel >> 24), 0x90,
+             0x90});
+        Bytes slot(8, 0);
+        for (unsigned k = 0; k < 4; ++k)
+            slot[k] = static_cast<unsigned char>(names >> (8 * k));
+        Put(into, slots, slot);
+        Bytes entry = {0, 0};
+        entry.insert(entry.end(), name.begin(), name.end());
+        entry.push_back(0);
+        Put(into, names, entry);
+        at += 8;
+        slots += 8;
+        names += entry.size() + (entry.size() % 2);
+    }
+}
+
+// The thunks of a PE file's imports are alike but for the slot each jumps through, and
+// their order changes between builds: a thunk is named by its import, found by its name in
+// the new build, above every place its old pattern or its likeness finds (the old pattern
+// here matches another thunk once). A new build without that import names none.
+TEST(RepairStrategyTest, AnImportsThunkIsNamedByItsImport) {
+    for (bool imported : {true, false}) {
+        SCOPED_TRACE(imported);
+        Bytes oldBytes(0x3000, 0xCC), newBytes(0x3000, 0xCC);
+        PutThunks(oldBytes, 0x1100, 0x2000, 0x2100,
+                  {"ImportBravo", "ImportCharlie", "ImportAlpha", "ImportDelta", "ImportEcho"});
+        PutThunks(newBytes, 0x1300, 0x2040, 0x2300,
+                  {"ImportCharlie", "ImportDelta", "ImportBravo",
+                   imported ? "ImportAlpha" : "ImportHotel", "ImportEcho", "ImportFoxtrot",
+                   "ImportGolf"});
+        CPeBuffer oldBuild(oldBytes), newBuild(newBytes);
+        ASSERT_TRUE(oldBuild.image.IsMapped());
+        CRepairOptions options;
+        options.arch = CodeArch::X64;
+        // ImportAlpha's thunk and the two after it, unique in the old build only by the end
+        // of the table; in the new build it matches the thunk of ImportEcho alone.
+        const std::string pattern = "FF 25 ?? ?? ?? ?? 90 90 FF 25 ?? ?? ?? ?? 90 90 FF 25 "
+                                    "?? ?? ?? ?? 90 90 CC";
+        const std::vector<CRepairResult> results = RepairPatterns(
+            oldBuild.view, newBuild.view, {{"Alpha", pattern, 0, true, 0x1110}}, options);
+        ASSERT_EQ(results.size(), 1u);
+        const CRepairResult& result = results[0];
+        if (!imported) {
+            EXPECT_NE(result.status, RepairStatus::Repaired);
+            EXPECT_NE(result.newOffset, 0x1318u);
+            continue;
+        }
+        EXPECT_EQ(result.status, RepairStatus::Repaired) << RepairRefusalCode(result.refusal);
+        EXPECT_EQ(result.method, RepairMethod::DataAnchor);
+        EXPECT_EQ(result.newOffset, 0x1318u);
+        EXPECT_GE(result.confidence, 0.9);
+    }
+}
+
 TEST(RepairStrategyTest, CodeThatRepeatsIsNeverCertain) {
     CRepairRun run(Bytes(8192, 0), Bytes(8192, 0), CodeArch::X64, 4096);
     run.scorer.Add(4000, RepairMethod::Alignment, false);

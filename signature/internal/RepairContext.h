@@ -10,7 +10,9 @@
 #include "signature/WorkBudget.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 // What every way of repairing an entry works from: the two builds and their decoders
@@ -51,6 +53,12 @@ struct CRepairContext {
     // The targets of the old build's direct calls (function entries), ascending; made
     // once per run.
     const std::vector<uint64_t>& OldCallTargets() const;
+    // How many times the old build's code (its executable mappings) the new build's is: 1
+    // for a point release, far more or less across a major update. 1 when either has none.
+    double CodeGrowth() const;
+    // The address slot of the PE import of that name in the new build, when its code
+    // refers to one slot of that name; made once per run.
+    std::optional<uint64_t> NewImportSlot(const std::string& name) const;
     // Starts the work on one entry at its old place, with a full budget.
     void SetOldPlace(uint64_t offset);
     // Turns to another old place for the same entry, on the budget left.
@@ -76,6 +84,8 @@ struct CRepairContext {
 
 private:
     mutable std::optional<std::vector<uint64_t>> m_oldCallTargets;
+    mutable std::optional<double> m_codeGrowth;
+    mutable std::optional<std::map<std::string, std::optional<uint64_t>>> m_newImportSlots;
 };
 
 // How many instructions of a function are compared as a whole.

@@ -45,7 +45,8 @@ constexpr size_t NEIGHBOURS_EACH_SIDE = 3;
 constexpr size_t NEIGHBOURS_TRIED_EACH_SIDE = 24;
 constexpr uint64_t NEIGHBOUR_REACH = 4096;
 // A neighbour d bytes from the old place moved with the candidate when the two moves
-// differ by at most d / NEIGHBOUR_GROWTH + NEIGHBOUR_SLACK_BYTES.
+// differ by at most d / NEIGHBOUR_GROWTH + NEIGHBOUR_SLACK_BYTES, or, where the whole
+// program's code grew or shrank more (CRepairContext::CodeGrowth), by d times that change.
 constexpr uint64_t NEIGHBOUR_GROWTH = 4;
 constexpr uint64_t NEIGHBOUR_SLACK_BYTES = 128;
 
@@ -151,6 +152,10 @@ std::vector<std::string> StringsFrom(const CRepairContext& context, const CSigna
                                      uint64_t offset);
 // Marks an import's name among the strings: a byte no C string found here begins with.
 constexpr char IMPORT_MARK = '\x01';
+
+// The name of the PE import whose address slot lies at offset (the slot holds, in the
+// file, the RVA of the import's hint and name); none for any other bytes.
+std::optional<std::string> ImportNameAt(const CSignatureFile& file, uint64_t offset);
 
 constexpr size_t STRING_INSTRUCTIONS = 48;
 constexpr size_t LEAST_STRING = 4; // printable bytes before the NUL

@@ -28,6 +28,11 @@ public:
     // uses, a piece of code found again) says it is: its place does not rest on likeness.
     void AddPlacedByAnchor(uint64_t candidate, RepairMethod method, bool exact,
                            bool fromCodeBefore);
+    // The place whose first instruction goes through the new build's address slot of the
+    // import the old place's first instruction goes through (found by the import's name),
+    // the only instruction of its kind there that does: an import's thunk, which only its
+    // slot tells from the others, is named by it above all else.
+    void AddNamedByImport(uint64_t candidate);
     // A place reached by the jump at the place that corresponds, for certain, to the
     // old place's jump: a part split off from its function is named by its function, and
     // other parts that only look alike are no rivals to it, when its own code is alike
@@ -75,8 +80,8 @@ public:
     size_t Count() const { return m_candidates.size(); }
     // How alike the code at a place is to the old code, whether or not it is a candidate.
     double Likeness(uint64_t place) const { return Similarity(place); }
-    // What names a place besides its likeness (as for rivals: 0 nothing, up to 4 calls
-    // that agree), whether or not it is a candidate.
+    // What names a place besides its likeness (as for rivals: 0 nothing, up to 5 its
+    // import), whether or not it is a candidate.
     int NamedStrength(uint64_t place) const;
     // Up to count candidates with their scores, the highest first.
     std::vector<std::pair<uint64_t, double>> Ranked(size_t count) const;
@@ -124,6 +129,7 @@ private:
         double likeness = 0;
         RepairMethod method = RepairMethod::None;
         bool throughJump = false;
+        bool namedByImport = false;
         bool namedByCalls = false;
         bool jumpedToNearby = false;
         // The score a pattern of the code before the entry gives, where the neighbours
@@ -164,9 +170,9 @@ private:
     // When the old place is a function's entry: how alike the functions are as a whole,
     // or 0 when not alike enough to count.
     double WholeFunctionSimilarity(uint64_t candidate) const;
-    // What names the candidate besides its likeness: 4 calls that agree, 3 a jump, 2 the
-    // code around that jump jumps to it, 1 the neighbours (it lies where most of them
-    // moved), 0 nothing. Only places named as strongly are rivals.
+    // What names the candidate besides its likeness: 5 its import, 4 calls that agree, 3 a
+    // jump, 2 the code around that jump jumps to it, 1 the neighbours (it lies where most
+    // of them moved), 0 nothing. Only places named as strongly are rivals.
     int Anchoring(uint64_t candidate, const CScored& scored) const;
 
     const CRepairContext& m_context;

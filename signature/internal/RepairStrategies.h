@@ -27,6 +27,8 @@ void TryShifted(CRepairContext& context, CRepairScorer& scorer);
 // By what the code refers to (RepairByReference.cpp): the data it uses, the calls to it
 // and the functions it calls.
 void TryDataAnchors(CRepairContext& context, std::vector<CSeed>& seeds);
+// The PE import that the old place's first instruction goes through, by its name.
+void TryImport(CRepairContext& context, CRepairScorer& scorer);
 void TryCalls(CRepairContext& context, CRepairScorer& scorer, std::vector<CSeed>& seeds);
 
 // Through the jumps to the old place (RepairByReference.cpp), for a part split off from
