@@ -186,6 +186,13 @@ std::optional<uint64_t> CRepairContext::NewImportSlot(const std::string& name) c
     return found == m_newImportSlots->end() ? std::nullopt : found->second;
 }
 
+const CLinkageNames& CRepairContext::LinkageNames(const CSignatureFile& file) const {
+    std::optional<CLinkageNames>& names = &file == &oldFile ? m_oldLinkage : m_newLinkage;
+    if (!names)
+        names.emplace(file);
+    return *names;
+}
+
 std::optional<CPattern> CRepairContext::FunctionHead(const CSignatureFile& file, uint64_t offset,
                                                      CWorkBudget& budget) const {
     uint64_t length = 0;

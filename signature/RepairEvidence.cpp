@@ -38,9 +38,13 @@ std::optional<std::string> StringOrImportAt(const CSignatureFile& file, uint64_t
 
 } // namespace
 
-std::vector<uint64_t> ReferencesFrom(const CRepairContext& context, const CSignatureFile& file,
-                                     uint64_t offset) {
-    std::vector<uint64_t> targets;
+namespace {
+
+// The code from offset (past any padding) to its first return, jump or padding, at most
+// STRING_INSTRUCTIONS, each instruction decoded.
+template <typename Each>
+void EachInstructionFrom(const CRepairContext& context, const CSignatureFile& file, uint64_t offset,
+                         Each each) {
     bool code = false; // past the padding before the code
     for (const CCodeToken& token : context.tokens->Forward(file, offset, STRING_INSTRUCTIONS)) {
         // Padding after code ends the function (one that ends in a call that does not
@@ -51,13 +55,42 @@ std::vector<uint64_t> ReferencesFrom(const CRepairContext& context, const CSigna
             continue;
         }
         code = true;
-        const CDecodedInstruction decoded = context.decoder->Decode(
-            file.data + token.offset, static_cast<size_t>(file.size - token.offset));
-        if (const std::optional<uint64_t> target = ReferencedOffset(file, decoded, token.offset))
-            targets.push_back(*target);
+        each(token, context.decoder->Decode(file.data + token.offset,
+                                            static_cast<size_t>(file.size - token.offset)));
         if (EndsCodeFlow(token))
             break;
     }
+}
+
+// The names of the functions the code from offset calls or jumps to through linkage stubs
+// (ELF), sorted.
+std::vector<std::string> StubsCalledFrom(const CRepairContext& context, const CSignatureFile& file,
+                                         uint64_t offset) {
+    std::vector<std::string> names;
+    const CLinkageNames& linkage = context.LinkageNames(file);
+    EachInstructionFrom(
+        context, file, offset, [&](const CCodeToken& token, const CDecodedInstruction& decoded) {
+            const CInstructionField* field = decoded.RelativeField();
+            if (!field || field->kind != FieldKind::RelativeTarget || field->size != 4)
+                return;
+            const uint64_t target = token.offset + decoded.length + field->value;
+            if (const std::string* name = linkage.StubName(file, target))
+                names.push_back(*name);
+        });
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+std::vector<uint64_t> ReferencesFrom(const CRepairContext& context, const CSignatureFile& file,
+                                     uint64_t offset) {
+    std::vector<uint64_t> targets;
+    EachInstructionFrom(
+        context, file, offset, [&](const CCodeToken& token, const CDecodedInstruction& decoded) {
+            if (std::optional<uint64_t> target = ReferencedOffset(file, decoded, token.offset))
+                targets.push_back(*target);
+        });
     return targets;
 }
 
@@ -445,10 +478,22 @@ CDataEvidence CompareData(const CRepairContext& context, const CSignatureFile& f
         return evidence;
     const std::vector<uint64_t> before = ReferencesFrom(context, fromFile, from);
     const std::vector<uint64_t> after = ReferencesFrom(context, toFile, to);
-    for (size_t k = 0; k < std::min(before.size(), after.size()); ++k) {
+    // Only code of one shape tells by its data: as many of them, in the same order (an
+    // update that inlined a function, or split one off, changed what the code is).
+    for (size_t k = 0; before.size() == after.size() && k < before.size(); ++k) {
         const std::optional<bool> same = SameDatum(fromFile, before[k], toFile, after[k]);
         if (same)
             (*same ? evidence.same : evidence.other)++;
     }
+    // The functions its code calls through linkage stubs, by name.
+    const std::vector<std::string> calledBefore = StubsCalledFrom(context, fromFile, from);
+    const std::vector<std::string> calledAfter = StubsCalledFrom(context, toFile, to);
+    if (calledBefore.size() != calledAfter.size())
+        return evidence;
+    std::vector<std::string> both;
+    std::set_intersection(calledBefore.begin(), calledBefore.end(), calledAfter.begin(),
+                          calledAfter.end(), std::back_inserter(both));
+    evidence.same += both.size();
+    evidence.other += calledBefore.size() - both.size();
     return evidence;
 }

@@ -78,7 +78,7 @@ double CRepairScorer::OldLookalike(bool toldByData) const {
                     alike = std::max(alike, whole);
             }
             most = std::max(most, alike);
-            if (alike > notTold && !CompareData(c, oldFile, place, oldFile, other).Contradicts())
+            if (alike > notTold && !CompareData(c, oldFile, place, oldFile, other).Differs())
                 notTold = alike;
         }
     }
@@ -359,7 +359,7 @@ CRepairScorer::CVerdict CRepairScorer::Judge() const {
             const CDataEvidence data = DataAt(offset);
             if (data.Agrees())
                 agreeing.push_back(offset);
-            else if (data.Contradicts())
+            else if (data.Differs())
                 toldApart.push_back(offset);
         }
         if (agreeing.size() == 1 && agreeing.size() + toldApart.size() == contenders.size()) {

@@ -6,6 +6,7 @@
 #include "platform/InputLimits.h"
 #include "signature/ConfidenceCalibration.h"
 #include "signature/DefinitionRepair.h"
+#include "signature/LinkageNames.h"
 #include "signature/MatchNarrowing.h"
 #include "signature/PairIndex.h"
 #include "signature/RepairRefusalText.h"
@@ -665,12 +666,15 @@ struct CElfBuffer {
     std::unique_ptr<CPairIndex> index;
     CSignatureFile view;
 
-    explicit CElfBuffer(const Bytes& content, uint64_t DATA = 0x1800) {
+    // With sections, their headers and names follow the content.
+    explicit CElfBuffer(const Bytes& content, uint64_t DATA = 0x1800,
+                        const std::vector<CElfSection>& sections = {}) {
         const uint64_t rest = content.size() - DATA;
-        std::string elf =
-            BuildElf(true, {{5, 0, 0, DATA, DATA}, {4, DATA, DATA, rest, rest}}, 0x100);
+        std::string elf = BuildElf(true, {{5, 0, 0, DATA, DATA}, {4, DATA, DATA, rest, rest}},
+                                   sections.empty() ? 0x100 : content.size(), 0, -1, sections);
         bytes.assign(elf.begin(), elf.end());
-        bytes.resize(content.size());
+        if (sections.empty())
+            bytes.resize(content.size());
         std::copy(content.begin() + 0x100, content.end(), bytes.begin() + 0x100);
         CMemoryByteSource source(bytes.data(), bytes.size());
         static_cast<void>(image.Parse(source));
@@ -987,7 +991,8 @@ TEST(RepairStrategyTest, TheDataItsCodeRefersToTellAFamilyMemberFromItsLookalike
         }
         CElfBuffer oldBuild(oldBytes), newBuild(newBytes);
         ASSERT_TRUE(oldBuild.image.IsMapped());
-        CRepairOptions options{0.76, CodeArch::X64};
+        CRepairOptions options;
+        options.arch = CodeArch::X64;
         CRepairContext context(oldBuild.view, newBuild.view, options);
         context.SetOldPlace(0x1010);
         ASSERT_TRUE(context.oldIsFunctionStart);
@@ -1005,9 +1010,9 @@ TEST(RepairStrategyTest, TheDataItsCodeRefersToTellAFamilyMemberFromItsLookalike
         const std::optional<uint64_t> best = scorer.Best(confidence, method);
         if (dataDiffer) {
             EXPECT_EQ(best, 0x1110u);
-            EXPECT_GE(confidence, options.minConfidence);
+            EXPECT_GE(confidence, context.minScore);
         } else {
-            EXPECT_LT(confidence, options.minConfidence);
+            EXPECT_LT(confidence, context.minScore);
         }
     }
 }
@@ -1068,7 +1073,8 @@ TEST(RepairStrategyTest, ABuildWhoseCodeRefersToTheSameMessagesIsTheSameProgram)
         }
         CElfBuffer oldBuild(oldBytes), newBuild(newBytes);
         ASSERT_TRUE(oldBuild.image.IsMapped());
-        CRepairOptions options{0.76, CodeArch::X64};
+        CRepairOptions options;
+        options.arch = CodeArch::X64;
         CRepairContext context(oldBuild.view, newBuild.view, options);
         const CProgramLikeness likeness = MeasureProgramLikeness(context);
         ASSERT_TRUE(likeness.measured);
@@ -1115,7 +1121,8 @@ TEST(RepairStrategyTest, AChangedFunctionBetweenItsNeighboursFoundAgainIsConfirm
                            "the fourth");
         }
         CElfBuffer oldBuild(oldBytes), newBuild(newBytes);
-        CRepairOptions options{0.76, CodeArch::X64};
+        CRepairOptions options;
+        options.arch = CodeArch::X64;
         CRepairContext context(oldBuild.view, newBuild.view, options);
         context.SetOldPlace(0x1060);
         ASSERT_TRUE(context.oldIsFunctionStart);
@@ -1281,6 +1288,86 @@ TEST(RepairStrategyTest, AnImportsThunkIsNamedByItsImport) {
         EXPECT_EQ(result.newOffset, 0x1318u);
         EXPECT_GE(result.confidence, 0.9);
     }
+}
+
+// Puts at `at` a member of a family that calls its type's function through a linkage stub
+// (sub rsp, 8; call stub; add rsp, 8; ret), padded to 16 bytes.
+void PutStubCaller(Bytes& into, size_t at, size_t stub) {
+    Bytes code = {0x48, 0x83, 0xEC, 0x08, 0xE8, 0, 0, 0, 0, 0x48, 0x83, 0xC4, 0x08, 0xC3};
+    const uint32_t rel = static_cast<uint32_t>(stub - (at + 9));
+    for (unsigned k = 0; k < 4; ++k)
+        code[5 + k] = static_cast<unsigned char>(rel >> (8 * k));
+    code.resize(16, 0xCC);
+    Put(into, at, code);
+}
+
+// An ELF build's linkage stubs (jmp [rip+slot]) are named by the jump slot relocations of
+// .rela.plt, through .dynsym and .dynstr; the members of a family that differ only in the
+// function they call through a stub are told apart by that function's name: of two that
+// tie by likeness, the one that calls the old one's function is the place.
+TEST(RepairStrategyTest, TheFunctionsCalledThroughLinkageStubsTellAFamilyMemberApart) {
+    Bytes oldBytes = Noise(8192, 1), newBytes = Noise(8192, 2);
+    constexpr size_t SLOTS = 0x1C00, SYMBOLS = 0x1D00, NAMES = 0x1E00, RELOCATIONS = 0x1E40;
+    const std::string names = std::string("\0alpha_it\0beta_it\0", 18);
+    Bytes end(16, 0xCC);
+    end[0] = 0xC3;
+    for (Bytes* bytes : {&oldBytes, &newBytes}) {
+        const size_t shift = bytes == &oldBytes ? 0 : 0x100;
+        // Two stubs, each jumping through its slot.
+        for (size_t k = 0; k < 2; ++k) {
+            const size_t stub = 0x1400 + 16 * k;
+            const uint32_t rel = static_cast<uint32_t>(SLOTS + 8 * k - (stub + 6));
+            Bytes jump = {0xFF, 0x25, 0, 0, 0, 0};
+            for (unsigned b = 0; b < 4; ++b)
+                jump[2 + b] = static_cast<unsigned char>(rel >> (8 * b));
+            jump.resize(16, 0xCC);
+            Put(*bytes, stub, jump);
+        }
+        Put(*bytes, 0xFF0 + shift, end);
+        PutStubCaller(*bytes, 0x1000 + shift, 0x1400);
+        PutStubCaller(*bytes, 0x1010 + shift, 0x1410);
+        Put(*bytes, SLOTS, Bytes(16, 0));
+        Bytes symbols(3 * 24, 0);
+        symbols[24] = 1;  // alpha_it
+        symbols[48] = 10; // beta_it
+        Put(*bytes, SYMBOLS, symbols);
+        Put(*bytes, NAMES, Bytes(names.begin(), names.end()));
+        Bytes relocations(2 * 24, 0);
+        for (size_t k = 0; k < 2; ++k) {
+            relocations[24 * k] = static_cast<unsigned char>(SLOTS + 8 * k);
+            relocations[24 * k + 1] = static_cast<unsigned char>((SLOTS + 8 * k) >> 8);
+            relocations[24 * k + 8] = 7;                                  // R_X86_64_JUMP_SLOT
+            relocations[24 * k + 12] = static_cast<unsigned char>(k + 1); // the symbol
+        }
+        Put(*bytes, RELOCATIONS, relocations);
+    }
+    const std::vector<CElfSection> sections = {
+        {".text", 1, ELF_ALLOC_CODE, 0x100, 0x100, 0x1700},
+        {".dynsym", 11, 2, SYMBOLS, SYMBOLS, 3 * 24},
+        {".dynstr", 3, 2, NAMES, NAMES, names.size()},
+        {".rela.plt", 4, 2, RELOCATIONS, RELOCATIONS, 2 * 24},
+    };
+    CElfBuffer oldBuild(oldBytes, 0x1800, sections), newBuild(newBytes, 0x1800, sections);
+    ASSERT_TRUE(oldBuild.image.IsMapped());
+    const CLinkageNames linkage(oldBuild.view);
+    ASSERT_NE(linkage.StubName(oldBuild.view, 0x1410), nullptr);
+    EXPECT_EQ(*linkage.StubName(oldBuild.view, 0x1410), "beta_it");
+    EXPECT_EQ(linkage.StubName(oldBuild.view, 0x1000), nullptr);
+    CRepairOptions options;
+    options.arch = CodeArch::X64;
+    CRepairContext context(oldBuild.view, newBuild.view, options);
+    context.SetOldPlace(0x1010);
+    EXPECT_TRUE(CompareData(context, oldBuild.view, 0x1010, newBuild.view, 0x1110).Agrees());
+    EXPECT_TRUE(CompareData(context, oldBuild.view, 0x1010, newBuild.view, 0x1100).Contradicts());
+    CRepairScorer scorer(context);
+    scorer.Add(0x1100, RepairMethod::Alignment, false);
+    scorer.Add(0x1110, RepairMethod::Alignment, false);
+    double confidence = 0;
+    RepairMethod method = RepairMethod::None;
+    EXPECT_EQ(scorer.Best(confidence, method), 0x1110u);
+    // Its score stands: the member that calls another function is no rival.
+    EXPECT_DOUBLE_EQ(confidence, scorer.Likeness(0x1110));
+    EXPECT_LT(scorer.Likeness(0x1100), scorer.Likeness(0x1110) + CRepairScorer::RIVAL_MARGIN);
 }
 
 TEST(RepairStrategyTest, CodeThatRepeatsIsNeverCertain) {

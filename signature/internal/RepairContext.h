@@ -6,6 +6,7 @@
 #include "signature/DefinitionRepair.h"
 #include "signature/InstructionAlignment.h"
 #include "signature/InstructionDecoder.h"
+#include "signature/LinkageNames.h"
 #include "signature/SignatureFile.h"
 #include "signature/WorkBudget.h"
 
@@ -82,10 +83,15 @@ struct CRepairContext {
     std::vector<CCodeToken> oldFunction;
     bool oldFunctionClosed = false;
 
+    // The names of a build's linkage stubs (ELF), read at the first need; file is the old
+    // build or the new one.
+    const CLinkageNames& LinkageNames(const CSignatureFile& file) const;
+
 private:
     mutable std::optional<std::vector<uint64_t>> m_oldCallTargets;
     mutable std::optional<double> m_codeGrowth;
     mutable std::optional<std::map<std::string, std::optional<uint64_t>>> m_newImportSlots;
+    mutable std::optional<CLinkageNames> m_oldLinkage, m_newLinkage;
 };
 
 // How many instructions of a function are compared as a whole.

@@ -124,13 +124,18 @@ CStringEvidence CompareStrings(const CRepairContext& context, uint64_t candidate
 // a string) that the code from the old place (as for the strings) points at, against the
 // one the code from the candidate points at in the same order, byte for byte (up to
 // DATA_BYTES, the words that hold an address inside the image left out: the linker moves
-// them). Functions made from one template (an accessor of each type) differ in nothing
-// else, and each points at its own type's data.
+// them), and the functions it calls through an ELF build's linkage stubs, by name
+// (CLinkageNames). Functions made from one template (an accessor of each type, an encoder
+// that calls its type's descriptor) differ in nothing else, and each points at its own
+// type's data or calls its own type's function.
 struct CDataEvidence {
     size_t same = 0;  // data alike
     size_t other = 0; // data that differ
 
     bool Agrees() const { return same > 0 && other == 0; }
+    // Something differs: among places that look as alike, not the old one's.
+    bool Differs() const { return other > 0; }
+    // Only differences: against a place on its own.
     bool Contradicts() const { return other > 0 && same == 0; }
 };
 
