@@ -308,6 +308,14 @@ std::string SurestConfidence() {
     return text;
 }
 
+// The help states the default threshold that the calibration gives.
+TEST_F(RepairTest, TheHelpGivesTheCalibratedDefault) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.3f", DEFAULT_MIN_CONFIDENCE);
+    ProcessResult english = Cli({"repair", "--help"});
+    EXPECT_NE(english.out.find(std::string("default ") + text), std::string::npos) << english.out;
+}
+
 // An entry whose place cannot be made certain is not repaired: the old lines stay and
 // the exit status says so, and the entries found keep their new values though the run
 // of the new build fails at the one not repaired.
