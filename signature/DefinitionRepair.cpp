@@ -197,8 +197,11 @@ void FindByCode(CRepairContext& context, CRepairScorer& scorer) {
     if (scorer.Sure())
         return;
     TryShifted(context, scorer);
-    if (scorer.Sure() || !context.oldFile.image->IsMapped())
+    if (scorer.Sure() || !context.oldFile.image->IsMapped()) {
+        if (scorer.Count() == 0)
+            TryMovedTogether(context, scorer);
         return;
+    }
     std::vector<CSeed> seeds;
     TryDataAnchors(context, seeds);
     TryCalls(context, scorer, seeds);
@@ -214,6 +217,10 @@ void FindByCode(CRepairContext& context, CRepairScorer& scorer) {
         TryJumpSources(context, scorer);
     if (!scorer.Certain())
         TryCallSources(context, scorer);
+    // A target at the same distance may be another function that the update put there: the
+    // last way, for code no other way finds at all.
+    if (scorer.Count() == 0)
+        TryMovedTogether(context, scorer);
 }
 
 const char* RepairStatusName(RepairStatus status) {

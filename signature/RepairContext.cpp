@@ -275,8 +275,6 @@ std::vector<uint64_t> InstructionStarts(const CRepairContext& context, uint64_t 
     return starts;
 }
 
-namespace {
-
 CPattern TemplatePrefix(const CCodeTemplate& code, size_t length) {
     CPattern pattern;
     pattern.bytes.assign(code.bytes.begin(), code.bytes.begin() + length);
@@ -287,8 +285,6 @@ CPattern TemplatePrefix(const CCodeTemplate& code, size_t length) {
     }
     return pattern;
 }
-
-} // namespace
 
 std::optional<uint64_t> FindCode(CRepairContext& context, uint64_t oldStart, WildcardLevel level,
                                  uint64_t maxLength) {

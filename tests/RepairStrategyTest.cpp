@@ -1370,6 +1370,40 @@ TEST(RepairStrategyTest, TheFunctionsCalledThroughLinkageStubsTellAFamilyMemberA
     EXPECT_LT(scorer.Likeness(0x1100), scorer.Likeness(0x1110) + CRepairScorer::RIVAL_MARGIN);
 }
 
+// Puts at `at` one of two twins (a template instantiated for two types): lea rax,
+// [rip+vtable]; mov [rcx], rax; jmp to its own base's destructor at `target`.
+void PutTwin(Bytes& into, size_t at, size_t target) {
+    const uint32_t rel = static_cast<uint32_t>(target - (at + 15));
+    Put(into, at,
+        {0x48, 0x8D, 0x05, 0x11, 0x22, 0x33, 0x44, 0x48, 0x89, 0x01, 0xE9,
+         static_cast<unsigned char>(rel), static_cast<unsigned char>(rel >> 8),
+         static_cast<unsigned char>(rel >> 16), static_cast<unsigned char>(rel >> 24)});
+}
+
+// Twins have the same code with any wildcards; only where each jumps tells them apart, and
+// where a block of code moved as a whole, a jump between its functions keeps its
+// displacement: the old code with its relative targets kept finds the twin whose target
+// moved with it. Where the target moved apart from it, nothing is found that way.
+TEST(RepairStrategyTest, TwinsAreToldApartByTheTargetsThatMovedWithThem) {
+    for (bool together : {true, false}) {
+        SCOPED_TRACE(together);
+        Bytes oldBytes = Noise(8192, 1), newBytes = Noise(8192, 2);
+        PutTwin(oldBytes, 0x1000, 0x1300);
+        PutTwin(oldBytes, 0x1100, 0x1500);
+        PutTwin(newBytes, 0x1050, 0x1450);
+        PutTwin(newBytes, 0x1200, together ? 0x1500 : 0x1580);
+        CRepairRun shifted(oldBytes, newBytes, CodeArch::X64, 0x1000);
+        TryShifted(shifted.context, shifted.scorer);
+        EXPECT_NE(shifted.Best(), 0x1200u);
+        CRepairRun run(oldBytes, newBytes, CodeArch::X64, 0x1000);
+        TryMovedTogether(run.context, run.scorer);
+        if (together)
+            EXPECT_EQ(run.Best(), 0x1200u);
+        else
+            EXPECT_FALSE(run.Best());
+    }
+}
+
 TEST(RepairStrategyTest, CodeThatRepeatsIsNeverCertain) {
     CRepairRun run(Bytes(8192, 0), Bytes(8192, 0), CodeArch::X64, 4096);
     run.scorer.Add(4000, RepairMethod::Alignment, false);

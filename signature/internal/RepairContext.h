@@ -115,6 +115,8 @@ std::optional<uint64_t> UniqueMatch(const CSignatureFile& file, const CPattern& 
 // The instruction starts around a place in the old code, nearest first.
 std::vector<uint64_t> InstructionStarts(const CRepairContext& context, uint64_t around,
                                         size_t count);
+// The first length bytes of a code template as a pattern, its wildcards zero.
+CPattern TemplatePrefix(const CCodeTemplate& code, size_t length);
 // Where the old code from oldStart is in the new build: the shortest prefix of its
 // template that is unique in the old build and also in the new one.
 std::optional<uint64_t> FindCode(CRepairContext& context, uint64_t oldStart, WildcardLevel level,

@@ -23,6 +23,9 @@ void TryShortened(CRepairContext& context, CRepairScorer& scorer, const CPattern
 // By the old code (RepairByCode.cpp): from the place and nearby instructions, with
 // tight and with loose wildcards.
 void TryShifted(CRepairContext& context, CRepairScorer& scorer);
+// The old code from the place with the targets of its calls and jumps kept: where a block
+// of code moved as a whole, twins that only their place among the others tells apart.
+void TryMovedTogether(CRepairContext& context, CRepairScorer& scorer);
 
 // By what the code refers to (RepairByReference.cpp): the data it uses, the calls to it
 // and the functions it calls.
