@@ -210,6 +210,10 @@ CNeighbourOrder MeasureNeighbourOrder(CRepairContext& context, uint64_t candidat
         const bool side = before ? newNeighbour < candidate : newNeighbour > candidate;
         const bool agrees =
             side && Consistent(place, candidate, oldNeighbour, newNeighbour, change);
+        ++order.found;
+        if (side &&
+            Consistent(place, candidate, oldNeighbour, newNeighbour, 1.0 / NEIGHBOUR_GROWTH))
+            ++(before ? order.beforeFirm : order.afterFirm);
         if (agrees) {
             ++agree;
             if (!nearest)

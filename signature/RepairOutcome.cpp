@@ -84,7 +84,8 @@ bool ConfirmedByItsPlace(CRepairContext& context, const CRepairScorer& scorer, d
         CRepairScorer::Repeats(context.newFile, best))
         return false;
     const CNeighbourOrder order = MeasureNeighbourOrder(context, best);
-    if (order.holdsAnother || order.disagree > 0 || order.beforeAgree == 0 || order.afterAgree == 0)
+    if (order.holdsAnother || order.found > order.beforeFirm + order.afterFirm ||
+        order.beforeFirm == 0 || order.afterFirm == 0)
         return false;
     return !CompareStrings(context, best).Contradicts() &&
            !CompareData(context, context.oldFile, context.oldOffset, context.newFile, best)

@@ -1166,19 +1166,22 @@ size_t PutOwnFunctions(Bytes& into, size_t at, const std::vector<unsigned char>&
 // Across a major update (here the code grew to five times its size) the code between may
 // grow as the program's code did, and a neighbour on its side farther than that tells
 // nothing (the functions between were rewritten); a neighbour on the wrong side still
-// speaks against it.
+// speaks against it. Only neighbours that moved as in a point release confirm a place: a
+// neighbour that agrees only by the program's growth is no contradiction, but no
+// confirmation either.
 TEST(RepairStrategyTest, TheNeighboursMayMoveFartherWhereTheWholeProgramGrew) {
     struct CCase {
         bool grown;
         size_t gap;       // bytes the functions between grew by, on each side of the place
         bool pastThem;    // the candidate lies past the neighbours after it
         bool contradicts; // the neighbours' order speaks against the candidate
-        bool supports;    // and for it
+        bool agrees;      // the neighbours agree, as far as the growth allows
+        bool supports;    // and confirm it
     };
     const CCase cases[] = {
-        {false, 0x100, false, true, false}, {false, 0x400, false, true, false},
-        {true, 0x100, false, false, true},  {true, 0x400, false, false, false},
-        {true, 0x400, true, true, false},
+        {false, 0x0, false, false, true, true},    {false, 0x100, false, true, false, false},
+        {false, 0x400, false, true, false, false}, {true, 0x100, false, false, true, false},
+        {true, 0x400, false, false, false, false}, {true, 0x400, true, true, false, false},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.grown << " " << c.gap << " " << c.pastThem);
@@ -1202,6 +1205,7 @@ TEST(RepairStrategyTest, TheNeighboursMayMoveFartherWhereTheWholeProgramGrew) {
         const CNeighbourOrder order = MeasureNeighbourOrder(context, candidate);
         ASSERT_TRUE(order.measured);
         EXPECT_EQ(order.Contradicts(), c.contradicts) << order.agree << " " << order.disagree;
+        EXPECT_EQ(order.agree == 6, c.agrees) << order.agree << " " << order.disagree;
         EXPECT_EQ(order.Supports(), c.supports) << order.agree << " " << order.disagree;
     }
 }

@@ -20,6 +20,11 @@ struct CNeighbourOrder {
     bool holdsAnother = false; // one of them went to the candidate itself
     bool measured = false;     // code of a PE or ELF image: the neighbours were looked for
     size_t beforeAgree = 0, beforeDisagree = 0, afterAgree = 0, afterDisagree = 0;
+    // What may confirm a place: the neighbours found again, and those of them that moved
+    // with it as in a point release (by a quarter of the distance at most), on each side.
+    // Across a major update more agree than that, which is no contradiction, but no
+    // confirmation either.
+    size_t found = 0, beforeFirm = 0, afterFirm = 0;
     // The nearest neighbour on each side that agrees: its old and its new place.
     std::optional<std::pair<uint64_t, uint64_t>> nearestBefore, nearestAfter;
 
@@ -32,7 +37,10 @@ struct CNeighbourOrder {
     static constexpr size_t LEAST_AGAINST = 3;
     // Several neighbours for the candidate and few against it: what confirms a place
     // that nothing else tells apart from its lookalikes.
-    bool Supports() const { return !holdsAnother && agree >= LEAST_FOR && 2 * disagree <= agree; }
+    bool Supports() const {
+        const size_t firm = beforeFirm + afterFirm;
+        return !holdsAnother && firm >= LEAST_FOR && 2 * (found - firm) <= firm;
+    }
     static constexpr size_t LEAST_FOR = 2;
 };
 
