@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -85,7 +86,9 @@ public:
         // here on reaches a place n or more behind.
         const size_t slot = static_cast<size_t>(place & m_mask);
         if (m_slotCount[slot] != 0 && m_slotPlace[slot] != place) {
-            Keep(m_slotPlace[slot], m_slotCount[slot]);
+            // Most places have a pair or two: fewer than the worst kept cannot be kept.
+            if (m_slotCount[slot] >= m_floor)
+                Keep(m_slotPlace[slot], m_slotCount[slot]);
             m_slotCount[slot] = 0;
         }
         m_slotPlace[slot] = place;
@@ -120,6 +123,8 @@ private:
         m_kept.insert(std::upper_bound(m_kept.begin(), m_kept.end(), candidate, better), candidate);
         if (m_kept.size() > KEPT_PLACES)
             m_kept.pop_back();
+        if (m_kept.size() == KEPT_PLACES)
+            m_floor = m_kept.back().pairs;
     }
 
     const CPattern& m_pattern;
@@ -133,7 +138,19 @@ private:
     std::vector<uint64_t> m_slotPlace;
     std::vector<uint32_t> m_slotCount;
     std::vector<CPlace> m_kept;
+    uint32_t m_floor = 0; // the pairs of the worst place kept, once KEPT_PLACES are
 };
+
+// The pair of bytes at p, the first in the low byte, in one load.
+inline unsigned PairAt(const unsigned char* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint16_t value;
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    } else {
+        return p[0] | p[1] << 8;
+    }
+}
 
 // The place compared byte by byte.
 CNearestCandidate Compare(const CPattern& pattern, uint64_t offset, const unsigned char* bytes) {
@@ -219,7 +236,7 @@ FindNearestCandidates(std::span<const CNearestQuery> queries, uint64_t size,
         const uint64_t* pairs = any.data();
         const uint64_t end = length - 1;
         for (uint64_t j = 0; j < end; ++j) {
-            const unsigned value = bytes[j] | bytes[j + 1] << 8;
+            const unsigned value = PairAt(bytes + j);
             // Most positions hold no query's pair: one test of the union tells.
             if ((pairs[value >> 6] >> (value & 63) & 1) == 0) [[likely]]
                 continue;
