@@ -13,19 +13,19 @@ struct CConfidenceBand {
 // Written by bench/calibrate-confidence.sh from the tuning half; re-derive, never edit.
 // PLACE_BANDS: each band from its score up to the next one's.
 constexpr CConfidenceBand PLACE_BANDS[] = {
-    {0, 0.038},     // 2 of 14 right
-    {0.4, 0.038},   // 1 of 6 right
-    {0.5, 0.165},   // 13 of 52 right
-    {0.6, 0.372},   // 11 of 20 right
-    {0.7, 0.651},   // 18 of 22 right
-    {0.76, 0.978},  // 44 of 44 right (pooled: 205 of 206)
-    {0.85, 0.978},  // 27 of 27 right (pooled: 205 of 206)
-    {0.9, 0.978},   // 54 of 54 right (pooled: 205 of 206)
-    {0.95, 0.978},  // 80 of 81 right (pooled: 205 of 206)
-    {0.995, 0.999}, // 2847 of 2847 right
+    {0, 0.039},     // 2 of 17 right
+    {0.4, 0.086},   // 2 of 8 right
+    {0.5, 0.169},   // 12 of 46 right
+    {0.6, 0.271},   // 8 of 18 right
+    {0.7, 0.567},   // 15 of 20 right
+    {0.76, 0.981},  // 59 of 59 right (pooled: 245 of 246)
+    {0.85, 0.981},  // 41 of 41 right (pooled: 245 of 246)
+    {0.9, 0.981},   // 63 of 63 right (pooled: 245 of 246)
+    {0.95, 0.981},  // 82 of 83 right (pooled: 245 of 246)
+    {0.995, 0.999}, // 2913 of 2913 right
 };
-constexpr double CONTRADICTED = 0.257;    // 11 of 28 right
-constexpr double ANOTHER_PROGRAM = 0.616; // 69 of 99 right
+constexpr double CONTRADICTED = 0.309;    // 8 of 16 right
+constexpr double ANOTHER_PROGRAM = 0.000; // 0 of 0 right
 
 } // namespace
 

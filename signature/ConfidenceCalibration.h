@@ -17,4 +17,4 @@ double ScoreForConfidence(double confidence);
 // The threshold: places scoring below DEFAULT_MIN_SCORE are not taken, and a place scoring
 // DEFAULT_MIN_SCORE has confidence DEFAULT_MIN_CONFIDENCE, which places below it never reach.
 constexpr double DEFAULT_MIN_SCORE = 0.76;
-constexpr double DEFAULT_MIN_CONFIDENCE = 0.978;
+constexpr double DEFAULT_MIN_CONFIDENCE = 0.981;
