@@ -47,5 +47,7 @@ double ScoreForConfidence(double confidence) {
         if (band.confidence >= confidence)
             return band.fromScore;
     }
-    return 1.5;
+    // No band is certain: asking for more than the top band's share (--min-confidence 1,
+    // as scripts wrote it when the threshold was a score) takes the top band alone.
+    return std::prev(std::end(PLACE_BANDS))->fromScore;
 }

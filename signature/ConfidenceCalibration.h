@@ -11,7 +11,8 @@ enum class ConfidenceKind { Place, Contradicted, AnotherProgram };
 
 double CalibratedConfidence(double score, ConfidenceKind kind = ConfidenceKind::Place);
 
-// The lowest score whose place has at least that confidence; above 1 where none has.
+// The lowest score whose place has at least that confidence; above the top band's
+// confidence, the top band's lowest score.
 double ScoreForConfidence(double confidence);
 
 // The threshold: places scoring below DEFAULT_MIN_SCORE are not taken, and a place scoring

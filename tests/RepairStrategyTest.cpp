@@ -1529,7 +1529,12 @@ TEST(ConfidenceCalibrationTest, RisesWithTheScoreAndKeepsTheDefaultThreshold) {
     EXPECT_EQ(CalibratedConfidence(DEFAULT_MIN_SCORE), DEFAULT_MIN_CONFIDENCE);
     EXPECT_EQ(ScoreForConfidence(DEFAULT_MIN_CONFIDENCE), DEFAULT_MIN_SCORE);
     EXPECT_EQ(ScoreForConfidence(0), 0);
-    EXPECT_GT(ScoreForConfidence(1), 1); // no place is certain
+    // No place is certain: asking for certainty, as --min-confidence 1 did when it was a
+    // score, takes the surest band alone.
+    const double top = CalibratedConfidence(1);
+    EXPECT_EQ(ScoreForConfidence(1), ScoreForConfidence(top));
+    EXPECT_LE(ScoreForConfidence(1), 1);
+    EXPECT_LT(CalibratedConfidence(ScoreForConfidence(1) - 0.001), top);
     EXPECT_GE(CalibratedConfidence(ScoreForConfidence(0.5)), 0.5);
 }
 
