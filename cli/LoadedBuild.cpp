@@ -3,19 +3,14 @@
 #include "engine/ImageFailureText.h"
 #include "platform/PrintableText.h"
 #include "platform/TextCodec.h"
+#include "signature/BuildLoadText.h"
 
 CLoadFailure LoadFailureFor(const CBuildLoadFailure& failure) {
-    if (failure.error != BuildLoadError::BadImage)
-        return CLoadFailure{EXIT_NO_FILE,
-                            failure.error == BuildLoadError::NotOpened
-                                ? MessageId::TargetNotOpenedNamed
-                                : MessageId::TargetNotFoundNamed,
-                            {PrintableText(failure.path, PrintableForm::Utf8Text)},
-                            std::nullopt};
-    return CLoadFailure{EXIT_FAILED,
-                        MessageId::FileAndReason,
+    const bool badImage = failure.error == BuildLoadError::BadImage;
+    return CLoadFailure{badImage ? EXIT_FAILED : EXIT_NO_FILE,
+                        BuildLoadMessageId(failure),
                         {PrintableText(failure.path, PrintableForm::Utf8Text)},
-                        failure.image};
+                        badImage ? std::optional(failure.image) : std::nullopt};
 }
 
 std::string CLoadFailure::Text(const CTerminal& terminal) const {
